@@ -1,0 +1,76 @@
+# Build conventions shared by every module: warnings, sanitizers, version
+# records and test registration.
+
+set(VLK_WARNINGS -Wall -Wextra)
+
+if(VLK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VLK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VLK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VLK_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+if(VLK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VLK_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Every library is instrumented for coverage; only fuzz targets link the fuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings on for one target of ours.
+function(vlk_warnings target)
+  target_compile_options(${target} PRIVATE ${VLK_WARNINGS})
+endfunction()
+
+# Gives a library or program its version record: the four numbers of the
+# project version, the copyright and the language, reachable through the
+# exported C function vlk_module_version().
+#   vlk_version_record(target NAME "Display name" [LANGUAGE 0x0409])
+function(vlk_version_record target)
+  cmake_parse_arguments(V "" "NAME;LANGUAGE" "" ${ARGN})
+  if(NOT V_LANGUAGE)
+    set(V_LANGUAGE 0x0409)
+  endif()
+  set(VLK_VR_NAME "${V_NAME}")
+  set(VLK_VR_LANGUAGE "${V_LANGUAGE}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version_record.cpp.in ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE vlk_platform_version)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=vlk_module_version)
+  endif()
+endfunction()
+
+# One GoogleTest program registered as one CTest test with the module's label.
+#   vlk_add_test(name LABEL module SOURCES a.cpp ... LIBS lib ... [TIMEOUT s])
+function(vlk_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  vlk_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLK_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;VLK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# A libFuzzer target (only with VLK_FUZZ) whose seed corpus lives in corpus_dir.
+#   vlk_add_fuzzer(name SOURCES ... LIBS ...)
+function(vlk_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VLK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+// dlopen / dlsym, standing in for LoadLibrary / GetProcAddress. Failures
+// carry the system's error text.
+
+#include <memory>
+#include <string>
+
+namespace vlk {
+
+class DynamicLibrary {
+public:
+    // Loads with RTLD_NOW. A plain file name is searched like the system
+    // loader does (RPATH $ORIGIN first). Null on failure, reason in *error.
+    static std::unique_ptr<DynamicLibrary> Open(const std::string& file, std::string* error = nullptr);
+
+    ~DynamicLibrary();  // dlclose
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Null when missing, reason in *error.
+    void* Symbol(const char* name, std::string* error = nullptr) const;
+
+    template <typename Fn>
+    Fn Function(const char* name, std::string* error = nullptr) const
+    {
+        return reinterpret_cast<Fn>(Symbol(name, error));
+    }
+
+    const std::string& file() const { return file_; }
+
+private:
+    DynamicLibrary(void* handle, std::string file);
+    void* handle_;
+    std::string file_;
+};
+
+}  // namespace vlk

@@ -1,0 +1,69 @@
+#pragma once
+// Events that stand in for Windows event objects.
+//
+// NamedEvent: shared between processes by name, as a client names its
+// notification event and a server opens it. A POSIX named semaphore
+// "/vlk-<uid>-<name>" (name sanitised and length-capped, mode 0600, created
+// exclusively or opened after its owner was checked) with auto-reset
+// semantics: Set wakes one waiter, or the next one to wait; several Sets
+// before a Wait may coalesce into one wake-up, so a woken reader fetches
+// until its queue is empty.
+//
+// Event: in-process only, auto-reset or manual-reset.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vlk {
+
+class NamedEvent {
+public:
+    // Creates the event, or opens it when it exists and belongs to this user.
+    // Null on failure, with the reason in *error when given.
+    static std::unique_ptr<NamedEvent> CreateOrOpen(std::string_view name, std::string* error = nullptr);
+
+    // Removes the name from the system (the event lives on while open).
+    static void Unlink(std::string_view name);
+
+    // The system object name for an event name.
+    static std::string SystemName(std::string_view name);
+
+    ~NamedEvent();
+    NamedEvent(const NamedEvent&) = delete;
+    NamedEvent& operator=(const NamedEvent&) = delete;
+
+    void Set();
+    void Wait();
+    // True when signalled within the time, false on time-out.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    const std::string& name() const { return name_; }
+
+private:
+    NamedEvent(void* sem, std::string name);
+    void* sem_;
+    std::string name_;
+};
+
+class Event {
+public:
+    enum class Mode { AutoReset, ManualReset };
+    explicit Event(Mode mode, bool initially_set = false);
+
+    void Set();
+    void Reset();
+    void Wait();
+    // True when signalled within the time, false on time-out.
+    bool WaitFor(std::chrono::milliseconds timeout);
+
+private:
+    const Mode mode_;
+    std::mutex mutex_;             // guards set_
+    std::condition_variable cond_;
+    bool set_;
+};
+
+}  // namespace vlk

@@ -1,0 +1,67 @@
+#pragma once
+// The settings store that stands in for the Windows registry.
+//
+// A hive is a folder; a key is one small human-readable text file below it;
+// key paths ("Software\VLK\VINTRA\Prefs") and value names are case-insensitive.
+// Values are typed (DWORD or string). Every write rewrites the key file
+// atomically (temp file, fsync, rename) while holding an flock on the key, so
+// several processes can share a hive without losing each other's values.
+// Reads never fail on a damaged file: whatever can be parsed is read.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vlk {
+
+enum class RegHive {
+    CurrentUser,   // $VLK_USER_REGISTRY, else $XDG_CONFIG_HOME/VLK/registry, else ~/.config/VLK/registry
+    LocalMachine,  // $VLK_MACHINE_REGISTRY, else /etc/xdg/VLK/registry (writable by root only)
+};
+
+enum class RegStatus {
+    Ok,
+    NotFound,      // no such key or value
+    WrongType,     // the value exists with another type
+    AccessDenied,  // the hive or key cannot be created or written by this user
+    IoError,       // any other failure of the file system
+};
+
+// Text for a status, for messages ("access denied", ...).
+const char* RegStatusText(RegStatus status);
+
+// The folder of a hive, from the environment at the moment of the call.
+std::filesystem::path HiveRoot(RegHive hive);
+
+// A handle to one key. It holds only the hive and the path: every read sees
+// the file as it is now, so values written by other processes are seen.
+class RegistryKey {
+public:
+    // Opens the key. With create, creates it and its parents when missing;
+    // fails with AccessDenied when that is not allowed (a normal user under
+    // the machine hive). Without create, a missing key is NotFound.
+    static RegStatus Open(RegHive hive, std::string_view path, bool create, RegistryKey& out);
+
+    RegStatus ReadDword(std::string_view name, std::uint32_t& out) const;
+    RegStatus ReadString(std::string_view name, std::string& out) const;
+    RegStatus WriteDword(std::string_view name, std::uint32_t value) const;
+    RegStatus WriteString(std::string_view name, std::string_view value) const;
+    RegStatus DeleteValue(std::string_view name) const;
+    bool HasValue(std::string_view name) const;
+    // Value names in the order they are stored (spelling as first written).
+    RegStatus EnumValueNames(std::vector<std::string>& out) const;
+
+    RegHive hive() const { return hive_; }
+    const std::string& path() const { return path_; }
+
+private:
+    RegHive hive_ = RegHive::CurrentUser;
+    std::string path_;
+};
+
+// Deletes a key with all its subkeys. NotFound when it did not exist.
+RegStatus DeleteKeyTree(RegHive hive, std::string_view path);
+
+}  // namespace vlk

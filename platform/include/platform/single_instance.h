@@ -1,0 +1,30 @@
+#pragma once
+// The single-instance guard of the servers: an flock'ed file named like the
+// Windows mutex ("VLK_FRAME_HUB Class") in $XDG_RUNTIME_DIR/vlk/. The lock
+// is held while the object lives and released by the system when the
+// process ends, however it ends.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vlk {
+
+class SingleInstanceLock {
+public:
+    enum class Result { Acquired, AlreadyRunning, Error };
+
+    // Acquired: *out holds the lock. AlreadyRunning: another process holds it.
+    static Result Acquire(std::string_view name, std::unique_ptr<SingleInstanceLock>& out,
+                          std::string* error = nullptr);
+
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+private:
+    explicit SingleInstanceLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace vlk
