@@ -1,0 +1,52 @@
+#include "ui/bus_pump.h"
+
+#include <sdbus-c++/IConnection.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+namespace vlk {
+
+BusPump::BusPump(sdbus::IConnection& connection, QObject* parent)
+    : QObject(parent), connection_(connection)
+{
+    const int fd = connection_.getEventLoopPollData().fd;
+    read_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    write_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    write_->setEnabled(false);
+    timer_.setSingleShot(true);
+    connect(read_.get(), &QSocketNotifier::activated, this, &BusPump::Pump);
+    connect(write_.get(), &QSocketNotifier::activated, this, &BusPump::Pump);
+    connect(&timer_, &QTimer::timeout, this, &BusPump::Pump);
+    // Messages may already be queued from before the loop started.
+    QTimer::singleShot(0, this, &BusPump::Pump);
+}
+
+void BusPump::Pump()
+{
+    while (connection_.processPendingRequest()) {
+    }
+    Rearm();
+}
+
+void BusPump::Rearm()
+{
+    const auto data = connection_.getEventLoopPollData();
+    write_->setEnabled((data.events & POLLOUT) != 0);
+    if (data.timeout_usec == std::numeric_limits<std::uint64_t>::max()) {
+        timer_.stop();
+        return;
+    }
+    // The library's time-out is absolute on the monotonic clock.
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    const auto due = static_cast<std::int64_t>(data.timeout_usec);
+    const auto wait_ms = due > now ? (due - now + 999) / 1000 : 0;
+    timer_.start(static_cast<int>(std::min<std::int64_t>(wait_ms, std::numeric_limits<int>::max())));
+}
+
+}  // namespace vlk
