@@ -38,6 +38,8 @@ std::string StartService(const std::string& name)
 class DbusActivationTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
+    // No bus unless a test starts its own: the reload must never reach a real session.
+    testsupport::ScopedEnv no_bus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (env_.root() / "no-bus").string()};
 };
 
 TEST_F(DbusActivationTest, WritesAServiceFileThatStartsTheProgramWithEmbedding)
@@ -79,7 +81,6 @@ TEST_F(DbusActivationTest, RefusesNamesAndProgramsThatWouldEscapeTheFile)
 
 TEST_F(DbusActivationTest, WithoutAReachableBusTheFileIsStillWritten)
 {
-    testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (env_.root() / "no-bus").string());
     std::string error;
     EXPECT_TRUE(WriteActivationFile("VLK_ZEK_Serial.Application", "/usr/bin/uartgate", &error)) << error;
     EXPECT_TRUE(std::filesystem::exists(env_.service_dir() / "VLK_ZEK_Serial.Application.service"));
