@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "testsupport/testsupport.h"
 
 namespace {
 
@@ -24,14 +26,7 @@ using Bytes = std::vector<unsigned char>;
 
 class ParameterFile : public ::testing::Test {
 protected:
-    ParameterFile()
-    {
-        std::string pattern = (fs::temp_directory_path() / "zekfile-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-    }
-    ~ParameterFile() override { fs::remove_all(dir_); }
-
-    fs::path Path(const char* name) const { return dir_ / name; }
+    fs::path Path(const char* name) const { return dir_.path() / name; }
 
     static void Put(const fs::path& path, const Bytes& bytes)
     {
@@ -46,7 +41,7 @@ protected:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
+        for (const auto& e : fs::directory_iterator(dir_.path()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -71,7 +66,7 @@ protected:
         return b;
     }
 
-    fs::path dir_;
+    testsupport::TempDir dir_;
 };
 
 TEST_F(ParameterFile, WritesTheExactBytesOfBothVersions)
@@ -169,7 +164,7 @@ TEST_F(ParameterFile, MissingFilesAndFoldersCannotBeOpened)
     std::error_code error;
     EXPECT_EQ(vlk::ReadParameterFile(Path("missing.zek"), p, &error), ParameterFileRead::kCannotOpen);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
-    EXPECT_EQ(vlk::ReadParameterFile(dir_, p, &error), ParameterFileRead::kCannotOpen);
+    EXPECT_EQ(vlk::ReadParameterFile(dir_.path(), p, &error), ParameterFileRead::kCannotOpen);
     EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
