@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
+#include <optional>
 #include <cstring>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -22,16 +24,48 @@ constexpr auto kOwnerPollInterval = std::chrono::milliseconds(10);
 
 using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
-// Links of this process, numbered for ids and event names that are unique
-// in the session: the process id names the process, the counter the link.
-std::atomic<std::uint32_t> link_counter{0};
+// The numbers 0..255 of this process's live links. With the process id they
+// make client ids and event names unique in the session; a number is given
+// again only after its link is gone, so no two live links share an id.
+class LinkNumbers {
+public:
+    std::optional<std::uint8_t> Acquire()
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t tried = 0; tried < in_use_.size(); ++tried) {
+            const std::uint8_t number = next_++;
+            if (!in_use_[number]) {
+                in_use_[number] = true;
+                return number;
+            }
+        }
+        return std::nullopt;
+    }
 
-std::int32_t MakeClientId(std::uint32_t number)
+    void Release(std::uint8_t number)
+    {
+        std::lock_guard lock(mutex_);
+        in_use_[number] = false;
+    }
+
+private:
+    std::mutex mutex_;  // guards in_use_ and next_
+    std::bitset<256> in_use_;
+    std::uint8_t next_ = 0;
+};
+
+LinkNumbers& Numbers()
 {
-    return static_cast<std::int32_t>(((static_cast<std::uint32_t>(::getpid()) & 0x3FFFFF) << 8) | (number & 0xFF));
+    static LinkNumbers numbers;
+    return numbers;
 }
 
-std::string MakeEventName(std::uint32_t number)
+std::int32_t MakeClientId(std::uint8_t number)
+{
+    return static_cast<std::int32_t>(((static_cast<std::uint32_t>(::getpid()) & 0x3FFFFF) << 8) | number);
+}
+
+std::string MakeEventName(std::uint8_t number)
 {
     return "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(number);
 }
@@ -66,16 +100,23 @@ struct CFramehubLink::CallerBus {
     std::unique_ptr<HubProxy> hub;
 };
 
-CFramehubLink::CFramehubLink() : CFramehubLink(link_counter.fetch_add(1)) {}
+std::unique_ptr<CFramehubLink> CFramehubLink::Create()
+{
+    const std::optional<std::uint8_t> number = Numbers().Acquire();
+    if (!number)
+        return nullptr;
+    return std::unique_ptr<CFramehubLink>(new CFramehubLink(*number));
+}
 
-CFramehubLink::CFramehubLink(std::uint32_t number)
-    : client_id_(MakeClientId(number)), event_name_(MakeEventName(number))
+CFramehubLink::CFramehubLink(std::uint8_t number)
+    : number_(number), client_id_(MakeClientId(number)), event_name_(MakeEventName(number))
 {
 }
 
 CFramehubLink::~CFramehubLink()
 {
     CloseLink();
+    Numbers().Release(number_);
 }
 
 bool CFramehubLink::OpenLink(const char* client_name, const char* service, const char* device,
@@ -369,7 +410,7 @@ void CFramehubLink::DiscardAnswer()
 __attribute__((visibility("default"))) CCommLinkWin* NewCommLinkWin()
 {
     try {
-        return new linkcore::CFramehubLink();
+        return linkcore::CFramehubLink::Create().release();
     } catch (...) {
         return nullptr;
     }

@@ -55,7 +55,8 @@ inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
 
 class CFramehubLink final : public CCommLinkWin {
 public:
-    CFramehubLink();
+    // Null when 256 links of this process are alive.
+    static std::unique_ptr<CFramehubLink> Create();
     ~CFramehubLink() override;
     CFramehubLink(const CFramehubLink&) = delete;
     CFramehubLink& operator=(const CFramehubLink&) = delete;
@@ -79,7 +80,7 @@ public:
 private:
     struct CallerBus;  // the caller connection and its proxies
 
-    explicit CFramehubLink(std::uint32_t number);
+    explicit CFramehubLink(std::uint8_t number);
 
     std::uint32_t RegisterLocked();
     std::uint32_t CompleteRegistrationLocked();
@@ -95,6 +96,7 @@ private:
     void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
     void KeepAnswer(const std::uint8_t* data, std::uint32_t length);
 
+    const std::uint8_t number_;
     const std::int32_t client_id_;
     const std::string event_name_;
 

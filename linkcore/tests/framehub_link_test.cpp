@@ -98,6 +98,28 @@ TEST_F(FramehubLinkTest, RegistersWithOneMappingAndUnregistersOnClose)
     EXPECT_EQ(Send(*link, {1, 2, 3, 4}), linkcore::kLinkNotOpen);
 }
 
+TEST_F(FramehubLinkTest, NoTwoLiveLinksShareAnId)
+{
+    ScriptedHub hub;
+    auto first = OpenedLink();
+    // Enough links come and go for the numbering to come round to the first link's.
+    for (int i = 0; i < 255; ++i)
+        delete NewCommLinkWin();
+    auto second = OpenedLink();
+    const std::vector<HubCall> calls = hub.calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_NE(calls[3].args[0], calls[0].args[0]);
+    EXPECT_EQ(calls[3].method, "CDNewClient");
+
+    // 256 live links are the most one process can have.
+    std::vector<std::unique_ptr<CCommLinkWin>> held;
+    for (CCommLinkWin* link = NewCommLinkWin(); link; link = NewCommLinkWin())
+        held.emplace_back(link);
+    EXPECT_EQ(held.size(), 254u);
+    held.pop_back();
+    EXPECT_NE(std::unique_ptr<CCommLinkWin>(NewCommLinkWin()), nullptr);
+}
+
 TEST_F(FramehubLinkTest, SendsTheFrameAsABlockAtTheRequestAddress)
 {
     ScriptedHub hub;
