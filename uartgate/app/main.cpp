@@ -99,7 +99,7 @@ int Serve(int argc, char** argv)
         Report(error);
 
     CHeadlessControl control;
-    CSignalQuit signals;
+    CSignalQuit quit_on_signal;
     COleAuto automation(*connection, core, control);
     try {
         connection->requestName(kBusName);

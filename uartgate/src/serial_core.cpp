@@ -1,8 +1,5 @@
 #include "uartgate/serial_core.h"
 
-#include <grp.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,27 +13,6 @@ namespace uartgate {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024;
-
-// The group that owns the device, which the user must belong to.
-std::string DeviceGroup(const std::string& device)
-{
-    struct stat st {};
-    if (stat(device.c_str(), &st) == 0) {
-        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_gid != 0)
-            return g->gr_name;
-    }
-    return "dialout";
-}
-
-std::string OpenFailureText(const std::string& device, int error)
-{
-    std::string text = FormatText(kTextOpenFailed, {device, SystemErrorText(error)});
-    if (error == EACCES || error == EPERM) {
-        const std::string group = DeviceGroup(device);
-        text += "\n" + FormatText(kTextPermissionHint, {group, group});
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -107,7 +83,7 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
     CSerialPort::Failure failure;
     auto port = CSerialPort::Open(device, baud_rate, failure);
     if (!port) {
-        error = failure.step == CSerialPort::Step::Open ? OpenFailureText(device, failure.error)
+        error = failure.step == CSerialPort::Step::Open ? PortOpenFailureText(device, failure.error)
                                                         : FormatText(kTextPortParameters);
         return false;
     }

@@ -1,6 +1,10 @@
 #include "uartgate/serial_texts.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace uartgate {
@@ -23,6 +27,17 @@ constexpr std::array<vlk::StringText, 12> kStrings{{
     {kTextPermissionHint,
      "Access to the port needs membership of the group \"%s\" (sudo usermod -aG %s $USER, then log in again)."},
 }};
+
+// The group that owns the device, which the user must belong to.
+std::string DeviceGroup(const std::string& device)
+{
+    struct stat st {};
+    if (stat(device.c_str(), &st) == 0) {
+        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_gid != 0)
+            return g->gr_name;
+    }
+    return "dialout";
+}
 
 }  // namespace
 
@@ -60,6 +75,16 @@ std::string SystemErrorText(int code)
     if (const char* text = strerrordesc_np(code); text != nullptr)
         return text;
     return FormatText(kTextUnknownSystemError, {std::to_string(static_cast<unsigned long>(code))});
+}
+
+std::string PortOpenFailureText(const std::string& device, int error)
+{
+    std::string text = FormatText(kTextOpenFailed, {device, SystemErrorText(error)});
+    if (error == EACCES || error == EPERM) {
+        const std::string group = DeviceGroup(device);
+        text += "\n" + FormatText(kTextPermissionHint, {group, group});
+    }
+    return text;
 }
 
 }  // namespace uartgate

@@ -38,4 +38,8 @@ std::string FormatText(TextId id, std::initializer_list<std::string_view> args =
 // the system has none.
 std::string SystemErrorText(int code);
 
+// Message 108 for a device that could not be opened; a permission error adds
+// the group whose membership gives access to the device.
+std::string PortOpenFailureText(const std::string& device, int error);
+
 }  // namespace uartgate
