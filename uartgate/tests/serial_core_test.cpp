@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/ioctl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -285,9 +285,10 @@ TEST_F(SerialCoreTest, ClosesWhileTheSenderIsBlockedInAWrite)
     FrameBlock big = MakeBlock(100, Bytes(kMaxSendLength, 0x6A));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(core_->SendFrame(1, big, kOwner));
+    // The line's buffer is full once the slave side takes no more.
     ASSERT_TRUE(testsupport::WaitUntil([&] {
-        int waiting = 0;
-        return ioctl(pty_.master_fd(), FIONREAD, &waiting) == 0 && waiting >= 8 * 1024;
+        pollfd slave{pty_.slave_fd(), POLLOUT, 0};
+        return poll(&slave, 1, 0) == 0;
     }));
     core_->ClosePort();
     EXPECT_FALSE(core_->IsPortOpen());
