@@ -1,0 +1,81 @@
+#pragma once
+// The main program's side of a relay connection: one device client library
+// loaded by name at run time and the client object its factory created.
+// No Qt here: the main program and zekctl use it alike; messages for the
+// user go to a sink that the caller supplies.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/parameter_block.h"
+#include "platform/dynamic_library.h"
+#include "rpc_zek/dt_rpc_zek.h"
+
+// The two libraries, tried in this order.
+inline constexpr const char* kCallwire8Library = "libCallwire8.so";
+inline constexpr const char* kCallwire32Library = "libCallwire32.so";
+
+// What the device information operation reports.
+struct DeviceInfo {
+    std::uint16_t version = 0;
+    std::string label;             // up to its first NUL
+    std::uint8_t hardware_type = 0;
+};
+
+// The outcome of reading the block, for callers that must say what failed.
+enum class ReadBlockResult { Ok, NoClient, ReadFailed, ChecksumWrong };
+
+class CDeviceClient {
+public:
+    using MessageSink = std::function<void(const std::string& text)>;
+
+    // Loads the library and creates the client with ("Test Rpc Zek", "ZEK",
+    // 100, 101). A library that cannot be loaded shows "Couldn't load dll";
+    // a missing factory leaves the wrapper empty without a message.
+    CDeviceClient(const std::string& library_file, MessageSink show_message = {});
+    // Destroys the client first, then unloads the library.
+    ~CDeviceClient();
+    CDeviceClient(const CDeviceClient&) = delete;
+    CDeviceClient& operator=(const CDeviceClient&) = delete;
+
+    bool HasClient() const { return client_ != nullptr; }
+    const std::string& library_file() const { return library_file_; }
+    // The result code of the latest client call (0 success), for messages in words.
+    std::uint32_t last_result() const { return last_result_; }
+
+    // Up to three trip-value reads; true once one succeeds.
+    bool TestConnection();
+
+    // Reads the block with the hardware type from the device information and
+    // checks its checksum; on success the range type is 7.
+    ReadBlockResult ReadBlock(vlk::dt_parameter& block);
+    // The main program's read: ReadBlock, and when the checksum is wrong,
+    // message 1454, the default block of current_hardware_type written to the
+    // relay at once (result ignored), and success with the defaults.
+    bool ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type);
+    // Writes bytes 0..15 with a fresh checksum of the block's hardware type.
+    bool WriteParameters(vlk::dt_parameter block);
+    bool ReadTripValues(std::uint8_t (&record)[10]);
+    bool ReadDeviceInfo(DeviceInfo& info);
+    // The device information's hardware type, 0 when it cannot be read.
+    std::uint8_t GetHardwareType();
+    // Destroys the client object (the library stays loaded).
+    void ReleaseClient();
+
+private:
+    bool Record(std::uint32_t result);
+    void Show(const std::string& text) const;
+
+    std::string library_file_;
+    MessageSink show_message_;
+    std::unique_ptr<vlk::DynamicLibrary> library_;
+    std::unique_ptr<dt_rpc_zek> client_;
+    std::uint32_t last_result_ = 0;
+};
+
+// Connects as the main program does: Callwire8 first; when its connection
+// test fails, Callwire32; the library kept must pass the test (again). Null
+// when neither does; the caller then shows message 1449.
+std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {});

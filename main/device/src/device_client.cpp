@@ -1,0 +1,145 @@
+#include "device/device_client.h"
+
+#include <cstring>
+
+#include "lang/zek_texts.h"
+
+namespace {
+
+constexpr std::uint32_t kChecksumWrongMessage = 1454;
+constexpr int kConnectionTestReads = 3;
+// The label buffer holds the longer of the two device-information layouts.
+constexpr std::size_t kLabelBuffer = 256;
+
+std::uint32_t Word(const vlk::dt_parameter& p, std::size_t first)
+{
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        word |= static_cast<std::uint32_t>(p.block[first + i]) << (8 * i);
+    return word;
+}
+
+}  // namespace
+
+CDeviceClient::CDeviceClient(const std::string& library_file, MessageSink show_message)
+    : library_file_(library_file), show_message_(std::move(show_message))
+{
+    library_ = vlk::DynamicLibrary::Open(library_file);
+    if (!library_) {
+        Show("Couldn't load dll");
+        return;
+    }
+    const auto factory = library_->Function<CreateRpcZekClientFn>(kCreateRpcZekClientSymbol);
+    if (!factory) {
+        library_.reset();
+        return;
+    }
+    client_.reset(factory("Test Rpc Zek", "ZEK", 100, 101));
+}
+
+CDeviceClient::~CDeviceClient()
+{
+    client_.reset();  // its code lives in the library: destroy it before unloading
+}
+
+void CDeviceClient::Show(const std::string& text) const
+{
+    if (show_message_)
+        show_message_(text);
+}
+
+bool CDeviceClient::Record(std::uint32_t result)
+{
+    last_result_ = result;
+    return result == 0;
+}
+
+bool CDeviceClient::TestConnection()
+{
+    std::uint8_t scratch[10];
+    for (int i = 0; i < kConnectionTestReads; ++i)
+        if (ReadTripValues(scratch))
+            return true;
+    return false;
+}
+
+ReadBlockResult CDeviceClient::ReadBlock(vlk::dt_parameter& block)
+{
+    if (!client_)
+        return ReadBlockResult::NoClient;
+    vlk::dt_parameter read = block;
+    read.hardware_type = GetHardwareType();
+    if (!Record(client_->ReadParameter(read.block.data())))
+        return ReadBlockResult::ReadFailed;
+    if (!vlk::IsChecksumValid(read))
+        return ReadBlockResult::ChecksumWrong;
+    read.range_type = vlk::range::kRelative;
+    block = read;
+    return ReadBlockResult::Ok;
+}
+
+bool CDeviceClient::ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type)
+{
+    switch (ReadBlock(block)) {
+    case ReadBlockResult::Ok:
+        return true;
+    case ReadBlockResult::ChecksumWrong:
+        Show(vlk::ZekResources().String(kChecksumWrongMessage));
+        vlk::SetDefaultParameters(block, current_hardware_type);
+        WriteParameters(block);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDeviceClient::WriteParameters(vlk::dt_parameter block)
+{
+    if (!client_)
+        return false;
+    block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+    return Record(client_->WriteParameter(Word(block, 0), Word(block, 4), Word(block, 8), Word(block, 12)));
+}
+
+bool CDeviceClient::ReadTripValues(std::uint8_t (&record)[10])
+{
+    return client_ && Record(client_->ReadTripValues(record));
+}
+
+bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
+{
+    if (!client_)
+        return false;
+    std::uint16_t version = 0;
+    char label[kLabelBuffer] = {};
+    std::uint8_t type = 0;
+    if (!Record(client_->ReadDeviceInfo(&version, label, &type)))
+        return false;
+    info.version = version;
+    info.label.assign(label, strnlen(label, sizeof label));
+    info.hardware_type = type;
+    return true;
+}
+
+std::uint8_t CDeviceClient::GetHardwareType()
+{
+    DeviceInfo info;
+    return ReadDeviceInfo(info) ? info.hardware_type : 0;
+}
+
+void CDeviceClient::ReleaseClient()
+{
+    client_.reset();
+}
+
+std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message)
+{
+    auto device = std::make_unique<CDeviceClient>(kCallwire8Library, show_message);
+    if (!device->TestConnection()) {
+        device.reset();
+        device = std::make_unique<CDeviceClient>(kCallwire32Library, show_message);
+    }
+    if (!device->TestConnection())
+        return nullptr;
+    return device;
+}
