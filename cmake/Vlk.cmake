@@ -63,14 +63,19 @@ function(vlk_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLK_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;VLK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# A libFuzzer target (only with VLK_FUZZ) whose seed corpus lives in corpus_dir.
-#   vlk_add_fuzzer(name SOURCES ... LIBS ...)
+# A libFuzzer target (only with VLK_FUZZ). CORPUS names the folder of its seed
+# inputs; scripts/fuzz finds every target and its corpus in fuzzers.txt.
+#   vlk_add_fuzzer(name SOURCES ... LIBS ... CORPUS dir)
+if(VLK_FUZZ)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
+endif()
 function(vlk_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT VLK_FUZZ)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}\n")
 endfunction()

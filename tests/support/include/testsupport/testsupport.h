@@ -141,7 +141,9 @@ public:
     // master reaches the process that opened the slave path.
     void CloseSlave();
     void CloseMaster();
-    // Reads what has arrived on the master within timeout (at most max bytes).
+    // Reads what has arrived on the master: waits up to timeout for the first
+    // bytes, then takes what follows closely (gaps under 20 ms), at most max
+    // bytes and never past the timeout. Empty when nothing came.
     std::vector<unsigned char> ReadMaster(std::size_t max, std::chrono::milliseconds timeout);
     // Reads until exactly count bytes have arrived or the timeout passed.
     std::vector<unsigned char> ReadMasterExactly(std::size_t count, std::chrono::milliseconds timeout);

@@ -1,0 +1,52 @@
+#pragma once
+// The main program's built-in German texts and the process-wide resource
+// table that serves them (a language pack may replace texts of it).
+
+#include <cstdint>
+
+#include "lang/resource_table.h"
+
+namespace vlk {
+
+BuiltinTexts ZekBuiltinTexts();
+
+// The main program's table. Choose a pack (UsePack) during start-up, before
+// other threads read texts; lookups are read-only afterwards.
+ResourceTable& ZekResources();
+
+// Keys of texts that have no number of their own in the resources.
+namespace zek_text {
+
+// Popup menus have no command id: a popup's title is keyed by its menu and
+// kPopupBase + its place in the menu resource (1, 2, ... depth first).
+inline constexpr std::uint32_t kPopupBase = 0x8000;
+inline constexpr std::uint32_t kMenuFrame = 128;     // the frame's menu
+inline constexpr std::uint32_t kMenuToolbars = 131;  // toolbar context menu
+inline constexpr std::uint32_t kPopupDatei = kPopupBase + 1;
+inline constexpr std::uint32_t kPopupEinstellungen = kPopupBase + 2;
+inline constexpr std::uint32_t kPopupRelais = kPopupBase + 3;
+inline constexpr std::uint32_t kPopupPcParameter = kPopupBase + 4;
+inline constexpr std::uint32_t kPopupView = kPopupBase + 5;
+inline constexpr std::uint32_t kPopupToolbars = kPopupBase + 6;
+inline constexpr std::uint32_t kPopupWindow = kPopupBase + 7;
+inline constexpr std::uint32_t kPopupHelp = kPopupBase + 8;
+
+// Framework commands that the frame's menu holds without a number of the
+// program's own.
+inline constexpr std::uint32_t kCmdAppExit = 57665;
+inline constexpr std::uint32_t kCmdWindowArrange = 57649;
+inline constexpr std::uint32_t kCmdWindowCascade = 57650;
+inline constexpr std::uint32_t kCmdWindowTile = 57651;
+inline constexpr std::uint32_t kCmdViewStatusBar = 59393;
+
+// Static texts of a dialog that have no control id take ids from 65535
+// downwards, in the order the dialog shows them.
+inline constexpr std::uint32_t kStatic1 = 65535;
+inline constexpr std::uint32_t kStatic2 = 65534;
+
+// Dialog 157, the save prompt: its two buttons.
+inline constexpr std::uint32_t kSavePromptSave = 1;
+inline constexpr std::uint32_t kSavePromptDontSave = 2;
+
+}  // namespace zek_text
+}  // namespace vlk

@@ -1,0 +1,252 @@
+// The main program's built-in texts (German). Numbers and texts are those of
+// the program's resources; keep them exactly, blanks and all.
+
+#include "lang/zek_texts.h"
+
+namespace vlk {
+namespace {
+
+using namespace zek_text;
+
+constexpr StringText kStrings[] = {
+    {101, "Standard"},
+    {102, "Ib"},
+    {130, "QOL"},
+    {131, "tIe>>"},
+    {1446, "Verzeichnisse"},
+    {1447, "Whoops, this path does not exist!"},
+    {1448, "Setting the selection"},
+    {1449, "Es kann man das Geräet nicht verbinden"},
+    {1450, "Failed to set Password!"},
+    {1451, "Falsche Datei"},
+    {1452, "Failed to set Registry!"},
+    {1453, "Fehler bei speichern der Parameter ins Gäret"},
+    {1454, "Parameter lesen.  Prüfsumme Falsch"},
+    {1456, "Parameter"},
+    {1457, "Wert"},
+    {1458, "Anregewert"},
+    {1459, "Nennstrom"},
+    {1460, "Kennlinie"},
+    {1461, "Faktor I>"},
+    {1462, "EXIT"},
+    {1463, "Zeit tI>"},
+    {1464, "Faktor (a)"},
+    {1465, "Faktor I>>"},
+    {1466, "Zeit tI>>"},
+    {1467, "DEFINITE_TIME"},
+    {1468, "NORMAL_INVERSE"},
+    {1469, "VERY_INVERSE"},
+    {1470, "EXTREMLY_INVERSE"},
+    {1471, "LONGTIME_INVERSE"},
+    {1472, "RI_INVERSE"},
+    {1473, "KENNLINIE_HH"},
+    {1474, "Bitte geben Sie eine Zeit zwischen %2.2fs und %3.2fs ein"},
+    {1475, "Bitte geben Sie einen Faktor zwischen %1.2f  und %3.2f ein."},
+    {1476, "Ausloesewerte"},
+    {1477, "ZEK"},
+    {1478, "PC Parameter"},
+    {1479, "Neue Parameter"},
+    {1480, "Ausloesung"},
+    {1481, "I>"},
+    {1482, "I>>"},
+    {1483, "Ie>"},
+    {1484, "Ie>>"},
+    {1485, "Externe Ausloesung"},
+    {1486, "Auslösewert L1"},
+    {1487, "Auslösewert L2"},
+    {1488, "Auslösewert L3"},
+    {1489, "Erde"},
+    {1490, "   [ A ]"},
+    {1491, "   x Is"},
+    {1492, "   [ s ]"},
+    {1493, "Ie>"},
+    {1494, "tIe>"},
+    {1495, "Bitte geben Sie einen Faktor für %s zwischen %1.2f und %1.2f ein"},
+    {1496, "IE> Kennlinie"},
+    // Status-line and tool-tip texts of commands: prompt, "\n", tip.
+    {2803, "Show or hide the workspace bar\nToggle Workspace"},
+    {2804, "Show or hide the output bar\nToggle Output"},
+    {2818, "Schutzgerät mit PC Verbinden\nVerbinden"},
+    {2820, "Verbindung Abbrechen  \nAbbrechen"},
+    {2822, "Parameter speichern  \nSpeichern"},
+    {2823, "Neue Parameter  \nNeue Parameter"},
+    {2824, "Parameter holen \nParameter holen"},
+    {2825, "Parameter auf PC speichern \nParameter auf PC speichern"},
+    {2827, "Schutzgerät Parameter auf PC speichern  \nSpeichern"},
+    {2830, "Parameter aus dem PC auf das Schutzgerät holen \nParameter holen"},
+    {2836, "Einschalten  der Veränderung an der I>> Stufe\nEinschalten  der Veränderung an der I>> Stufe"},
+    {2840, "Aktuelles Dokument drucken"},
+    {2841, "Palm mit PC verbinden\nPalm mit PC verbinden"},
+    {2842, "Verbindung Abbrechen  \nAbbrechen"},
+    {2843, "Parameter auf dem Palm speichern \nParameter auf dem Palm speichern"},
+    {2844, "Parameter aus dem Palm löschen\nParameter aus dem Palm löschen"},
+    {2845, "Parameter umbenenen\nParameter umbenenen"},
+    {2846, "Palm Parameter in den PC kopieren\nPalm Parameter in den PC kopieren "},
+    {2847, "PC Parameter in den Palm übernehmen\nPC Parameter in den Palm übernehmen"},
+    {2848, "Geöffnete Palm Parameter schließen \n Geöffnete Palm Parameter schließen"},
+    {2849, "Markierte Parameter drucken. \nMarkierte Parameter drucken. "},
+    {2850, "Geöffnete PC Parameter schließen \n Geöffnete PC Parameter schließen"},
+    {2868, "PC Parameter Einträge aus der Arbeitsbereich entfernen \nPC Parameter Einträge aus der Arbeitsbereich entfernen "},
+    {57346, "Palm ist nicht verbunden!"},
+    {57347, "Palm ist nicht mehr Verbunden"},
+    {57348, "Der ausgewählte Name wurde an Palm Möglichkeiten angepaßt! "},
+    {57349, "Parameter mit der Name existiert schon, es darf man nicht überschreiben !"},
+    {57350, "Palm"},
+    {57351, "Fehler bei Namensänderung!"},
+    {57352, "Fehler bei lesen der Parameter aus dem PC !"},
+    {57353, "Parameter mit dem Namen existieren schon !"},
+    {57354, "Fehler bei schreiben ins Palm !"},
+    {57355, "Zielverzeichnis "},
+    {57356, "Bitte wählen Sie das Zielverzeichnis."},
+    {57357, "Es sind noch Palm Parameter geöffnet. Möchten Sie die schliessen? "},
+    {57358, "Markierte Parameter löschen? "},
+    {57359, "Sie haben die Parameter %s  geändert. Möchten Sie die trotzdem löschen?"},
+    {57360, "Sie haben die Parameter %s  geöffnet. Möchten Sie die trotzdem löschen?"},
+    {57361, "Sie haben die Parameter %s  geändert. Möchten Sie die speichern?"},
+    {57362, "Der Sprachwechsel wird erst bei einem Neustart der Anwendung wirksam."},
+    {57363, "Hardware Typs stimmen nicht überein!"},
+    {57364, "Der ausgewählte Parameter befindet sich schon im Auswahl Baum. "},
+    {57366, "Fehler beim Speichern der Parameter im Palm."},
+    {57367, "Verbindungsfehler, kein Palm gefunden."},
+    {57368, "FR- FUSE"},
+    {57369, " x I min"},
+    {57370, "Es sind noch PC Parameter geöffnet. Möchten Sie die schliessen?"},
+};
+
+// Captions are control 0. A label that names an edit is keyed by the edit.
+constexpr DialogText kDialogs[] = {
+    // About box
+    {100, 0, "Über ZEK"},
+    {100, 1098, "Release %s (Build %s)"},
+    // Folder choice
+    {107, 1004, "Auswählen"},
+    {107, 2, "Schliessen"},
+    {107, 1002, "Wählen Sie den Pfad aus"},
+    {107, kStatic1, "Aktuelle Auswahl"},
+    {107, kStatic2, "Tragen Sie einen Verzeichnisnamen ein"},
+    {107, 1008, "Display Folders and Files"},
+    {107, 1009, "Display Folders only"},
+    // Rated current
+    {151, 0, "Nennstrom"},
+    {151, 1087, "Wandler Wahl"},
+    {151, 1082, "W&1"},
+    {151, 1083, "W&2"},
+    {151, 1084, "W&3"},
+    {151, 1085, "W&4"},
+    {151, 1112, "W&5"},
+    {151, 1114, "W&6"},
+    {151, 1086, "&Relativ"},
+    {151, 1115, "x  I prim"},
+    {151, 1094, "min"},
+    {151, 1096, "<"},
+    {151, 1097, "<"},
+    {151, 1095, "max"},
+    {151, 1, "OK"},
+    {151, 2, "Cancel"},
+    // Characteristic
+    {152, 0, "Kennlinie"},
+    {152, 1, "OK"},
+    {152, 2, "Cancel"},
+    // Save prompt of the parameter view
+    {157, kStatic1, "Sie haben die Parameter geändert, möchte Sie die speichern? "},
+    {157, kSavePromptSave, "Speichern"},
+    {157, kSavePromptDontSave, "Nicht speichern"},
+    // I>> password prompt
+    {163, 0, "Passwortabfrage "},
+    {163, kStatic1, "Achtung, Sie ändern die Einschaltparameter      für I>> und tI>> !"},
+    {163, 1, "OK"},
+    {163, 2, "Cancel"},
+    // I>> password change
+    {164, 0, "Passwort -- Einstellung I>>  ändern "},
+    {164, 1070, "&Altes Passwort:"},
+    {164, 1071, "&Neues Passwort:"},
+    {164, 1072, "Neuses Passwort (&Wiederholung):"},
+    {164, 1, "OK"},
+    {164, 2, "Schliessen"},
+    // Write password
+    {165, 0, "Passwort - Parameter ins ZEK Speichern"},
+    {165, 1070, "&Altes Passwort:"},
+    {165, 1071, "&Neues Passwort:"},
+    {165, 1072, "Neuses Passwort (&Wiederholung):"},
+    {165, 1, "Passwort Einfügen"},
+    {165, 1076, "Passwort ändern"},
+    {165, 1078, "Passwort löschen"},
+    {165, 2, "Schliessen"},
+    // Write password prompt
+    {166, 0, "Passwortabfrage "},
+    {166, kStatic1, "Achtung, Sie ändern die Parmeter in dem ZEK Gerät"},
+    {166, 1, "OK"},
+    {166, 2, "Schliesen"},
+    // Language selection
+    {169, 0, "Sprachauswahl"},
+    {169, 1, "OK"},
+    {169, 2, "Abbrechen"},
+    // Factor with lock
+    {171, 1100, "Sperren"},
+    {171, 1054, "OK"},
+    {171, 2, "Cancel"},
+    // Value
+    {172, 1, "OK"},
+    {172, 2, "Cancel"},
+    // Hardware type
+    {173, 0, "Hardware Typ "},
+    {173, 1106, "ohne Erdstrom"},
+    {173, 1104, "Typ  E"},
+    {173, 1105, "Typ  X"},
+    {173, 1, "OK"},
+    {173, 2, "Cancel"},
+    // New name
+    {175, 0, "Neue Name"},
+    {175, 1, "OK"},
+    {175, 2, "Cancel"},
+};
+
+constexpr MenuText kMenus[] = {
+    {kMenuFrame, kPopupDatei, "&Datei"},
+    {kMenuFrame, 57606, "&Drucker Voreinstellungen..."},
+    {kMenuFrame, kPopupEinstellungen, "&Einstellungen"},
+    {kMenuFrame, 2831, "Passwort -- Parameter ins ZEK &Speichern..."},
+    {kMenuFrame, 2832, "Passwort -- &Einstellung I>> Stufe..."},
+    {kMenuFrame, 2833, "&Verzeichnisse..."},
+    {kMenuFrame, 2839, "&Sprache..."},
+    {kMenuFrame, kCmdAppExit, "&Beenden"},
+    {kMenuFrame, kPopupRelais, "&Relais"},
+    {kMenuFrame, 2851, "Verbinden"},
+    {kMenuFrame, 2852, "Trennen"},
+    {kMenuFrame, 2853, "Speichern"},
+    {kMenuFrame, 2854, "Auf PC speichern"},
+    {kMenuFrame, 2855, "Von PC holen"},
+    {kMenuFrame, kPopupPcParameter, "PC Parameter"},
+    {kMenuFrame, 2856, "Neue Parameter"},
+    {kMenuFrame, 2857, "Öffnen"},
+    {kMenuFrame, 2858, "Speichern"},
+    {kMenuFrame, 2859, "Parameter Schliessen"},
+    {kMenuFrame, 2870, "Baum enfernen"},
+    {kMenuFrame, kPopupView, "&View"},
+    {kMenuFrame, kPopupToolbars, "&Toolbars"},
+    {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},
+    {kMenuFrame, kPopupWindow, "&Window"},
+    {kMenuFrame, kCmdWindowCascade, "Cascade"},
+    {kMenuFrame, kCmdWindowTile, "Tile"},
+    {kMenuFrame, kCmdWindowArrange, "Arrange Icons"},
+    {kMenuFrame, kPopupHelp, "&Help"},
+    {kMenuFrame, 57664, "&About Vintra..."},
+    {kMenuToolbars, 59392, "Standard Toolbar"},
+    {kMenuToolbars, 2803, "&Workspace"},
+    {kMenuToolbars, 2804, "&Output"},
+};
+
+}  // namespace
+
+BuiltinTexts ZekBuiltinTexts()
+{
+    return {kStrings, kDialogs, kMenus};
+}
+
+ResourceTable& ZekResources()
+{
+    static ResourceTable table(ZekBuiltinTexts());
+    return table;
+}
+
+}  // namespace vlk

@@ -1,0 +1,71 @@
+#include "lang/resource_table.h"
+
+#include <algorithm>
+
+namespace vlk {
+namespace {
+
+// Linear search: a deliverable's table holds a few hundred entries at most.
+template <typename Entry, typename Match>
+const char* FindBuiltin(std::span<const Entry> table, Match match)
+{
+    const auto it = std::find_if(table.begin(), table.end(), match);
+    return it == table.end() ? nullptr : it->text;
+}
+
+const char* FromPack(const LoadedLanguagePack* pack, auto lookup)
+{
+    return pack ? lookup(pack->pack()) : nullptr;
+}
+
+}  // namespace
+
+ResourceTable::ResourceTable(BuiltinTexts builtin) : builtin_(builtin) {}
+
+void ResourceTable::UsePack(std::shared_ptr<const LoadedLanguagePack> pack)
+{
+    pack_ = std::move(pack);
+}
+
+std::string ResourceTable::String(std::uint32_t id) const
+{
+    const char* text = FromPack(pack_.get(), [id](const VlkLanguagePack& p) {
+        return p.string_text ? p.string_text(id) : nullptr;
+    });
+    if (!text)
+        text = FindBuiltin(builtin_.strings, [id](const StringText& e) { return e.id == id; });
+    return text ? text : "";
+}
+
+std::string ResourceTable::Dialog(std::uint32_t dialog, std::uint32_t control) const
+{
+    const char* text = FromPack(pack_.get(), [=](const VlkLanguagePack& p) {
+        return p.dialog_text ? p.dialog_text(dialog, control) : nullptr;
+    });
+    if (!text)
+        text = FindBuiltin(builtin_.dialogs, [=](const DialogText& e) {
+            return e.dialog == dialog && e.control == control;
+        });
+    return text ? text : "";
+}
+
+std::string ResourceTable::Menu(std::uint32_t menu, std::uint32_t command) const
+{
+    const char* text = FromPack(pack_.get(), [=](const VlkLanguagePack& p) {
+        return p.menu_text ? p.menu_text(menu, command) : nullptr;
+    });
+    if (!text)
+        text = FindBuiltin(builtin_.menus, [=](const MenuText& e) {
+            return e.menu == menu && e.command == command;
+        });
+    return text ? text : "";
+}
+
+bool ResourceTable::HasString(std::uint32_t id) const
+{
+    if (pack_ && pack_->pack().string_text && pack_->pack().string_text(id))
+        return true;
+    return FindBuiltin(builtin_.strings, [id](const StringText& e) { return e.id == id; }) != nullptr;
+}
+
+}  // namespace vlk
