@@ -157,6 +157,15 @@ std::unique_lock<std::recursive_mutex> CHubCore::Lock() const
     return std::unique_lock(lock_);
 }
 
+std::vector<CClientView> CHubCore::Clients() const
+{
+    std::lock_guard lock(lock_);
+    std::vector<CClientView> views;
+    for (const auto& client : clients_)
+        views.push_back({client->id(), client->name(), client->server_index(), client->Entries()});
+    return views;
+}
+
 std::size_t CHubCore::ClientCount() const
 {
     std::lock_guard lock(lock_);

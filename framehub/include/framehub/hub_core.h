@@ -34,6 +34,14 @@
 
 namespace framehub {
 
+// What the windows show of a client.
+struct CClientView {
+    std::int32_t id = 0;
+    std::string name;
+    int server_index = -1;
+    std::vector<CMappingEntry> entries;
+};
+
 struct CHubSettings {
     std::int32_t hub_id = 0;  // the hub's id at its servers (its process id)
     std::string hub_name;     // its client name there
@@ -88,6 +96,8 @@ public:
     void RemapDefault(int index);
     bool RemapClient(std::int32_t id, int index);
 
+    // The clients in table order.
+    std::vector<CClientView> Clients() const;
     std::size_t ClientCount() const;
     std::size_t MonitorCount() const;
     bool ChangeableMapping() const;
