@@ -1,0 +1,62 @@
+#pragma once
+// The two passwords of this PC and the parameter directory, kept in the
+// machine hive under "Software\VLK\VINTRA\Prefs":
+//   "IGrGR"        the I>> password's hash; created on first use from the
+//                  installation's initial I>> password
+//   "SetPraZek"    the write password's hash; absent = no write password
+//   "DEF_PARA_DIR" the parameter directory; created as "" on first use
+// A password is stored only as a salted slow hash (Argon2id string), never as
+// text. The initial I>> password is an installation setting: the install
+// step stores its hash as "InitialIGrGR" (see zekctl password seed).
+//
+// The machine hive is writable by root only: for other users every write
+// fails, which is reported through the message sink, as the dialogs show it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/registry.h"
+
+inline constexpr const char* kPrefsKey = "Software\\VLK\\VINTRA\\Prefs";
+inline constexpr const char* kIGrValue = "IGrGR";
+inline constexpr const char* kWritePasswordValue = "SetPraZek";
+inline constexpr const char* kParameterDirValue = "DEF_PARA_DIR";
+inline constexpr const char* kInitialIGrValue = "InitialIGrGR";
+
+// Salted slow hashes of passwords (libsodium crypto_pwhash_str, interactive limits).
+namespace password_hash {
+// The hash string, or "" when hashing failed (out of memory).
+std::string Make(std::string_view password);
+bool Verify(const std::string& hash, std::string_view password);
+}  // namespace password_hash
+
+class CPasswordStore {
+public:
+    using MessageSink = std::function<void(const std::string& text)>;
+
+    // Messages ("Failed to set Password!", "Failed to set Registry!") go to
+    // show_message; none are shown when it is empty.
+    explicit CPasswordStore(MessageSink show_message = {});
+
+    bool CheckIGrPassword(std::string_view text);
+    bool SetIGrPassword(std::string_view text);
+    bool SetWritePassword(std::string_view text);
+    bool CheckWritePassword(std::string_view text);
+    bool HasWritePassword();
+    bool DeleteWritePassword();
+
+    std::string GetParameterDirectory();
+    bool SetParameterDirectory(std::string_view path);
+
+    // The install step (root): creates the key, stores the hash of the
+    // initial I>> password and seeds "IGrGR" from it when it is missing.
+    bool SeedInitialIGrPassword(std::string_view initial);
+
+private:
+    bool OpenKey(vlk::RegistryKey& key);
+    bool WriteHash(const char* value, std::string_view text);
+    void Show(const std::string& text) const;
+
+    MessageSink show_message_;
+};

@@ -1,0 +1,219 @@
+#include "model/parameter_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vlk {
+namespace {
+
+constexpr char kTag001[] = "001";
+constexpr char kTag002[] = "002";
+constexpr std::size_t kTagSize = 4;
+constexpr std::int32_t kRangeOf001 = 2;
+
+// A file descriptor closed on scope exit.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the result (close can report a late write error).
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+void Report(std::error_code* out, std::error_code error)
+{
+    if (out)
+        *out = error;
+}
+
+// Reads up to size bytes, retrying after signals; the number read.
+std::size_t ReadSome(int fd, void* data, std::size_t size)
+{
+    auto* p = static_cast<unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A little-endian i32 read on its own: a short read keeps the old value.
+void ReadInt32(int fd, std::int32_t& value)
+{
+    std::array<unsigned char, 4> b{};
+    if (ReadSome(fd, b.data(), b.size()) == b.size())
+        value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
+                                          std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24);
+}
+
+void AppendInt32(std::vector<unsigned char>& out, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(u >> shift));
+}
+
+std::vector<unsigned char> Serialise(const dt_parameter& p)
+{
+    const bool v002 = p.range_type != 0;
+    std::vector<unsigned char> out(v002 ? kTag002 : kTag001, (v002 ? kTag002 : kTag001) + kTagSize);
+    out.insert(out.end(), p.block.begin(), p.block.end());
+    if (v002) {
+        AppendInt32(out, p.range_type);
+        AppendInt32(out, p.hardware_type);
+    }
+    return out;
+}
+
+// Where the bytes go: a symbolic link is followed, so it keeps pointing at
+// the file it named.
+std::filesystem::path Destination(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const auto target = std::filesystem::weakly_canonical(path, ec);
+        if (!ec)
+            return target;
+    }
+    return path;
+}
+
+// Creates a new file in target's folder with the mode that creating target
+// would give (0666 less the umask), or target's own mode when it exists. The
+// short name always fits, however long target's name is.
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".zek-tmp-%08x", static_cast<unsigned>(random()));
+        temporary = target.parent_path() / name;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            struct stat old {};
+            if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
+                ::fchmod(fd, old.st_mode & 07777);
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
+                                    std::error_code* os_error)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        Report(os_error, LastError());
+        return ParameterFileRead::kCannotOpen;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        Report(os_error, std::make_error_code(std::errc::is_a_directory));
+        return ParameterFileRead::kCannotOpen;
+    }
+    // The tag compares as zero-terminated text; a tag cut short never matches.
+    std::array<char, kTagSize> tag;
+    tag.fill('\xff');
+    ReadSome(fd.get(), tag.data(), tag.size());
+    const bool v001 = std::memcmp(tag.data(), kTag001, kTagSize) == 0;
+    const bool v002 = std::memcmp(tag.data(), kTag002, kTagSize) == 0;
+    if (!v001 && !v002)
+        return ParameterFileRead::kWrongFile;
+
+    ReadSome(fd.get(), p.block.data(), p.block.size());
+    if (v002) {
+        ReadInt32(fd.get(), p.range_type);
+        ReadInt32(fd.get(), p.hardware_type);
+    } else {
+        p.range_type = kRangeOf001;
+    }
+    return ParameterFileRead::kOk;
+}
+
+ParameterFileWrite WriteParameterFile(const std::filesystem::path& path, const dt_parameter& p,
+                                      std::error_code* os_error)
+{
+    const std::filesystem::path target = Destination(path);
+    std::filesystem::path temporary;
+    Fd fd(CreateTemporary(target, temporary));
+    if (fd.get() < 0) {
+        Report(os_error, LastError());
+        return ParameterFileWrite::kCannotCreate;
+    }
+    const std::vector<unsigned char> bytes = Serialise(p);
+    std::error_code error;
+    if (!WriteAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0)
+        error = LastError();
+    if (!fd.Close() && !error)
+        error = LastError();
+    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = LastError();
+    if (error) {
+        ::unlink(temporary.c_str());
+        Report(os_error, error);
+        return ParameterFileWrite::kWriteFailed;
+    }
+    SyncFolder(target.parent_path());
+    return ParameterFileWrite::kOk;
+}
+
+}  // namespace vlk

@@ -1,0 +1,200 @@
+#include "key_file.h"
+
+#include "key_path.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vlk::registry {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void AppendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// Reads one quoted text at pos; pos moves past the closing quote.
+std::optional<std::string> ReadQuoted(std::string_view line, size_t& pos)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return std::nullopt;
+    std::string out;
+    for (++pos; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (c == '"') {
+            ++pos;
+            return out;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++pos >= line.size())
+            return std::nullopt;
+        switch (line[pos]) {
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 'x': {
+            if (pos + 2 >= line.size())
+                return std::nullopt;
+            const int hi = HexDigit(line[pos + 1]);
+            const int lo = HexDigit(line[pos + 2]);
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+                return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ReadDword(std::string_view text)
+{
+    constexpr std::string_view prefix = "dword:";
+    if (text.size() != prefix.size() + 8 || text.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text.substr(prefix.size())) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+}
+
+std::optional<RegValue> ParseValueLine(std::string_view line)
+{
+    size_t pos = 0;
+    RegValue value;
+    auto name = ReadQuoted(line, pos);
+    if (!name || pos >= line.size() || line[pos] != '=')
+        return std::nullopt;
+    value.name = std::move(*name);
+    const std::string_view data = line.substr(pos + 1);
+    if (auto dword = ReadDword(data)) {
+        value.type = RegValue::Type::Dword;
+        value.dword = *dword;
+        return value;
+    }
+    size_t text_pos = 0;
+    auto text = ReadQuoted(data, text_pos);
+    if (!text || text_pos != data.size())
+        return std::nullopt;
+    value.type = RegValue::Type::String;
+    value.text = std::move(*text);
+    return value;
+}
+
+}  // namespace
+
+const RegValue* KeyFile::Find(std::string_view name) const
+{
+    const std::string folded = FoldCase(name);
+    for (const auto& v : values) {
+        if (FoldCase(v.name) == folded)
+            return &v;
+    }
+    return nullptr;
+}
+
+void KeyFile::Set(RegValue value)
+{
+    if (const RegValue* found = Find(value.name)) {
+        RegValue& slot = values[static_cast<size_t>(found - values.data())];
+        value.name = slot.name;
+        slot = std::move(value);
+        return;
+    }
+    values.push_back(std::move(value));
+}
+
+bool KeyFile::Erase(std::string_view name)
+{
+    const RegValue* found = Find(name);
+    if (!found)
+        return false;
+    values.erase(values.begin() + (found - values.data()));
+    return true;
+}
+
+KeyFile ParseKeyFile(std::string_view text)
+{
+    KeyFile file;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')  // a file edited with CR LF line ends
+            line.remove_suffix(1);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            if (file.header.empty())
+                file.header = line.substr(1, line.size() - 2);
+            continue;
+        }
+        auto value = ParseValueLine(line);
+        if (value && !file.Find(value->name))
+            file.values.push_back(std::move(*value));
+    }
+    return file;
+}
+
+std::string FormatKeyFile(const KeyFile& file)
+{
+    std::string out = "[" + file.header + "]\n";
+    for (const auto& v : file.values) {
+        AppendQuoted(out, v.name);
+        out += '=';
+        if (v.type == RegValue::Type::Dword) {
+            out += "dword:";
+            for (int shift = 28; shift >= 0; shift -= 4)
+                out += kHex[(v.dword >> shift) & 15];
+        } else {
+            AppendQuoted(out, v.text);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace vlk::registry

@@ -1,0 +1,406 @@
+// The settings store: one folder per key below the hive root, the key's
+// values in the file "@values.ini" inside it. Writers hold an flock on the
+// key's folder for the whole read-modify-write and replace the file
+// atomically; readers need no lock because a rename is atomic.
+#include "platform/registry.h"
+
+#include "key_file.h"
+#include "key_path.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace vlk {
+namespace {
+
+using registry::KeyFile;
+using registry::RegValue;
+
+constexpr const char* kValuesFile = "@values.ini";
+constexpr const char* kTempFile = "@values.ini.new";
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool OneOf(int err, std::initializer_list<int> list)
+{
+    for (int e : list) {
+        if (e == err)
+            return true;
+    }
+    return false;
+}
+
+// Failures to find or read a key.
+RegStatus LookupFailure(int err)
+{
+    if (OneOf(err, {EACCES, EPERM}))
+        return RegStatus::AccessDenied;
+    if (OneOf(err, {ENOENT, ENOTDIR}))
+        return RegStatus::NotFound;
+    return RegStatus::IoError;
+}
+
+// Failures to create or change a key. ENOENT: the key went away meanwhile.
+RegStatus ChangeFailure(int err)
+{
+    if (OneOf(err, {EACCES, EPERM, EROFS}))
+        return RegStatus::AccessDenied;
+    if (err == ENOENT)
+        return RegStatus::NotFound;
+    return RegStatus::IoError;
+}
+
+// Settings of a user are private to that user; the machine hive is readable by all.
+mode_t FolderMode(RegHive hive) { return hive == RegHive::CurrentUser ? 0700 : 0755; }
+mode_t FileMode(RegHive hive) { return hive == RegHive::CurrentUser ? 0600 : 0644; }
+
+std::string EnvPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::filesystem::path HomeFolder()
+{
+    std::string home = EnvPath("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+// Strings and names end at a NUL byte, as they would through a C interface.
+std::string_view UpToNul(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
+struct KeyLocation {
+    std::vector<std::string> elements;
+    std::filesystem::path folder;
+};
+
+KeyLocation Locate(RegHive hive, std::string_view path)
+{
+    KeyLocation where;
+    where.elements = registry::SplitKeyPath(path);
+    where.folder = HiveRoot(hive) / registry::KeyFolder(where.elements);
+    return where;
+}
+
+RegStatus OpenFolder(const std::filesystem::path& folder, Fd& out)
+{
+    out.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return out.get() < 0 ? LookupFailure(errno) : RegStatus::Ok;
+}
+
+RegStatus ReadAll(int fd, std::string& out)
+{
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return RegStatus::Ok;
+        } else if (errno != EINTR) {
+            return RegStatus::IoError;
+        }
+    }
+}
+
+RegStatus WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return ChangeFailure(errno);
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return RegStatus::Ok;
+}
+
+// Loads the values of the key whose folder is open; no file yet is an empty key.
+RegStatus LoadKey(int folder_fd, KeyFile& out)
+{
+    Fd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return errno == ENOENT ? RegStatus::Ok : LookupFailure(errno);
+    std::string text;
+    const RegStatus status = ReadAll(file.get(), text);
+    out = registry::ParseKeyFile(text);
+    return status;
+}
+
+RegStatus StoreKey(int folder_fd, RegHive hive, const KeyFile& key)
+{
+    Fd temp(::openat(folder_fd, kTempFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(hive)));
+    if (temp.get() < 0)
+        return ChangeFailure(errno);
+    if (const RegStatus s = WriteAll(temp.get(), registry::FormatKeyFile(key)); s != RegStatus::Ok)
+        return s;
+    if (::fsync(temp.get()) != 0)
+        return ChangeFailure(errno);
+    if (::renameat(folder_fd, kTempFile, folder_fd, kValuesFile) != 0)
+        return ChangeFailure(errno);
+    ::fsync(folder_fd);  // makes the rename durable; the value is in place either way
+    return RegStatus::Ok;
+}
+
+RegStatus ReadKey(RegHive hive, std::string_view path, KeyFile& out)
+{
+    Fd folder;
+    if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
+        return s;
+    return LoadKey(folder.get(), out);
+}
+
+// Read-modify-write of one key under its lock. change(KeyFile&) returns Ok
+// to have the file written, anything else to leave it as it was.
+template <typename Change>
+RegStatus ModifyKey(RegHive hive, const KeyLocation& where, Change change)
+{
+    Fd folder;
+    if (const RegStatus s = OpenFolder(where.folder, folder); s != RegStatus::Ok)
+        return s;
+    // The lock on the key's folder serialises writers of this key in every
+    // process and thread (each call opens its own descriptor).
+    while (::flock(folder.get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return RegStatus::IoError;
+    }
+    KeyFile key;
+    if (const RegStatus s = LoadKey(folder.get(), key); s != RegStatus::Ok)
+        return s;
+    if (key.header.empty())
+        key.header = registry::DisplayPath(where.elements);
+    if (const RegStatus s = change(key); s != RegStatus::Ok)
+        return s;
+    return StoreKey(folder.get(), hive, key);
+}
+
+RegStatus Modify(RegHive hive, std::string_view path, const auto& change)
+{
+    return ModifyKey(hive, Locate(hive, path), change);
+}
+
+// Creates one folder; created is true when it did not exist before.
+RegStatus MakeFolder(const std::filesystem::path& folder, mode_t mode, bool& created)
+{
+    created = ::mkdir(folder.c_str(), mode) == 0;
+    if (created)
+        return RegStatus::Ok;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? RegStatus::Ok : RegStatus::IoError;
+    return err == ENOENT || err == ENOTDIR ? RegStatus::IoError : ChangeFailure(err);
+}
+
+RegStatus MakeHiveRoot(RegHive hive)
+{
+    const std::filesystem::path root = std::filesystem::absolute(HiveRoot(hive));
+    std::filesystem::path folder;
+    for (const auto& part : root) {
+        folder /= part;
+        bool created = false;
+        if (const RegStatus s = MakeFolder(folder, FolderMode(hive), created); s != RegStatus::Ok)
+            return s;
+    }
+    return RegStatus::Ok;
+}
+
+// Creates the missing folders of a key, each with a file holding its spelling.
+RegStatus CreateKey(RegHive hive, const std::vector<std::string>& elements)
+{
+    if (const RegStatus s = MakeHiveRoot(hive); s != RegStatus::Ok)
+        return s;
+    KeyLocation where;
+    where.folder = HiveRoot(hive);
+    for (const auto& element : elements) {
+        where.elements.push_back(element);
+        where.folder /= registry::FolderName(element);
+        bool created = false;
+        if (const RegStatus s = MakeFolder(where.folder, FolderMode(hive), created); s != RegStatus::Ok)
+            return s;
+        if (!created)
+            continue;
+        if (const RegStatus s = ModifyKey(hive, where, [](KeyFile&) { return RegStatus::Ok; }); s != RegStatus::Ok)
+            return s;
+    }
+    return RegStatus::Ok;
+}
+
+}  // namespace
+
+const char* RegStatusText(RegStatus status)
+{
+    switch (status) {
+    case RegStatus::Ok: return "success";
+    case RegStatus::NotFound: return "not found";
+    case RegStatus::WrongType: return "wrong value type";
+    case RegStatus::AccessDenied: return "access denied";
+    case RegStatus::IoError: return "input/output error";
+    }
+    return "unknown status";
+}
+
+std::filesystem::path HiveRoot(RegHive hive)
+{
+    if (hive == RegHive::LocalMachine) {
+        const std::string over = EnvPath("VLK_MACHINE_REGISTRY");
+        return over.empty() ? std::filesystem::path("/etc/xdg/VLK/registry") : std::filesystem::path(over);
+    }
+    if (const std::string over = EnvPath("VLK_USER_REGISTRY"); !over.empty())
+        return over;
+    // A relative XDG_CONFIG_HOME is invalid and ignored.
+    if (const std::filesystem::path config = EnvPath("XDG_CONFIG_HOME"); config.is_absolute())
+        return config / "VLK" / "registry";
+    return HomeFolder() / ".config" / "VLK" / "registry";
+}
+
+RegStatus RegistryKey::Open(RegHive hive, std::string_view path, bool create, RegistryKey& out)
+{
+    const KeyLocation where = Locate(hive, path);
+    if (create) {
+        if (const RegStatus s = CreateKey(hive, where.elements); s != RegStatus::Ok)
+            return s;
+    }
+    struct stat st {};
+    if (::stat(where.folder.c_str(), &st) != 0)
+        return LookupFailure(errno);
+    if (!S_ISDIR(st.st_mode))
+        return create ? RegStatus::IoError : RegStatus::NotFound;
+    out.hive_ = hive;
+    out.path_ = std::string(path);
+    return RegStatus::Ok;
+}
+
+RegStatus RegistryKey::ReadDword(std::string_view name, std::uint32_t& out) const
+{
+    KeyFile key;
+    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
+        return s;
+    const RegValue* v = key.Find(UpToNul(name));
+    if (!v)
+        return RegStatus::NotFound;
+    if (v->type != RegValue::Type::Dword)
+        return RegStatus::WrongType;
+    out = v->dword;
+    return RegStatus::Ok;
+}
+
+RegStatus RegistryKey::ReadString(std::string_view name, std::string& out) const
+{
+    KeyFile key;
+    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
+        return s;
+    const RegValue* v = key.Find(UpToNul(name));
+    if (!v)
+        return RegStatus::NotFound;
+    if (v->type != RegValue::Type::String)
+        return RegStatus::WrongType;
+    out = v->text;
+    return RegStatus::Ok;
+}
+
+RegStatus RegistryKey::WriteDword(std::string_view name, std::uint32_t value) const
+{
+    RegValue v;
+    v.name = UpToNul(name);
+    v.type = RegValue::Type::Dword;
+    v.dword = value;
+    return Modify(hive_, path_, [&](KeyFile& key) {
+        key.Set(v);
+        return RegStatus::Ok;
+    });
+}
+
+RegStatus RegistryKey::WriteString(std::string_view name, std::string_view value) const
+{
+    RegValue v;
+    v.name = UpToNul(name);
+    v.type = RegValue::Type::String;
+    v.text = UpToNul(value);
+    return Modify(hive_, path_, [&](KeyFile& key) {
+        key.Set(v);
+        return RegStatus::Ok;
+    });
+}
+
+RegStatus RegistryKey::DeleteValue(std::string_view name) const
+{
+    return Modify(hive_, path_,
+                  [&](KeyFile& key) { return key.Erase(UpToNul(name)) ? RegStatus::Ok : RegStatus::NotFound; });
+}
+
+bool RegistryKey::HasValue(std::string_view name) const
+{
+    KeyFile key;
+    return ReadKey(hive_, path_, key) == RegStatus::Ok && key.Find(UpToNul(name)) != nullptr;
+}
+
+RegStatus RegistryKey::EnumValueNames(std::vector<std::string>& out) const
+{
+    KeyFile key;
+    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
+        return s;
+    out.clear();
+    for (const auto& v : key.values)
+        out.push_back(v.name);
+    return RegStatus::Ok;
+}
+
+RegStatus DeleteKeyTree(RegHive hive, std::string_view path)
+{
+    const KeyLocation where = Locate(hive, path);
+    if (where.elements.empty())
+        return RegStatus::AccessDenied;  // the hive itself is never deleted
+    // Move the key out of sight in one step, then remove the moved tree:
+    // readers and writers see the whole key or none of it.
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path doomed = where.folder.parent_path() /
+        ("@deleted-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    if (::rename(where.folder.c_str(), doomed.c_str()) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? RegStatus::NotFound : ChangeFailure(errno);
+    std::error_code ec;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A writer that opened the key before the move may still add its temp file.
+        std::filesystem::remove_all(doomed, ec);
+        if (!ec)
+            break;
+    }
+    return RegStatus::Ok;
+}
+
+}  // namespace vlk

@@ -1,0 +1,226 @@
+#include "rpc_basis/rpc_client.h"
+
+#include <cstring>
+#include <new>
+
+#include "rpc_basis/rpc_frame.h"
+
+static_assert(sizeof(rpc_info) == 10, "rpc_info is the 10-byte answer of procedure 0");
+
+namespace rpc {
+
+namespace {
+
+constexpr std::uint16_t kIdentification = 0;
+constexpr std::uint16_t kIdentificationRequestLength = 1;
+constexpr std::uint16_t kFreshCallCount = 0xFFFF;
+
+}  // namespace
+
+void RpcAnswerEvent::Set()
+{
+    {
+        std::lock_guard lock(mutex_);
+        set_ = true;
+    }
+    cond_.notify_one();
+}
+
+void RpcAnswerEvent::Reset()
+{
+    std::lock_guard lock(mutex_);
+    set_ = false;
+}
+
+bool RpcAnswerEvent::WaitFor(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    if (!cond_.wait_for(lock, timeout, [this] { return set_; }))
+        return false;
+    set_ = false;
+    return true;
+}
+
+RpcClient::RpcClient(std::uint16_t procedure_count, std::uint16_t expected_program,
+                     std::uint16_t expected_version, RpcTiming identification)
+    : procedure_count_(procedure_count),
+      procedures_(procedure_count),
+      expected_program_(expected_program),
+      expected_version_(expected_version)
+{
+    RegisterProcedure(kIdentification, identification.timeout_ms, identification.attempts);
+}
+
+RpcClient::~RpcClient() = default;
+
+void RpcClient::AnswerArrived()
+{
+    answer_event_.Set();
+}
+
+void RpcClient::Attach(CLinkSend* send, CLinkReceive* receive)
+{
+    link_send_ = send;
+    link_receive_ = receive;
+    if (receive)
+        receive->notification_target.store(this);
+}
+
+std::uint32_t RpcClient::RegisterProcedure(std::uint16_t number, std::uint16_t timeout_ms,
+                                           std::uint16_t attempts)
+{
+    if (number >= procedure_count_ || procedures_[number])
+        return kRpcNothingToTalk;
+    auto* entry = new (std::nothrow) RpcProcedureEntry{kFreshCallCount, timeout_ms, attempts};
+    if (!entry)
+        return kRpcNothingToTalk;
+    procedures_[number].reset(entry);
+    return kRpcOk;
+}
+
+std::uint32_t RpcClient::NoRequestError() const
+{
+    return LinkActive() ? kRpcNothingToTalk : kRpcLinkNotActive;
+}
+
+std::uint8_t* RpcClient::ObtainRequest(std::uint16_t payload_length, std::uint32_t& error)
+{
+    request_ = nullptr;
+    const unsigned frame_length = payload_length + kRpcHeaderSize;
+    if (link_send_ && frame_length <= 0xFFFF)
+        request_ = link_send_->AllocateRequest(static_cast<std::uint16_t>(frame_length));
+    if (!request_) {
+        error = NoRequestError();
+        return nullptr;
+    }
+    error = kRpcOk;
+    return request_ + kRpcHeaderSize;
+}
+
+std::uint32_t RpcClient::Send(const RpcProcedureEntry& entry, std::uint16_t procedure)
+{
+    if (!LinkActive())
+        return kRpcLinkNotActive;
+    if (!link_send_ || !request_)
+        return kRpcNothingToTalk;
+    WriteRpcHeader(request_, RpcHeader{procedure, 0, entry.call_count});
+    return link_send_->Transmit();
+}
+
+RpcClient::AttemptResult RpcClient::Receive(const RpcProcedureEntry& entry, std::uint16_t procedure)
+{
+    std::uint16_t length = 0;
+    const std::uint8_t* frame = link_receive_ ? link_receive_->FetchAnswer(length) : nullptr;
+    if (!frame)
+        return {AttemptStage::NoFrame, kRpcNothingToTalk};
+    // A frame too short for its header has no procedure or sequence to check.
+    if (length < kRpcHeaderSize)
+        return {AttemptStage::Fetched, kRpcMalformedAnswer};
+    const RpcHeader header = ReadRpcHeader(frame);
+    if (header.function_error_code != 0)
+        return {AttemptStage::Fetched, header.function_error_code};
+    if (header.function_index != procedure || header.call_count != entry.call_count)
+        return {AttemptStage::Fetched, kRpcMalformedAnswer};
+    return {AttemptStage::Fetched, kRpcOk, frame + kRpcHeaderSize,
+            static_cast<std::uint16_t>(length - kRpcHeaderSize)};
+}
+
+RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure)
+{
+    answer_event_.Reset();
+    if (const std::uint32_t error = Send(entry, procedure); error != kRpcOk)
+        return {AttemptStage::SendFailed, error};
+    if (!answer_event_.WaitFor(std::chrono::milliseconds(entry.timeout_ms)))
+        return {AttemptStage::TimedOut, kRpcTimeout};
+    return Receive(entry, procedure);
+}
+
+const std::uint8_t* RpcClient::Call(std::uint16_t procedure, std::uint16_t& answer_length,
+                                    std::uint32_t& error)
+{
+    if (procedure >= procedure_count_ || !procedures_[procedure]) {
+        error = kRpcNothingToTalk;
+        return nullptr;
+    }
+    RpcProcedureEntry& entry = *procedures_[procedure];
+    ++entry.call_count;  // one sequence number for every attempt of this call
+
+    if (link_receive_)
+        link_receive_->DiscardAnswer();
+    int attempts_left = static_cast<std::int16_t>(entry.attempts);
+    AttemptResult result{};
+    do {
+        result = Attempt(entry, procedure);
+        // A fetched answer ends the call, good or bad: retrying cannot mend
+        // a status, a wrong procedure or a late answer.
+        if (result.stage == AttemptStage::Fetched)
+            break;
+        if (result.stage == AttemptStage::NoFrame && link_receive_)
+            link_receive_->DiscardAnswer();
+    } while (--attempts_left > 0);
+
+    request_ = nullptr;
+    error = result.error;
+    if (error != kRpcOk)
+        return nullptr;
+    answer_length = result.payload_length;
+    return result.payload;
+}
+
+std::uint32_t RpcClient::CheckServer()
+{
+    if (verification_.load() == 0)
+        return kRpcOk;
+    rpc_info info{};
+    std::uint32_t error = GetRpcInfo(&info);
+    if (error == kRpcOk && (info.program != expected_program_ || info.version != expected_version_))
+        error = kRpcWrongServer;
+    if (error == kRpcOk)
+        verification_.store(0);
+    return error;
+}
+
+void RpcClient::ResetSequenceNumbers()
+{
+    for (std::size_t number = kIdentification + 1; number < procedures_.size(); ++number) {
+        if (procedures_[number])
+            procedures_[number]->call_count = kFreshCallCount;
+    }
+}
+
+std::uint32_t RpcClient::GetRpcInfo(rpc_info* destination)
+{
+    if (!destination)
+        return kRpcNothingToTalk;
+    auto lock = LockCalls();
+    // Under the mutex, so that no call in progress sees its sequence number change.
+    ResetSequenceNumbers();
+
+    std::uint32_t error = kRpcOk;
+    std::uint8_t* payload = ObtainRequest(kIdentificationRequestLength, error);
+    if (!payload)
+        return error;
+    payload[0] = 0;
+
+    std::uint16_t length = 0;
+    const std::uint8_t* answer = Call(kIdentification, length, error);
+    if (!answer)
+        return error;
+    if (length != sizeof(rpc_info))
+        return kRpcMalformedAnswer;
+    rpc_info info{};
+    info.info0 = GetLe16(answer);
+    info.program = GetLe16(answer + 2);
+    info.info2 = GetLe16(answer + 4);
+    info.version = GetLe16(answer + 6);
+    info.info4 = GetLe16(answer + 8);
+    *destination = info;
+    return kRpcOk;
+}
+
+std::unique_lock<std::mutex> RpcClient::LockCalls()
+{
+    return std::unique_lock(call_mutex_);
+}
+
+}  // namespace rpc

@@ -1,0 +1,32 @@
+#pragma once
+// Command-line words split into options ("--name VALUE" or "--name=VALUE")
+// and positional words, and the strict number and hex readers behind them.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zekctl {
+
+struct Arguments {
+    std::map<std::string, std::string, std::less<>> options;  // without the leading "--"
+    std::vector<std::string> positional;
+    bool help = false;  // "--help" or "-h" was given
+};
+
+// Splits words; every option takes a value and must be in `known`. False
+// with a message in *error for an unknown or repeated option or a missing
+// value.
+bool ParseArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
+                    Arguments& out, std::string& error);
+
+// A whole decimal i32 ("-3", "7"), nothing else.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
+
+// Exactly `bytes` bytes written as 2 x bytes hex digits, either case.
+std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text, std::size_t bytes);
+
+}  // namespace zekctl

@@ -1,0 +1,216 @@
+// Runs the real zekctl binary against small fixture files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/parameter_file.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+
+RunResult Zekctl(std::vector<std::string> args)
+{
+    args.insert(args.begin(), (testsupport::BuildBin() / "zekctl").string());
+    return testsupport::Run(args);
+}
+
+fs::path Sample()
+{
+    return fs::path(std::getenv("VLK_SOURCE_DIR")) / "tools/zekctl/samples/sample.zek";
+}
+
+class ZekctlFiles : public ::testing::Test {
+protected:
+    std::string Put(const char* name, const std::string& bytes)
+    {
+        const fs::path path = dir_.path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    testsupport::TempDir dir_;
+};
+
+// The committed sample: hardware type 3, range W2, every stage on.
+const char* const kSampleTable =
+    "Nennstrom  (W2)\t20.00   [ A ]\t\n"
+    "Kennlinie\tDEFINITE_TIME\t\n"
+    "Faktor I>\t1.20   x Is\t24.00   [ A ]\n"
+    "Zeit tI>\t0.50   [ s ]\t\n"
+    "Faktor I>>\t4.00   x Is\t80.00   [ A ]\n"
+    "Zeit tI>>\t0.10   [ s ]\t\n"
+    "Ie>\t0.20   x Is\t4.00   [ A ]\n"
+    "tIe>\t0.50   [ s ]\t\n";
+
+const char* const kSampleHex = "1400062e1f0603040000000000000074";
+
+TEST(ZekctlSample, IsAValidHardwareTypeThreeFileOfVersionTwo)
+{
+    vlk::dt_parameter p;
+    ASSERT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(fs::file_size(Sample()), 28u);
+    EXPECT_EQ(p.hardware_type, 3);
+    EXPECT_EQ(p.range_type, 2);
+    EXPECT_TRUE(vlk::IsChecksumValid(p));
+}
+
+TEST(ZekctlShow, PrintsTheParameterViewOfAFile)
+{
+    const RunResult r = Zekctl({"show", Sample().string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kSampleTable);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ZekctlShow, HexGivesTheSameTableAsTheFile)
+{
+    const RunResult r = Zekctl({"show", "--hex", kSampleHex, "--hardware", "3", "--range=2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kSampleTable);
+    const RunResult upper = Zekctl({"show", "--hex", "1400062E1F0603040000000000000074", "--hardware", "3",
+                                    "--range", "2"});
+    EXPECT_EQ(upper.out, kSampleTable);
+}
+
+// The row order of the view, and the view's empty pick-up cell of a stage
+// that is off (the converter alone gives "---" there).
+TEST(ZekctlShow, HardwareAndRangeOptionsReplaceTheFilesValues)
+{
+    const RunResult r = Zekctl({"show", Sample().string(), "--hardware", "10", "--range", "7"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "Nennstrom relativ\t1.25 x I min\t\n"
+              "Ib\t4.00   x Is\t5.00 x I min\n"
+              "Kennlinie\tDEFINITE_TIME\t\n"
+              "Faktor I>\t1.20   x Is\t1.50 x I min\n"
+              "Zeit tI>\t0.50   [ s ]\t\n"
+              "Ie>\t0.20   x Is\t0.25 x I min\n"
+              "tIe>\t0.50   [ s ]\t\n"
+              "IE> Kennlinie\tDEFINITE_TIME\t\n"
+              "Ie>>\t0.90   x Is\t1.12 x I min\n"
+              "tIe>>\t0.10   [ s ]\t\n");
+
+    const RunResult off = Zekctl({"show", "--hex", "1400ff2eff060304000000000000ff00", "--hardware", "1",
+                                  "--range", "2"});
+    ASSERT_EQ(off.status, 0);
+    EXPECT_EQ(off.out,
+              "Nennstrom  (W2)\t20.00   [ A ]\t\n"
+              "Kennlinie\tDEFINITE_TIME\t\n"
+              "Faktor I>\tEXIT\t\n"
+              "Zeit tI>\t0.50   [ s ]\t\n"
+              "Faktor I>>\tEXIT\t\n"
+              "Zeit tI>>\t0.10   [ s ]\t\n");
+}
+
+TEST_F(ZekctlFiles, AnOldFileShowsRangeTwo)
+{
+    const std::string file = Put("old.zek", std::string("001\0", 4) + std::string("\x14\x01", 2) +
+                                                std::string(14, '\0'));
+    const RunResult r = Zekctl({"show", file});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find('\n') + 1) + 1),
+              "Nennstrom  (W2)\t20.00   [ A ]\t\nKennlinie\tNORMAL_INVERSE\t\n");
+}
+
+TEST(ZekctlTrip, PrintsTheTripViewOfEachFamily)
+{
+    // L1 = 1000, L2 = 0, L3 = 2000, earth = 500, flags 0x18, one unused byte.
+    const char* const hex = "e8030000d007f40118ee";
+    const RunResult first = Zekctl({"trip", "--hex", hex, "--hardware", "1", "--range", "2"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out,
+              "Ausloesung I>\t0\n"
+              "Ausloesung I>>\t0\n"
+              "Kennlinie\tI\n"
+              "Externe Ausloesung\tI\n"
+              "--------\t\n"
+              "Auslösewert L1\t32.58    [ A ]\n"
+              "Auslösewert L2\t0.00    [ A ]\n"
+              "Auslösewert L3\t65.17    [ A ]\n");
+
+    const RunResult second = Zekctl({"trip", "--hex", hex, "--hardware", "10", "--range", "7"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out,
+              "Ausloesung I>\t0\n"
+              "Ausloesung Ie>\t0\n"
+              "Ausloesung Ie>>\tI\n"
+              "Kennlinie\tI\n"
+              "IE> Kennlinie\t0\n"
+              "Externe Ausloesung\t0\n"
+              "--------\t\n"
+              "Auslösewert L1\t2.04  x I min\n"
+              "Auslösewert L2\t0.00  x I min\n"
+              "Auslösewert L3\t4.07  x I min\n"
+              "Erde\t1.02  x I min\n");
+}
+
+TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
+{
+    const std::string text = Put("notes.txt", "hello\n");
+    const std::string missing = (dir_.path() / "missing.zek").string();
+    const std::string folder = dir_.path().string();
+    const std::string sample = Sample().string();
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"no command", {}},
+        {"unknown command", {"frobnicate"}},
+        {"unknown option", {"show", sample, "--colour", "red"}},
+        {"unknown short option", {"show", "-x", sample}},
+        {"option without value", {"show", sample, "--range"}},
+        {"repeated option", {"show", sample, "--range", "1", "--range", "2"}},
+        {"show without input", {"show"}},
+        {"show with two files", {"show", sample, sample}},
+        {"show with file and hex", {"show", sample, "--hex", kSampleHex}},
+        {"hex one digit short", {"show", "--hex", std::string(kSampleHex).substr(1), "--hardware", "3", "--range", "2"}},
+        {"hex with a non-hex digit", {"show", "--hex", "1400062e1f06030400000000000000zz", "--hardware", "3", "--range", "2"}},
+        {"hex with a sign", {"show", "--hex", "+400062e1f0603040000000000000074", "--hardware", "3", "--range", "2"}},
+        {"hex without hardware", {"show", "--hex", kSampleHex, "--range", "2"}},
+        {"hex without range", {"show", "--hex", kSampleHex, "--hardware", "3"}},
+        {"range not a number", {"show", sample, "--range", "two"}},
+        {"hardware with trailing text", {"show", sample, "--hardware", "3x"}},
+        {"range beyond i32", {"show", sample, "--range", "4294967296"}},
+        {"missing file", {"show", missing}},
+        {"folder", {"show", folder}},
+        {"not a parameter file", {"show", text}},
+        {"trip without hex", {"trip", "--hardware", "1", "--range", "2"}},
+        {"trip with a file", {"trip", sample, "--hex", "00000000000000000000", "--hardware", "1", "--range", "2"}},
+        {"trip without range", {"trip", "--hex", "00000000000000000000", "--hardware", "1"}},
+        {"trip hex too long", {"trip", "--hex", "0000000000000000000000", "--hardware", "1", "--range", "2"}},
+        {"trip hex of odd length", {"trip", "--hex", "000000000000000000000", "--hardware", "1", "--range", "2"}},
+        {"help of an unknown command", {"help", "frobnicate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = Zekctl(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
+}
+
+TEST(ZekctlHelp, DescribesTheCommands)
+{
+    for (const char* word : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(word);
+        const RunResult r = Zekctl({word});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("show"), std::string::npos);
+        EXPECT_NE(r.out.find("trip"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+    }
+    const RunResult show = Zekctl({"show", "--help"});
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out.rfind("usage: zekctl show ", 0), 0u);
+}
+
+}  // namespace
