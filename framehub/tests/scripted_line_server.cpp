@@ -19,27 +19,19 @@ public:
     ~Object() { unregisterAdaptor(); }
 
 private:
-    static std::string Join(std::initializer_list<std::string> parts)
-    {
-        std::string text;
-        for (const auto& part : parts)
-            text += (text.empty() ? "" : " ") + part;
-        return text;
-    }
-
     bool ZEKNewClient(const std::int32_t& id, const std::string& name) override
     {
-        server_.Record(Join({"ZEKNewClient", std::to_string(id), name}));
+        server_.Record("ZEKNewClient", id, name);
         return true;
     }
     bool ZEKRemoveClient(const std::int32_t& id) override
     {
-        server_.Record(Join({"ZEKRemoveClient", std::to_string(id)}));
+        server_.Record("ZEKRemoveClient", id);
         return true;
     }
     bool ZEKSetEventName(const std::int32_t& id, const std::string& event_name) override
     {
-        server_.Record(Join({"ZEKSetEventName", std::to_string(id)}));
+        server_.Record("ZEKSetEventName", id);
         std::lock_guard lock(server_.mutex_);
         server_.event_names_[id] = event_name;
         return true;
@@ -53,7 +45,7 @@ private:
             if (ok)
                 server_.sent_.push_back(block);
         }
-        server_.Record(Join({"ZEKSendFrame", std::to_string(id)}));
+        server_.Record("ZEKSendFrame", id);
         return server_.WaitWhileHeld() && ok;
     }
     std::tuple<bool, Frame> ZEKReceiveFrame(const std::int32_t& id) override
@@ -69,13 +61,12 @@ private:
     bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request,
                        const std::int32_t& answer) override
     {
-        server_.Record(Join({"ZEKAddMapping", std::to_string(id), destination, std::to_string(request),
-                             std::to_string(answer)}));
+        server_.Record("ZEKAddMapping", id, destination, request, answer);
         return true;
     }
     bool ZEKRemMapping(const std::int32_t& id, const std::int32_t& request, const std::int32_t& answer) override
     {
-        server_.Record(Join({"ZEKRemMapping", std::to_string(id), std::to_string(request), std::to_string(answer)}));
+        server_.Record("ZEKRemMapping", id, request, answer);
         return true;
     }
     bool ZEKConnect(const std::int16_t&, const std::int16_t&) override { return true; }
@@ -105,37 +96,11 @@ ScriptedLineServer::~ScriptedLineServer()
     object_.reset();
 }
 
-void ScriptedLineServer::Record(std::string call)
-{
-    {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    changed_.notify_all();
-}
-
 bool ScriptedLineServer::WaitWhileHeld()
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !hold_ || closing_; });
     return !closing_;
-}
-
-std::vector<std::string> ScriptedLineServer::Calls() const
-{
-    std::lock_guard lock(mutex_);
-    return calls_;
-}
-
-int ScriptedLineServer::CountOf(const std::string& call) const
-{
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count(calls_.begin(), calls_.end(), call));
-}
-
-bool ScriptedLineServer::WaitForCall(const std::string& call, int times) const
-{
-    return testsupport::WaitUntil([&] { return CountOf(call) >= times; });
 }
 
 std::vector<FrameBlock> ScriptedLineServer::SentFrames() const

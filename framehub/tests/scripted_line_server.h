@@ -15,21 +15,17 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "call_log.h"
 #include "dbus/uartgate_application_adaptor.h"
 #include "framequeue/frame_block.h"
 
 namespace framehub_test {
 
-class ScriptedLineServer {
+class ScriptedLineServer : public CallLog {
 public:
     explicit ScriptedLineServer(const std::string& bus_name = "VLK_ZEK_Serial.Application");
     ~ScriptedLineServer();
 
-    // Every call so far, as "ZEKAddMapping 4242 dest 100 101".
-    std::vector<std::string> Calls() const;
-    int CountOf(const std::string& call) const;
-    // Waits (bounded) until the call has been made at least `times` times.
-    bool WaitForCall(const std::string& call, int times = 1) const;
     // The frames handed to ZEKSendFrame, in order.
     std::vector<FrameBlock> SentFrames() const;
 
@@ -42,12 +38,10 @@ public:
 private:
     class Object;
 
-    void Record(std::string call);
     bool WaitWhileHeld();
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;
-    std::vector<std::string> calls_;
     std::vector<FrameBlock> sent_;
     std::map<std::int32_t, std::string> event_names_;
     std::map<std::int32_t, std::vector<FrameBlock>> waiting_;
