@@ -22,11 +22,30 @@ std::optional<Caller> CHubApplicationObject::CurrentCaller()
     return callers_.CallerOf(*message);
 }
 
+namespace {
+
+// A call that fails inside (no thread, no memory) is refused like any other.
+template <typename Call>
+auto Refusing(Call&& call, decltype(call()) refused)
+{
+    try {
+        return call();
+    } catch (const std::exception&) {
+        return refused;
+    }
+}
+
+}  // namespace
+
 template <typename Method, typename... Args>
 bool CHubApplicationObject::ForCaller(Method method, Args&&... args)
 {
-    const auto caller = CurrentCaller();
-    return caller && (core_.*method)(*caller, std::forward<Args>(args)...);
+    return Refusing(
+        [&] {
+            const auto caller = CurrentCaller();
+            return caller && (core_.*method)(*caller, std::forward<Args>(args)...);
+        },
+        false);
 }
 
 std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::Received(bool received,
@@ -68,10 +87,14 @@ bool CHubApplicationObject::CDSetEventName(const std::int32_t& id, const std::st
 
 bool CHubApplicationObject::CDSendFrame(const std::int32_t& id, const Frame& frame)
 {
-    const auto caller = CurrentCaller();
-    // An unknown caller still offers the frame to the monitors, as an
-    // unknown id does.
-    return core_.CDSendFrame(caller.value_or(Caller{}), id, std::get<0>(frame), std::get<1>(frame));
+    return Refusing(
+        [&] {
+            // An unknown caller still offers the frame to the monitors, as
+            // an unknown id does.
+            const auto caller = CurrentCaller();
+            return core_.CDSendFrame(caller.value_or(Caller{}), id, std::get<0>(frame), std::get<1>(frame));
+        },
+        false);
 }
 
 std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::CDReceiveFrame(const std::int32_t& id)
@@ -125,7 +148,7 @@ CHubConfigurationObject::~CHubConfigurationObject()
 
 bool CHubConfigurationObject::SetDefaultMapping(const std::int16_t& server_index)
 {
-    return core_.SetDefaultMapping(server_index);
+    return Refusing([&] { return core_.SetDefaultMapping(server_index); }, false);
 }
 
 std::int16_t CHubConfigurationObject::GetDefaultMapping()
@@ -135,7 +158,7 @@ std::int16_t CHubConfigurationObject::GetDefaultMapping()
 
 bool CHubConfigurationObject::SetChangeableMapping(const std::int16_t& flag)
 {
-    return core_.SetChangeableMapping(flag);
+    return Refusing([&] { return core_.SetChangeableMapping(flag); }, false);
 }
 
 }  // namespace framehub
