@@ -1,0 +1,269 @@
+// relay-sim: a ZEK relay on a pseudo-terminal (or a given serial device) for
+// the serial line server. Prints the device path that the line server opens
+// as its first line of output, then answers request frames until SIGTERM.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "model/parameter_block.h"
+#include "model/parameter_file.h"
+#include "relay_simulator.h"
+#include "sim_options.h"
+
+namespace {
+
+using namespace relaysim;
+namespace fs = std::filesystem;
+
+constexpr int kWriteWaitMs = 2000;  // how long an answer may wait for room on the line
+
+void SetRaw(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    cfsetspeed(&tio, B19200);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+// The line: the master of a new pty (whose slave this process keeps open, so
+// the line server may close and reopen it), or the given device.
+struct Line {
+    int fd = -1;
+    int keep_slave = -1;
+    std::string path;
+};
+
+bool OpenLine(const SimOptions& options, Line& line, std::string& error)
+{
+    if (!options.device.empty()) {
+        line.fd = open(options.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        line.path = options.device;
+    } else {
+        line.fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        char name[128];
+        if (line.fd >= 0 && (grantpt(line.fd) != 0 || unlockpt(line.fd) != 0 ||
+                             ptsname_r(line.fd, name, sizeof name) != 0)) {
+            error = std::string("pseudo-terminal: ") + std::strerror(errno);
+            return false;
+        }
+        if (line.fd >= 0) {
+            line.path = name;
+            line.keep_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (line.keep_slave < 0) {
+                error = line.path + ": " + std::strerror(errno);
+                return false;
+            }
+            // Raw at once: an echoing slave would send our answers back to us.
+            SetRaw(line.keep_slave);
+        }
+    }
+    if (line.fd < 0) {
+        error = (line.path.empty() ? std::string("pseudo-terminal") : line.path) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!options.device.empty())
+        SetRaw(line.fd);
+    return true;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd out{fd, POLLOUT, 0};
+        if (poll(&out, 1, kWriteWaitMs) <= 0)
+            return false;  // nobody reads the line: the answer goes nowhere, as on a real line
+    }
+    return true;
+}
+
+bool WritePathFile(const std::string& file, const std::string& path)
+{
+    const fs::path temp = file + ".tmp";
+    {
+        std::ofstream out(temp);
+        out << path << "\n";
+        if (!out.flush())
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    return !ec;
+}
+
+vlk::dt_parameter InitialBlock(const SimOptions& options)
+{
+    vlk::dt_parameter p;
+    vlk::SetDefaultParameters(p, options.hardware);
+    if (!options.store.empty() && fs::exists(options.store))
+        vlk::ReadParameterFile(options.store, p);
+    if (options.block)
+        p.block = *options.block;
+    return p;
+}
+
+void SetUpServer(const SimOptions& options, CRelaySimulator& sim, const vlk::dt_parameter& initial)
+{
+    zek::CZekRpcServer& server = sim.server();
+    server.SetParameterBlock(initial.block);
+    if (options.trip)
+        server.SetTripRecord(*options.trip);
+    zek::ZekDeviceInfo info;
+    info.version = options.version;
+    info.hardware_type = static_cast<std::uint8_t>(options.hardware);
+    info.label = options.label.value_or(options.program == 21 ? LabelForHardware(options.hardware) : "QOL Version:");
+    server.SetDeviceInfo(info);
+    sim.SetFaultModes(options.faults);
+    if (options.store.empty())
+        return;
+    const std::int32_t range = initial.range_type != 0 ? initial.range_type : vlk::range::kRelative;
+    sim.SetWriteObserver([store = options.store, range, hardware = options.hardware](const auto& block) {
+        vlk::dt_parameter p;
+        p.block = block;
+        p.range_type = range;
+        p.hardware_type = hardware;
+        if (vlk::WriteParameterFile(store, p) != vlk::ParameterFileWrite::kOk)
+            std::fprintf(stderr, "relay-sim: cannot write %s\n", store.c_str());
+    });
+}
+
+int OpenControl(const std::string& path, std::string& error)
+{
+    if (path.empty())
+        return -1;
+    if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
+        error = path + ": " + std::strerror(errno);
+        return -2;
+    }
+    // Read and write, so that the FIFO never reports end of file between writers.
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        error = path + ": " + std::strerror(errno);
+    return fd < 0 ? -2 : fd;
+}
+
+void ReadControl(int fd, std::string& pending, CRelaySimulator& sim)
+{
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        pending.append(buf, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+        const std::string command = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        FaultModes modes = sim.fault_modes();
+        if (ApplyControlCommand(command, modes))
+            sim.SetFaultModes(modes);
+        else if (!command.empty())
+            std::fprintf(stderr, "relay-sim: unknown command: %s\n", command.c_str());
+    }
+}
+
+int SignalFd()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGUSR1);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// Serves the line until a signal ends it; the exit status.
+int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int control, int signals)
+{
+    std::string pending;
+    for (;;) {
+        pollfd fds[3] = {{line.fd, POLLIN, 0}, {signals, POLLIN, 0}, {control, POLLIN, 0}};
+        if (poll(fds, control >= 0 ? 3 : 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return 1;
+        }
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            while (read(signals, &info, sizeof info) == sizeof info) {
+                if (info.ssi_signo != SIGUSR1)
+                    return 0;
+                FaultModes modes = sim.fault_modes();
+                modes.silent = !modes.silent;
+                sim.SetFaultModes(modes);
+            }
+        }
+        if (control >= 0 && (fds[2].revents & POLLIN))
+            ReadControl(control, pending, sim);
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            std::uint8_t buf[4096];
+            const ssize_t n = read(line.fd, buf, sizeof buf);
+            if (n > 0)
+                sim.Feed({buf, static_cast<std::size_t>(n)});
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                std::fprintf(stderr, "relay-sim: the line went away\n");
+                return 1;
+            }
+        }
+        if (options.hangup_after != 0 && sim.answers() >= options.hangup_after)
+            return 0;  // the line closes as the process ends: a hang-up
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SimOptions options;
+    bool help = false;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, help, error)) {
+        std::fprintf(stderr, "relay-sim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const int signals = SignalFd();
+    Line line;
+    const int control = OpenControl(options.control, error);
+    if (signals < 0 || control == -2 || !OpenLine(options, line, error)) {
+        std::fprintf(stderr, "relay-sim: %s\n", error.empty() ? std::strerror(errno) : error.c_str());
+        return 1;
+    }
+
+    CRelaySimulator sim(options.program == 21 ? zek::kCallwire8 : zek::kCallwire32,
+                        [&](std::span<const std::uint8_t> bytes) { return WriteAll(line.fd, bytes); });
+    SetUpServer(options, sim, InitialBlock(options));
+
+    std::printf("%s\n", line.path.c_str());
+    std::fflush(stdout);
+    if (!options.path_file.empty() && !WritePathFile(options.path_file, line.path)) {
+        std::fprintf(stderr, "relay-sim: cannot write %s\n", options.path_file.c_str());
+        return 1;
+    }
+    return Serve(options, line, sim, control, signals);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The relay at the far end of the line: decodes line frames, hands each
+// request to the relay's RPC server and sends its answer back at the
+// request's frame address + 1, with the fault modes a test may ask for.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framequeue/frame_block.h"
+#include "uartgate/line_codec.h"
+#include "zek_rpc_server/zek_rpc_server.h"
+
+namespace relaysim {
+
+// What may go wrong on purpose; each can be changed while running.
+struct FaultModes {
+    bool silent = false;         // no answers at all
+    bool bad_checksum = false;   // answers with a wrong line checksum
+    bool wrong_program = false;  // procedure 0 reports kWrongProgram
+    bool noise = false;          // junk bytes on the line before each answer
+    std::chrono::milliseconds late{0};  // delay before each answer
+    std::uint8_t status = 0;     // status code in every answer but the identification (0: none)
+};
+
+// The program number reported with wrong_program; neither variant expects it.
+inline constexpr std::uint16_t kWrongProgram = 99;
+
+// Bytes sent before an answer in noise mode: a broken-off escape and bytes
+// that mean nothing outside a frame. They never end in 0x6A, which would
+// swallow the next start pair.
+inline constexpr std::array<std::uint8_t, 7> kNoise{0x00, 0x55, 0x6A, 0x00, 0xFF, 0x4B, 0x13};
+
+// Applies one control command ("silent on", "late 250", "status 0" ...) to
+// the modes; false, modes unchanged, when the command is not understood.
+bool ApplyControlCommand(const std::string& line, FaultModes& modes);
+
+class CRelaySimulator final : private uartgate::CLineSink {
+public:
+    // Writes bytes to the line; false when they could not be written.
+    using LineWriter = std::function<bool(std::span<const std::uint8_t>)>;
+    // Called after a parameter write (procedure 2) was answered.
+    using WriteObserver = std::function<void(const zek::CZekRpcServer::DeviceBlock&)>;
+
+    CRelaySimulator(const zek::ZekVariant& variant, LineWriter writer);
+
+    zek::CZekRpcServer& server() { return server_; }
+    void SetFaultModes(const FaultModes& modes);
+    const FaultModes& fault_modes() const { return modes_; }
+    void SetWriteObserver(WriteObserver observer) { on_write_ = std::move(observer); }
+
+    // Bytes that arrived from the line.
+    void Feed(std::span<const std::uint8_t> bytes);
+
+    // Answers sent so far.
+    std::size_t answers() const { return answers_; }
+
+private:
+    void DeliverReceived(const FrameBlock& request) override;
+    bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override;
+
+    zek::CZekRpcServer server_;
+    LineWriter writer_;
+    WriteObserver on_write_;
+    FaultModes modes_;
+    uartgate::CLineCodec codec_{this};
+    std::size_t answers_ = 0;
+};
+
+}  // namespace relaysim

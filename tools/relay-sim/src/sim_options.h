@@ -1,0 +1,37 @@
+#pragma once
+// The command line of relay-sim.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "relay_simulator.h"
+
+namespace relaysim {
+
+struct SimOptions {
+    std::string device;      // empty: create a pseudo-terminal pair
+    std::string path_file;   // where the line's path is written as well
+    std::string store;       // PC parameter file that keeps the block
+    std::string control;     // FIFO of control commands
+    int program = 24;        // 21 or 24
+    int hardware = -1;       // -1: the default of the program
+    std::optional<std::string> label;
+    std::uint16_t version = 1;
+    std::optional<std::array<std::uint8_t, 16>> block;
+    std::optional<std::array<std::uint8_t, 10>> trip;
+    std::size_t hangup_after = 0;  // 0: never
+    FaultModes faults;
+};
+
+// Parses argv; false with a reason in error. help is set for --help.
+bool ParseOptions(int argc, char** argv, SimOptions& options, bool& help, std::string& error);
+
+extern const char* const kUsage;
+
+// The device-information label that gives a Callwire8 client this hardware
+// type; empty when no label does.
+std::string LabelForHardware(int hardware);
+
+}  // namespace relaysim

@@ -1,0 +1,79 @@
+#pragma once
+// The automation object "VLK_ZEK_Serial.Application" at "/Application" on
+// the session bus. Every method answers; a refused call is a false result,
+// never a D-Bus error. Calls that name a client id are accepted only from
+// the process that registered that id, since any program of the user can
+// reach the session bus.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "dbus/uartgate_application_adaptor.h"
+#include "framequeue/frame_block.h"
+#include "uartgate/serial_core.h"
+
+namespace uartgate {
+
+inline constexpr char kBusName[] = "VLK_ZEK_Serial.Application";
+inline constexpr char kObjectPath[] = "/Application";
+// The type word of a frame block on the bus: an array with no element type bits.
+inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
+
+using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+
+// A frame block from its bus form: the type word exactly 0x2000 and exactly
+// 1032 bytes, else none.
+std::optional<FrameBlock> FrameFromBus(const BusFrame& frame);
+BusFrame FrameToBus(const FrameBlock& block);
+
+// What the automation methods ask of the program around them.
+class CAppControl {
+public:
+    // Ends the program through its normal end: port closed, index stored.
+    virtual void CloseApp() = 0;
+    virtual void HideApp() = 0;
+
+protected:
+    ~CAppControl() = default;
+};
+
+class COleAuto final : public sdbus::AdaptorInterfaces<VLK_ZEK_Serial::Application_adaptor> {
+public:
+    // Exports the object on the connection; the bus name is requested after.
+    COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app);
+    ~COleAuto();
+
+private:
+    bool ZEKNewClient(const std::int32_t& id, const std::string& name) override;
+    bool ZEKRemoveClient(const std::int32_t& id) override;
+    bool ZEKSetEventName(const std::int32_t& id, const std::string& event_name) override;
+    bool ZEKSendFrame(const std::int32_t& id, const BusFrame& frame) override;
+    std::tuple<bool, BusFrame> ZEKReceiveFrame(const std::int32_t& id) override;
+    bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request_address,
+                       const std::int32_t& answer_address) override;
+    bool ZEKRemMapping(const std::int32_t& id, const std::int32_t& request_address,
+                       const std::int32_t& answer_address) override;
+    bool ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index) override;
+    void ZEKDisconnect() override;
+    void ZEKCloseApp() override;
+    void ZEKHideApp() override;
+
+    // The process id of the caller of the method being served, if the bus tells it.
+    std::optional<ClientOwner> Caller();
+
+    CSerialCore& core_;
+    CAppControl& app_;
+    // Process ids by unique connection name; unique names are never reused on
+    // a bus, so an entry cannot go stale. Main thread only.
+    std::unordered_map<std::string, ClientOwner> caller_pids_;
+};
+
+}  // namespace uartgate

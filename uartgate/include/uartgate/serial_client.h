@@ -1,0 +1,44 @@
+#pragma once
+// One registered client of the serial line server.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framequeue/frame_block.h"
+#include "framequeue/frame_queue.h"
+#include "platform/events.h"
+
+namespace uartgate {
+
+// The process that registered a client; only it may act on the record.
+using ClientOwner = pid_t;
+
+struct CSerialClient {
+    using Pair = std::pair<std::int32_t, std::int32_t>;  // (request address, answer address)
+
+    CSerialClient(std::int32_t client_id, std::string client_name, ClientOwner client_owner)
+        : id(client_id), name(std::move(client_name)), owner(client_owner)
+    {
+    }
+
+    bool HasRequestAddress(std::int32_t address) const;
+    bool HasAnswerAddress(std::int32_t address) const;
+
+    const std::int32_t id;
+    const std::string name;  // kept, not used further
+    const ClientOwner owner;
+
+    // Guarded by the server lock of CSerialCore:
+    std::unique_ptr<vlk::NamedEvent> event;
+    std::vector<Pair> pairs;  // each pair at most once, in the order added
+
+    // Frame blocks received for this client; carries its own lock.
+    CFrameQueue<FrameBlock> inbound;
+};
+
+}  // namespace uartgate

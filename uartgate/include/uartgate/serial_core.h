@@ -1,0 +1,124 @@
+#pragma once
+// The one server object of the serial line server: its clients and its line.
+//
+// Threads: the decoder thread (byte queue -> codec -> DeliverReceived) and
+// the sender thread (send queue -> codec -> WriteFrameBytes, reconnecting
+// after a failed send) run from construction until destruction; the receive
+// thread (port -> byte queue) runs while a port is open. Callers (the
+// automation object, the window) use the public methods from one thread.
+//
+// Locks, in the order they may be taken:
+//   encoder lock (CLineCodec) -> line lock -> port lock (CSerialPort)
+//   server lock: never held together with any of the others
+// and the queues' guards, each held only to copy one element. No thread
+// waits for another thread while it holds a lock that thread takes: the
+// receive thread, which ClosePort joins under the line lock, takes none.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framequeue/frame_block.h"
+#include "framequeue/frame_queue.h"
+#include "uartgate/line_codec.h"
+#include "uartgate/serial_client.h"
+#include "uartgate/serial_port.h"
+
+namespace uartgate {
+
+class CSerialCore final : private CLineSink {
+public:
+    // Preamble before every frame, then a pause, so that the relay wakes up.
+    static constexpr std::size_t kPreambleLength = 16;
+    static constexpr std::chrono::milliseconds kPreamblePause{50};
+
+    explicit CSerialCore(SerialPortRoots roots = {});
+    // Closes the port and ends every thread.
+    ~CSerialCore();
+    CSerialCore(const CSerialCore&) = delete;
+    CSerialCore& operator=(const CSerialCore&) = delete;
+
+    // --- the line ---
+
+    // The machine's serial devices, then the device paths of "ExtraPorts".
+    void BuildPortList();
+    std::vector<SerialPortInfo> PortList() const;
+
+    // Opens the port at index of the port list. On failure the port is
+    // closed and error holds the text for the user (messages 107 to 110).
+    bool OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
+    void ClosePort();
+    bool IsPortOpen() const { return connected_; }
+
+    // Index in the port list of the port last connected; -1 for none.
+    std::int32_t PortIndex() const { return port_index_; }
+    void ReadPortIndex();
+    bool WritePortIndex() const;
+
+    // --- the clients; every call naming an id is refused (false) unless the
+    // caller is the owner that registered it ---
+
+    bool NewClient(std::int32_t id, std::string name, ClientOwner owner);
+    bool RemoveClient(std::int32_t id, ClientOwner caller);
+    bool SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller);
+    // Queues the block for the line when the port is open and one of the
+    // client's pairs has its frame address as request address; true then,
+    // also when the queue was full and the block was dropped.
+    bool SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller);
+    // Takes the oldest block received for the client, without waiting.
+    bool ReceiveFrame(std::int32_t id, FrameBlock& out, ClientOwner caller);
+    bool AddMapping(std::int32_t id, std::int32_t request, std::int32_t answer, ClientOwner caller);
+    bool RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer, ClientOwner caller);
+    std::size_t ClientCount() const;
+
+private:
+    using ClientPtr = std::shared_ptr<CSerialClient>;
+
+    // CLineSink: called by the codec.
+    void DeliverReceived(const FrameBlock& block) override;
+    bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override;
+
+    // Under the server lock. A record handed out stays valid while the
+    // holder keeps it, also when it is removed from the list meanwhile.
+    ClientPtr FindClientLocked(std::int32_t id, ClientOwner caller) const;
+    ClientPtr FindClient(std::int32_t id, ClientOwner caller) const;
+    ClientPtr DetachClient(std::int32_t id, ClientOwner caller);
+
+    // Under the line lock.
+    bool OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
+    void ClosePortLocked();
+    std::shared_ptr<CSerialPort> CurrentPort() const;
+
+    void DecoderLoop();
+    void SenderLoop();
+    void ReceiveLoop(std::shared_ptr<CSerialPort> port);
+    void Reconnect();
+
+    const SerialPortRoots roots_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> connected_{false};
+    std::atomic<std::int32_t> port_index_{-1};
+
+    mutable std::mutex server_lock_;  // the server lock: guards clients_ and every client's event and pairs
+    std::vector<ClientPtr> clients_;  // in registration order
+
+    mutable std::mutex line_lock_;    // the line lock: guards the fields below; OpenPort/ClosePort run under it
+    std::vector<SerialPortInfo> ports_;
+    std::shared_ptr<CSerialPort> port_;
+    std::thread receive_thread_;
+    std::uint16_t saved_baud_rate_ = 0xFFFF;
+    std::uint16_t saved_port_index_ = 0xFFFF;
+
+    CByteQueue bytes_;
+    CFrameQueue<FrameBlock> send_queue_;
+    CLineCodec codec_{this};
+    std::thread decoder_thread_;
+    std::thread sender_thread_;
+};
+
+}  // namespace uartgate

@@ -1,0 +1,32 @@
+#pragma once
+// The serial line server's settings key "Software\VLK\ZEK_Serial\Settings".
+//
+// The key belongs under the machine hive, which only root may write. The
+// port index is written there when possible, and under the same key of the
+// user hive when that fails or when the user hive holds the value already;
+// reading prefers the user hive's value, so a user always reads back what
+// was last written for them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uartgate {
+
+inline constexpr char kSettingsKey[] = "Software\\VLK\\ZEK_Serial\\Settings";
+inline constexpr char kPortValue[] = "PORT";
+inline constexpr char kExtraPortsValue[] = "ExtraPorts";
+
+// The stored port index; -1 when none can be read.
+std::int32_t ReadPortIndexSetting();
+
+// Stores the port index (-1 as its 32-bit pattern). False when neither hive
+// could take it.
+bool WritePortIndexSetting(std::int32_t index);
+
+// The device paths of "ExtraPorts" (a string, paths separated by ';'), from
+// the user hive when it has the value, else from the machine hive; blanks
+// around the paths and empty entries are dropped.
+std::vector<std::string> ReadExtraPortsSetting();
+
+}  // namespace uartgate

@@ -1,0 +1,45 @@
+#pragma once
+// The serial line server's texts by number (English, built in) and the
+// helpers that fill their placeholders.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "lang/resource_table.h"
+
+namespace uartgate {
+
+enum TextId : std::uint32_t {
+    kTextBusFailed = 100,
+    kTextAboutMenu = 101,
+    kTextServerClass = 102,
+    kTextAlreadyRunning = 103,
+    kTextClientsConnected = 105,
+    kTextSelectPort = 106,
+    kTextPortIndexOutOfRange = 107,
+    kTextOpenFailed = 108,
+    kTextPortParameters = 109,
+    kTextReceiveThread = 110,
+    kTextUnknownSystemError = 111,
+    kTextPermissionHint = 112,
+};
+
+// The table of this program (the servers load no language pack).
+const vlk::ResourceTable& Texts();
+
+// The text with number id, each %s, %d or %lu in it replaced by the next
+// argument in order. Texts are never used as printf formats, so a text from
+// a language pack cannot read or write beyond its arguments.
+std::string FormatText(TextId id, std::initializer_list<std::string_view> args = {});
+
+// The system's text for an errno value; "Unknown System Error <code>" when
+// the system has none.
+std::string SystemErrorText(int code);
+
+// Message 108 for a device that could not be opened; a permission error adds
+// the group whose membership gives access to the device.
+std::string PortOpenFailureText(const std::string& device, int error);
+
+}  // namespace uartgate

@@ -1,0 +1,126 @@
+#include "uartgate/ole_auto.h"
+
+namespace uartgate {
+
+namespace {
+
+// Bounds the cache of caller ids; it is refilled on demand.
+constexpr std::size_t kMaxCachedCallers = 256;
+
+}  // namespace
+
+std::optional<FrameBlock> FrameFromBus(const BusFrame& frame)
+{
+    FrameBlock block;
+    if (frame.get<0>() != kFrameTypeWord || !block.FromBytes(frame.get<1>()))
+        return std::nullopt;
+    return block;
+}
+
+BusFrame FrameToBus(const FrameBlock& block)
+{
+    const auto bytes = block.ToBytes();
+    return BusFrame(kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)
+    : AdaptorInterfaces(connection, kObjectPath), core_(core), app_(app)
+{
+    registerAdaptor();
+}
+
+COleAuto::~COleAuto()
+{
+    unregisterAdaptor();
+}
+
+std::optional<ClientOwner> COleAuto::Caller()
+{
+    const sdbus::Message* message = getObject().getCurrentlyProcessedMessage();
+    if (message == nullptr)
+        return std::nullopt;
+    try {
+        const std::string sender = message->getSender();
+        if (const auto it = caller_pids_.find(sender); it != caller_pids_.end())
+            return it->second;
+        const ClientOwner pid = message->getCredsPid();
+        if (caller_pids_.size() >= kMaxCachedCallers)
+            caller_pids_.clear();
+        caller_pids_.emplace(sender, pid);
+        return pid;
+    } catch (const sdbus::Error&) {
+        return std::nullopt;
+    }
+}
+
+bool COleAuto::ZEKNewClient(const std::int32_t& id, const std::string& name)
+{
+    const auto caller = Caller();
+    return caller && core_.NewClient(id, name, *caller);
+}
+
+bool COleAuto::ZEKRemoveClient(const std::int32_t& id)
+{
+    const auto caller = Caller();
+    return caller && core_.RemoveClient(id, *caller);
+}
+
+bool COleAuto::ZEKSetEventName(const std::int32_t& id, const std::string& event_name)
+{
+    const auto caller = Caller();
+    return caller && core_.SetEventName(id, event_name, *caller);
+}
+
+bool COleAuto::ZEKSendFrame(const std::int32_t& id, const BusFrame& frame)
+{
+    const auto caller = Caller();
+    const auto block = FrameFromBus(frame);
+    return caller && block && core_.SendFrame(id, *block, *caller);
+}
+
+std::tuple<bool, BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
+{
+    const auto caller = Caller();
+    FrameBlock block;
+    if (!caller || !core_.ReceiveFrame(id, block, *caller))
+        return {false, BusFrame(0, {})};
+    return {true, FrameToBus(block)};
+}
+
+bool COleAuto::ZEKAddMapping(const std::int32_t& id, const std::string& /*destination: not used*/,
+                             const std::int32_t& request_address, const std::int32_t& answer_address)
+{
+    const auto caller = Caller();
+    return caller && core_.AddMapping(id, request_address, answer_address, *caller);
+}
+
+bool COleAuto::ZEKRemMapping(const std::int32_t& id, const std::int32_t& request_address,
+                             const std::int32_t& answer_address)
+{
+    const auto caller = Caller();
+    return caller && core_.RemMapping(id, request_address, answer_address, *caller);
+}
+
+bool COleAuto::ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index)
+{
+    std::string error_not_shown;
+    return core_.OpenPort(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
+                          error_not_shown);
+}
+
+void COleAuto::ZEKDisconnect()
+{
+    core_.ClosePort();
+}
+
+void COleAuto::ZEKCloseApp()
+{
+    app_.CloseApp();
+}
+
+void COleAuto::ZEKHideApp()
+{
+    app_.HideApp();
+}
+
+}  // namespace uartgate
