@@ -1,6 +1,6 @@
 #include "rpc_basis/rpc_client.h"
 
-#include <cstring>
+#include <chrono>
 #include <new>
 
 #include "rpc_basis/rpc_frame.h"
@@ -16,30 +16,6 @@ constexpr std::uint16_t kIdentificationRequestLength = 1;
 constexpr std::uint16_t kFreshCallCount = 0xFFFF;
 
 }  // namespace
-
-void RpcAnswerEvent::Set()
-{
-    {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-    }
-    cond_.notify_one();
-}
-
-void RpcAnswerEvent::Reset()
-{
-    std::lock_guard lock(mutex_);
-    set_ = false;
-}
-
-bool RpcAnswerEvent::WaitFor(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(mutex_);
-    if (!cond_.wait_for(lock, timeout, [this] { return set_; }))
-        return false;
-    set_ = false;
-    return true;
-}
 
 RpcClient::RpcClient(std::uint16_t procedure_count, std::uint16_t expected_program,
                      std::uint16_t expected_version, RpcTiming identification)

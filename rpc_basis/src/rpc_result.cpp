@@ -27,6 +27,7 @@ constexpr std::array kNamedCodes{
     NamedCode{linkcore::kLinkRegistrationRefused, "frame hub refused the registration"},
     NamedCode{linkcore::kLinkFrameRefused, "frame hub refused the frame"},
     NamedCode{linkcore::kLinkNoRequest, "no request to send"},
+    NamedCode{linkcore::kLinkNotOpen, "link not open"},
 };
 
 }  // namespace

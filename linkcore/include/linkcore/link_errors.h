@@ -13,5 +13,6 @@ inline constexpr std::uint32_t kLinkHubUnreachable = 17;       // frame hub not 
 inline constexpr std::uint32_t kLinkRegistrationRefused = 18;  // the hub answered false to a registration step
 inline constexpr std::uint32_t kLinkFrameRefused = 19;         // the hub answered false to CDSendFrame
 inline constexpr std::uint32_t kLinkNoRequest = 20;            // Transmit without a request buffer
+inline constexpr std::uint32_t kLinkNotOpen = 21;              // Transmit before OpenLink or after CloseLink
 
 }  // namespace linkcore

@@ -9,8 +9,10 @@ namespace vlk {
 
 class DynamicLibrary {
 public:
-    // Loads with RTLD_NOW. A plain file name is searched like the system
-    // loader does (RPATH $ORIGIN first). Null on failure, reason in *error.
+    // Loads with RTLD_NOW. A plain file name is looked for beside the
+    // program first (as $ORIGIN would, also in a build tree without such a
+    // search path), then as the system loader does. Null on failure, the
+    // loader's reason in *error.
     static std::unique_ptr<DynamicLibrary> Open(const std::string& file, std::string* error = nullptr);
 
     ~DynamicLibrary();  // dlclose

@@ -41,9 +41,14 @@ class RegistryKey {
 public:
     // Opens the key. With create, creates it and its parents when missing;
     // fails with AccessDenied when that is not allowed (a normal user under
-    // the machine hive). Without create, a missing key is NotFound.
+    // the machine hive), IoError when the file system is in the way (a path
+    // element that is a file). An existing key opens even when this user may
+    // not write it, so that it can be read; its writes fail with
+    // AccessDenied. Without create, a missing key is NotFound.
     static RegStatus Open(RegHive hive, std::string_view path, bool create, RegistryKey& out);
 
+    // Names and string values end at their first NUL byte, as through a C
+    // interface. A key deleted after opening reads and writes as NotFound.
     RegStatus ReadDword(std::string_view name, std::uint32_t& out) const;
     RegStatus ReadString(std::string_view name, std::string& out) const;
     RegStatus WriteDword(std::string_view name, std::uint32_t value) const;

@@ -3,6 +3,8 @@
 // to this user and nobody else may write it, since /dev/shm is shared by all.
 #include "platform/events.h"
 
+#include "common/object_name.h"
+
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/stat.h>
@@ -10,32 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace vlk {
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
 // Longest object name, without the leading '/'; well below NAME_MAX once
 // the C library has put "sem." in front.
 constexpr size_t kMaxName = 200;
-
-bool PlainByte(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '{' || c == '}' || c == '-';
-}
-
-std::uint64_t Fnv1a(std::string_view text)
-{
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -101,26 +85,7 @@ sem_t* OpenExisting(const std::string& system_name, bool& vanished, std::string*
 
 std::string NamedEvent::SystemName(std::string_view name)
 {
-    std::string out = "vlk-" + std::to_string(::geteuid()) + "-";
-    for (unsigned char c : name) {
-        if (PlainByte(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    if (out.size() > kMaxName) {
-        // '~' never appears in an encoded name, so a shortened name cannot
-        // equal a short one; the hash keeps long names apart.
-        const std::uint64_t h = Fnv1a(name);
-        std::string suffix = "~";
-        for (int shift = 60; shift >= 0; shift -= 4)
-            suffix += kHex[(h >> shift) & 15];
-        out = out.substr(0, kMaxName - suffix.size()) + suffix;
-    }
-    return "/" + out;
+    return "/" + detail::ObjectName("vlk-" + std::to_string(::geteuid()) + "-", name, kMaxName);
 }
 
 std::unique_ptr<NamedEvent> NamedEvent::CreateOrOpen(std::string_view name, std::string* error)

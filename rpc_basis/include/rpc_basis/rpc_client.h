@@ -12,14 +12,13 @@
 // caller's thread while it holds the call mutex.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "linkcore/comm_link.h"
+#include "platform/events.h"
 #include "rpc_basis/rpc_info.h"
 #include "rpc_basis/rpc_result.h"
 
@@ -36,20 +35,6 @@ struct RpcProcedureEntry {
     std::uint16_t call_count = 0xFFFF;  // sequence number of the latest call; the next call carries +1
     std::uint16_t timeout_ms = 0;
     std::uint16_t attempts = 0;         // compared as signed
-};
-
-// Auto-reset event: Set wakes one wait (or lets the next one pass at once).
-class RpcAnswerEvent {
-public:
-    void Set();
-    void Reset();
-    // True when signalled within the time-out (and then reset), false on time-out.
-    bool WaitFor(std::chrono::milliseconds timeout);
-
-private:
-    std::mutex mutex_;  // guards set_
-    std::condition_variable cond_;
-    bool set_ = false;
 };
 
 // The link-active flag, one per client object, read by both halves.
@@ -144,7 +129,7 @@ private:
     // call mutex once the client is in use.
     std::vector<std::unique_ptr<RpcProcedureEntry>> procedures_;
     std::mutex call_mutex_;  // one exchange at a time; held from ObtainRequest until the answer is copied
-    RpcAnswerEvent answer_event_;
+    vlk::Event answer_event_{vlk::Event::Mode::AutoReset};  // set by the link's thread
     std::atomic<std::uint32_t> verification_{1};  // 0 = server verified, else not verified
     const std::uint16_t expected_program_;
     const std::uint16_t expected_version_;

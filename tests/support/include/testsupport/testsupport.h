@@ -90,7 +90,9 @@ private:
     std::optional<int> status_;
 };
 
-// Runs a program to its end and returns its exit status and output.
+// Runs a program to its end and returns its exit status and output. A
+// program still running at the timeout is killed (status 128 + SIGKILL).
+// Inside a TEST body write testsupport::Run: the test's own Run() hides it.
 struct RunResult {
     int status = -1;        // exit status, or 128 + signal
     std::string out;

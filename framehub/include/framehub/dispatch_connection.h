@@ -1,0 +1,87 @@
+#pragma once
+// A connection to one server object ("/Application" at the server's bus
+// name), standing in for a dispatch interface: its own bus connection, opened
+// on the thread that first uses it, and the proxy of the server object once
+// attached. Used by one thread at a time. The calls speak the server's
+// layout and throw sdbus::Error when the bus or the server fails; every call
+// is bounded by the time-outs of CServerTiming.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framehub/server_kinds.h"
+#include "framehub/server_timing.h"
+#include "framequeue/frame_block.h"
+
+namespace sdbus {
+class IConnection;
+class IProxy;
+}  // namespace sdbus
+
+namespace framehub {
+
+// The type word of a frame block on the automation interface: the array
+// flag with no element type bits.
+inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
+
+// The start of the names of errors that a dispatch connection raises itself.
+inline constexpr const char* kLocalErrorPrefix = "org.vlk.Framehub.Error.";
+
+struct CMappingEntry {
+    std::string destination;
+    std::string comm_type;
+    std::int32_t request = 0;
+    std::int32_t answer = 0;
+};
+
+class CLineServerCalls;
+
+class CDispatchConnection {
+public:
+    CDispatchConnection(std::string bus_name, DispatchLayout layout, const CServerTiming& timing);
+    ~CDispatchConnection();
+    CDispatchConnection(const CDispatchConnection&) = delete;
+    CDispatchConnection& operator=(const CDispatchConnection&) = delete;
+
+    // True while a server object is attached.
+    bool Attached() const { return server_ != nullptr; }
+    // Attaches the server object at the bus name (it need not run yet),
+    // replacing the one attached before.
+    void Attach();
+    // Drops the server object and the bus connection.
+    void Release();
+
+    // Questions to the bus, on this connection's own bus connection.
+    bool NameHasOwner();
+    // Asks the bus to start the server; true when it runs afterwards.
+    bool Activate();
+    // True when the bus could start a server of that name.
+    bool IsActivatable(const std::string& name);
+
+    // Calls of the server's layout; the server's BOOL result.
+    bool NewClient(std::int32_t id, const std::string& name);
+    bool RemClient(std::int32_t id);
+    bool SetEventName(std::int32_t id, const std::string& event_name);
+    bool AddMapping(std::int32_t id, const CMappingEntry& entry);
+    bool RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer);
+    bool SendFrame(std::int32_t id, const FrameBlock& block);
+    // True with a frame when the server had one. A frame whose type word
+    // is not kFrameTypeWord or whose size is not a frame block's is
+    // reported through *well_formed = false.
+    bool ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed);
+
+private:
+    sdbus::IConnection& Bus();
+    sdbus::IProxy& BusDaemon();
+
+    const std::string bus_name_;
+    const DispatchLayout layout_;
+    const CServerTiming timing_;
+    std::unique_ptr<sdbus::IConnection> bus_;
+    std::unique_ptr<sdbus::IProxy> bus_daemon_;
+    std::unique_ptr<sdbus::IProxy> server_;
+    std::unique_ptr<CLineServerCalls> line_server_;  // layout C, on server_
+};
+
+}  // namespace framehub

@@ -1,0 +1,144 @@
+#pragma once
+// The frame hub's one central object: the server table, the clients and
+// monitors in registration order with their retired records, the answer
+// queue and the distribution thread that hands answers to the clients and
+// monitors that asked for their frame address, and the default mapping.
+//
+// Threads: the automation calls arrive on the main thread; receive workers
+// put answers on the answer queue; the distribution thread takes them.
+// Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
+// thread that holds a later one never waits for an earlier one; the main
+// thread takes again the hub lock it holds. No thread waits for the end of
+// another while it holds a lock that the other takes.
+//
+// Ids: a client or monitor belongs to the process that registered it; a
+// call that names it from another process is refused like an unknown id.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framehub/caller.h"
+#include "framehub/hub_client.h"
+#include "framehub/hub_host.h"
+#include "framehub/hub_monitor.h"
+#include "framehub/mapping_store.h"
+#include "framehub/server_context.h"
+#include "framehub/server_table.h"
+#include "framequeue/frame_queue.h"
+
+namespace framehub {
+
+// What the windows show of a client.
+struct CClientView {
+    std::int32_t id = 0;
+    std::string name;
+    int server_index = -1;
+    std::vector<CMappingEntry> entries;
+};
+
+struct CHubSettings {
+    std::int32_t hub_id = 0;  // the hub's id at its servers (its process id)
+    std::string hub_name;     // its client name there
+    CServerTiming timing;
+};
+
+class CHubCore : private CAnswerSink {
+public:
+    CHubCore(CHubSettings settings, CHubHost& host);
+    // Ends the distribution thread if it still runs; frees every record.
+    ~CHubCore();
+    CHubCore(const CHubCore&) = delete;
+    CHubCore& operator=(const CHubCore&) = delete;
+
+    // Reads the default mapping, builds the server table, resolves the
+    // servers' names and starts the distribution thread.
+    bool Initialise();
+    // Deletes the registered clients (withdrawing their entries), stops and
+    // deletes every proxy in index order, then stops the distribution
+    // thread, waiting for it only briefly.
+    void Shutdown();
+
+    // The client and monitor methods of the automation object.
+    bool CDNewClient(const Caller& caller, std::int32_t id, const std::string& name);
+    bool CDRemClient(const Caller& caller, std::int32_t id);
+    bool CDAddMapping(const Caller& caller, std::int32_t id, std::int32_t request, std::int32_t answer,
+                      const std::string& destination, const std::string& comm_type);
+    bool CDRemMapping(const Caller& caller, std::int32_t id, std::int32_t request, std::int32_t answer);
+    bool CDSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name);
+    // Accepts only the type word kFrameTypeWord with a frame block's bytes.
+    bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
+                     std::span<const std::uint8_t> bytes);
+    bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
+    bool MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name);
+    bool MonitorRemClient(const Caller& caller, std::int32_t id);
+    bool MonitorStartMonitoring(const Caller& caller, std::int32_t id, std::int32_t address1,
+                                std::int32_t address2);
+    bool MonitorStop(const Caller& caller, std::int32_t id);
+    bool MonitorSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name);
+    bool MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
+
+    // The configuration object. An index outside the server table is refused.
+    bool SetDefaultMapping(std::int16_t index);
+    std::int16_t GetDefaultMapping() const;
+    bool SetChangeableMapping(std::int16_t flag);
+
+    // Removes every client and monitor registered through that bus
+    // connection, as their removal methods would.
+    void RemoveRegistrationsOf(const std::string& bus_name);
+
+    // For the windows: remap by the user.
+    void RemapDefault(int index);
+    bool RemapClient(std::int32_t id, int index);
+
+    // The clients in table order.
+    std::vector<CClientView> Clients() const;
+    std::size_t ClientCount() const;
+    std::size_t MonitorCount() const;
+    bool ChangeableMapping() const;
+    CServerWorker* FindServer(int index) const;
+    // Holds the hub lock, for readers that need the tables to stay still.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const;
+
+    // Where receive workers put answers; no hub lock.
+    bool PutAnswer(const TaggedAnswer& answer) override;
+
+private:
+    CHubClient* FindClient(const Caller& caller, std::int32_t id) const;
+    CHubMonitor* FindMonitor(const Caller& caller, std::int32_t id) const;
+    void RetireClient(CHubClient* client);
+    void RetireMonitor(CHubMonitor* monitor);
+    void OfferToMonitors(const FrameBlock& block);
+    void CheckLastRegistration();
+    void SetDefault(std::int32_t index);
+    void DistributionLoop();
+    void StopDistribution();
+
+    CHubHost& host_;
+    CServerContext context_;
+    CMappingStore store_;
+
+    // The hub lock: guards every field below except the answer queue and
+    // the distribution thread's flags. Recursive: the main thread takes it
+    // again in nested calls. First in the lock order.
+    mutable std::recursive_mutex lock_;
+    bool changeable_mapping_ = true;
+    ServerTable servers_;
+    std::vector<std::unique_ptr<CHubClient>> clients_;
+    std::vector<std::unique_ptr<CHubClient>> retired_clients_;
+    std::vector<std::unique_ptr<CHubMonitor>> monitors_;
+    std::vector<std::unique_ptr<CHubMonitor>> retired_monitors_;
+    std::int32_t default_mapping_ = 0;
+
+    CFrameQueue<TaggedAnswer> answers_;  // its own guard
+    std::thread distribution_;           // started and joined by the main thread
+    std::atomic<bool> running_{false};
+    std::atomic<bool> active_{false};
+};
+
+}  // namespace framehub

@@ -1,0 +1,29 @@
+#pragma once
+// Server index 7, the loop-back server: it is told about mapping entries and
+// nothing else. No workers run for it, so every frame for it is refused.
+
+#include "framehub/server_worker.h"
+
+namespace framehub {
+
+class CLoopBackEntry : public CServerWorker {
+public:
+    CLoopBackEntry(int index, const CServerContext& context);
+
+    void Stop() override {}
+    void AddMapping(const CMappingEntry& entry) override;
+    // The server is not told when an entry goes.
+    void RemMapping(std::int32_t, std::int32_t) override {}
+
+protected:
+    void SendFrame(const FrameBlock&) override {}
+
+private:
+    // Looks for the running server at every call; starts it only when the
+    // connection holds none yet.
+    bool Connect();
+
+    CDispatchConnection mapping_;  // main thread, under the proxy lock
+};
+
+}  // namespace framehub

@@ -1,0 +1,101 @@
+#pragma once
+// A proxy of a communication server that the hub talks to as a client:
+// `Start` runs the send worker and the receive worker, the receive worker
+// registers the hub at the server and fetches the server's frames whenever
+// the server signals the proxy's named event, and the proxy mapping list
+// counts how many clients registered each (request, answer) pair, so that
+// the server hears of a pair's last withdrawal only.
+//
+// Threads: the main thread calls AddMapping, RemMapping, Start and Stop;
+// the send worker calls SendFrame with the proxy lock held; the receive
+// worker touches only its own connection, the atomics and the answer sink.
+// Each thread has its own connection to the server (mapping, outbound,
+// inbound).
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framehub/server_worker.h"
+
+namespace vlk {
+class NamedEvent;
+}
+
+namespace framehub {
+
+class CServerProxy : public CServerWorker {
+public:
+    CServerProxy(int index, const CServerContext& context);
+    ~CServerProxy() override;
+
+    void Stop() override;
+    void AddMapping(const CMappingEntry& entry) override;
+    void RemMapping(std::int32_t request, std::int32_t answer) override;
+
+    // Starts both workers unless the hub is registered at the server
+    // already; true when the receive worker runs (registered, or still
+    // trying when it is not).
+    bool Start();
+    // True while the hub is registered at the server.
+    bool Connected() const { return receive_state_ == ReceiveState::Connected; }
+    // The name of the event the server signals when it has frames.
+    const std::string& notification_event_name() const { return event_name_; }
+
+protected:
+    // Makes the connection reach the server object: the one running, or one
+    // the bus starts by name. Reuses an attached connection without checks.
+    virtual bool Connect(CDispatchConnection& connection);
+    void SendFrame(const FrameBlock& block) override;
+    // Stops both workers and lets go of the server.
+    void StopAndRelease();
+    // Calls the server where its result does not matter; errors are dropped.
+    template <typename Call>
+    void Tell(Call&& call);
+
+    CDispatchConnection mapping_;  // main thread, under the proxy lock
+    std::unique_ptr<CDispatchConnection> outbound_connection_;  // under the proxy lock
+
+private:
+    enum class ReceiveState { Idle, Connecting, Connected, Ended };
+    struct ProxyMapping {
+        CMappingEntry entry;
+        std::int32_t count = 0;
+    };
+
+    void ReceiveWorker();
+    void ReceiveLoop();
+    std::vector<ProxyMapping>::iterator Find(std::int32_t request, std::int32_t answer);
+
+    std::vector<ProxyMapping> mappings_;  // guarded by the proxy lock
+    const std::string event_name_;
+    std::unique_ptr<vlk::NamedEvent> event_;  // created by the main thread before the receive worker starts
+    std::thread receive_thread_;              // started and joined by the main thread
+    std::atomic<bool> receive_running_{false};
+    std::atomic<ReceiveState> receive_state_{ReceiveState::Idle};
+};
+
+// The proxy of index 8: connects by activation alone and counts its entries
+// instead of keeping a list.
+class CInProcessServerProxy : public CServerProxy {
+public:
+    using CServerProxy::CServerProxy;
+    // Stops the workers while this object's Connect is still theirs.
+    ~CInProcessServerProxy() override;
+
+    void AddMapping(const CMappingEntry& entry) override;
+    void RemMapping(std::int32_t request, std::int32_t answer) override;
+
+protected:
+    bool Connect(CDispatchConnection& connection) override;
+
+private:
+    std::int32_t entries_ = 0;  // guarded by the proxy lock
+};
+
+// A new event name: a random GUID in its registry text form (38 characters).
+std::string NewGuidText();
+
+}  // namespace framehub

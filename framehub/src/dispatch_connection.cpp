@@ -1,0 +1,223 @@
+#include "framehub/dispatch_connection.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <utility>
+#include <vector>
+
+#include "dbus/uartgate_application_proxy.h"
+
+namespace framehub {
+
+namespace {
+
+constexpr const char* kBusDaemon = "org.freedesktop.DBus";
+constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
+constexpr const char* kServerObjectPath = "/Application";
+
+using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+
+WireFrame ToWire(const FrameBlock& block)
+{
+    const auto bytes = block.ToBytes();
+    return WireFrame{kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+}
+
+// Reads a received frame; false when it is not a well-formed frame block.
+bool FromWire(const WireFrame& wire, FrameBlock& out)
+{
+    return std::get<0>(wire) == kFrameTypeWord && out.FromBytes(std::get<1>(wire));
+}
+
+// A method of layouts A, B and loop-back: by name on the interface that
+// bears the server's name.
+template <typename... Args>
+bool CallByName(sdbus::IProxy& server, const std::string& interface, const char* method,
+                const Args&... args)
+{
+    bool result = false;
+    server.callMethod(method).onInterface(interface).withArguments(args...).storeResultsTo(result);
+    return result;
+}
+
+}  // namespace
+
+// Layout C: the serial line server's generated interface on the attached proxy.
+class CLineServerCalls : public VLK_ZEK_Serial::Application_proxy {
+public:
+    explicit CLineServerCalls(sdbus::IProxy& proxy) : Application_proxy(proxy) {}
+};
+
+CDispatchConnection::CDispatchConnection(std::string bus_name, DispatchLayout layout,
+                                         const CServerTiming& timing)
+    : bus_name_(std::move(bus_name)), layout_(layout), timing_(timing)
+{
+}
+
+CDispatchConnection::~CDispatchConnection()
+{
+    Release();
+}
+
+sdbus::IConnection& CDispatchConnection::Bus()
+{
+    if (!bus_) {
+        bus_ = sdbus::createSessionBusConnection();
+        bus_->setMethodCallTimeout(timing_.call_timeout);
+    }
+    return *bus_;
+}
+
+sdbus::IProxy& CDispatchConnection::BusDaemon()
+{
+    if (!bus_daemon_)
+        bus_daemon_ = sdbus::createProxy(Bus(), kBusDaemon, kBusDaemonPath);
+    return *bus_daemon_;
+}
+
+void CDispatchConnection::Attach()
+{
+    line_server_.reset();
+    server_ = sdbus::createProxy(Bus(), bus_name_, kServerObjectPath);
+    if (layout_ == DispatchLayout::C)
+        line_server_ = std::make_unique<CLineServerCalls>(*server_);
+}
+
+void CDispatchConnection::Release()
+{
+    line_server_.reset();
+    server_.reset();
+    bus_daemon_.reset();
+    bus_.reset();
+}
+
+bool CDispatchConnection::NameHasOwner()
+{
+    try {
+        bool owned = false;
+        BusDaemon().callMethod("NameHasOwner").onInterface(kBusDaemon).withArguments(bus_name_).storeResultsTo(owned);
+        return owned;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+bool CDispatchConnection::Activate()
+{
+    try {
+        std::uint32_t outcome = 0;
+        BusDaemon()
+            .callMethod("StartServiceByName")
+            .onInterface(kBusDaemon)
+            .withArguments(bus_name_, std::uint32_t{0})
+            .withTimeout(timing_.activation_timeout)
+            .storeResultsTo(outcome);
+        return true;  // started (1) or running already (2)
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+bool CDispatchConnection::IsActivatable(const std::string& name)
+{
+    try {
+        std::vector<std::string> names;
+        BusDaemon().callMethod("ListActivatableNames").onInterface(kBusDaemon).storeResultsTo(names);
+        for (const auto& activatable : names) {
+            if (activatable == name)
+                return true;
+        }
+    } catch (const sdbus::Error&) {
+    }
+    return false;
+}
+
+namespace {
+
+[[noreturn]] void ThrowNotAttached()
+{
+    throw sdbus::Error(std::string(kLocalErrorPrefix) + "NotAttached", "no server object attached");
+}
+
+}  // namespace
+
+bool CDispatchConnection::NewClient(std::int32_t id, const std::string& name)
+{
+    if (!server_)
+        ThrowNotAttached();
+    if (line_server_)
+        return line_server_->ZEKNewClient(id, name);
+    return CallByName(*server_, bus_name_, "NewClient", id, name);
+}
+
+bool CDispatchConnection::RemClient(std::int32_t id)
+{
+    if (!server_)
+        ThrowNotAttached();
+    if (line_server_)
+        return line_server_->ZEKRemoveClient(id);
+    return CallByName(*server_, bus_name_, "RemClient", id);
+}
+
+bool CDispatchConnection::SetEventName(std::int32_t id, const std::string& event_name)
+{
+    if (!server_)
+        ThrowNotAttached();
+    if (line_server_)
+        return line_server_->ZEKSetEventName(id, event_name);
+    return CallByName(*server_, bus_name_, "SetEventName", id, event_name);
+}
+
+bool CDispatchConnection::AddMapping(std::int32_t id, const CMappingEntry& e)
+{
+    if (!server_)
+        ThrowNotAttached();
+    switch (layout_) {
+    case DispatchLayout::A:
+        return CallByName(*server_, bus_name_, "AddMapping", id, e.request, e.answer, e.comm_type, e.destination);
+    case DispatchLayout::B:
+        return CallByName(*server_, bus_name_, "AddMapping", id, e.destination, e.comm_type, e.request, e.answer);
+    case DispatchLayout::C:
+        return line_server_->ZEKAddMapping(id, e.destination, e.request, e.answer);
+    case DispatchLayout::LoopBack:
+        return CallByName(*server_, bus_name_, "AddMapping", id, e.destination, e.request, e.answer);
+    case DispatchLayout::None:
+        break;
+    }
+    ThrowNotAttached();
+}
+
+bool CDispatchConnection::RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer)
+{
+    if (!server_)
+        ThrowNotAttached();
+    if (line_server_)
+        return line_server_->ZEKRemMapping(id, request, answer);
+    return CallByName(*server_, bus_name_, "RemMapping", id, request, answer);
+}
+
+bool CDispatchConnection::SendFrame(std::int32_t id, const FrameBlock& block)
+{
+    if (!server_)
+        ThrowNotAttached();
+    const WireFrame frame = ToWire(block);
+    if (line_server_)
+        return line_server_->ZEKSendFrame(id, frame);
+    return CallByName(*server_, bus_name_, "SendFrame", id, frame);
+}
+
+bool CDispatchConnection::ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed)
+{
+    if (!server_)
+        ThrowNotAttached();
+    bool received = false;
+    WireFrame frame;
+    if (line_server_)
+        std::tie(received, frame) = line_server_->ZEKReceiveFrame(id);
+    else
+        server_->callMethod("ReceiveFrame").onInterface(bus_name_).withArguments(id).storeResultsTo(received, frame);
+    well_formed = received && FromWire(frame, out);
+    return received;
+}
+
+}  // namespace framehub

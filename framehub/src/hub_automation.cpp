@@ -1,0 +1,164 @@
+#include "framehub/hub_automation.h"
+
+namespace framehub {
+
+CHubApplicationObject::CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core,
+                                             CCallerTracker& callers)
+    : AdaptorInterfaces(connection, kApplicationPath), core_(core), callers_(callers)
+{
+    registerAdaptor();
+}
+
+CHubApplicationObject::~CHubApplicationObject()
+{
+    unregisterAdaptor();
+}
+
+std::optional<Caller> CHubApplicationObject::CurrentCaller()
+{
+    const sdbus::Message* message = getObject().getCurrentlyProcessedMessage();
+    if (!message)
+        return std::nullopt;
+    return callers_.CallerOf(*message);
+}
+
+namespace {
+
+// A call that fails inside (no thread, no memory) is refused like any other.
+template <typename Call>
+auto Refusing(Call&& call, decltype(call()) refused)
+{
+    try {
+        return call();
+    } catch (const std::exception&) {
+        return refused;
+    }
+}
+
+}  // namespace
+
+template <typename Method, typename... Args>
+bool CHubApplicationObject::ForCaller(Method method, Args&&... args)
+{
+    return Refusing(
+        [&] {
+            const auto caller = CurrentCaller();
+            return caller && (core_.*method)(*caller, std::forward<Args>(args)...);
+        },
+        false);
+}
+
+std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::Received(bool received,
+                                                                               const FrameBlock& block)
+{
+    if (!received)
+        return {false, Frame{std::uint16_t{0}, {}}};
+    const auto bytes = block.ToBytes();
+    return {true, Frame{kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+}
+
+bool CHubApplicationObject::CDNewClient(const std::int32_t& id, const std::string& name)
+{
+    return ForCaller(&CHubCore::CDNewClient, id, name);
+}
+
+bool CHubApplicationObject::CDRemClient(const std::int32_t& id)
+{
+    return ForCaller(&CHubCore::CDRemClient, id);
+}
+
+bool CHubApplicationObject::CDAddMapping(const std::int32_t& id, const std::int32_t& request_address,
+                                         const std::int32_t& answer_address, const std::string& destination,
+                                         const std::string& comm_type)
+{
+    return ForCaller(&CHubCore::CDAddMapping, id, request_address, answer_address, destination, comm_type);
+}
+
+bool CHubApplicationObject::CDRemMapping(const std::int32_t& id, const std::int32_t& request_address,
+                                         const std::int32_t& answer_address)
+{
+    return ForCaller(&CHubCore::CDRemMapping, id, request_address, answer_address);
+}
+
+bool CHubApplicationObject::CDSetEventName(const std::int32_t& id, const std::string& event_name)
+{
+    return ForCaller(&CHubCore::CDSetEventName, id, event_name);
+}
+
+bool CHubApplicationObject::CDSendFrame(const std::int32_t& id, const Frame& frame)
+{
+    return Refusing(
+        [&] {
+            // An unknown caller still offers the frame to the monitors, as
+            // an unknown id does.
+            const auto caller = CurrentCaller();
+            return core_.CDSendFrame(caller.value_or(Caller{}), id, std::get<0>(frame), std::get<1>(frame));
+        },
+        false);
+}
+
+std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::CDReceiveFrame(const std::int32_t& id)
+{
+    FrameBlock block;
+    return Received(ForCaller(&CHubCore::CDReceiveFrame, id, block), block);
+}
+
+bool CHubApplicationObject::MonitorNewClient(const std::int32_t& id, const std::string& name)
+{
+    return ForCaller(&CHubCore::MonitorNewClient, id, name);
+}
+
+bool CHubApplicationObject::MonitorRemClient(const std::int32_t& id)
+{
+    return ForCaller(&CHubCore::MonitorRemClient, id);
+}
+
+bool CHubApplicationObject::MonitorStartMonitoring(const std::int32_t& id, const std::int32_t& address1,
+                                                   const std::int32_t& address2)
+{
+    return ForCaller(&CHubCore::MonitorStartMonitoring, id, address1, address2);
+}
+
+bool CHubApplicationObject::MonitorStop(const std::int32_t& id)
+{
+    return ForCaller(&CHubCore::MonitorStop, id);
+}
+
+bool CHubApplicationObject::MonitorSetEventName(const std::int32_t& id, const std::string& event_name)
+{
+    return ForCaller(&CHubCore::MonitorSetEventName, id, event_name);
+}
+
+std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::MonitorReceiveFrame(const std::int32_t& id)
+{
+    FrameBlock block;
+    return Received(ForCaller(&CHubCore::MonitorReceiveFrame, id, block), block);
+}
+
+CHubConfigurationObject::CHubConfigurationObject(sdbus::IConnection& connection, CHubCore& core)
+    : AdaptorInterfaces(connection, kConfigurationPath), core_(core)
+{
+    registerAdaptor();
+}
+
+CHubConfigurationObject::~CHubConfigurationObject()
+{
+    unregisterAdaptor();
+}
+
+bool CHubConfigurationObject::SetDefaultMapping(const std::int16_t& server_index)
+{
+    return Refusing([&] { return core_.SetDefaultMapping(server_index); }, false);
+}
+
+std::int16_t CHubConfigurationObject::GetDefaultMapping()
+{
+    return core_.GetDefaultMapping();
+}
+
+bool CHubConfigurationObject::SetChangeableMapping(const std::int16_t& flag)
+{
+    return Refusing([&] { return core_.SetChangeableMapping(flag); }, false);
+}
+
+}  // namespace framehub

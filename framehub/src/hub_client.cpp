@@ -1,0 +1,100 @@
+#include "framehub/hub_client.h"
+
+#include <algorithm>
+
+#include "framehub/server_worker.h"
+#include "platform/events.h"
+
+namespace framehub {
+
+CHubClient::CHubClient(std::string name, std::int32_t id, Caller owner)
+    : name_(std::move(name)), id_(id), owner_(std::move(owner))
+{
+}
+
+CHubClient::~CHubClient() = default;
+
+int CHubClient::server_index() const
+{
+    std::lock_guard lock(lock_);
+    return server_index_;
+}
+
+std::vector<CMappingEntry> CHubClient::Entries() const
+{
+    std::lock_guard lock(lock_);
+    return entries_;
+}
+
+bool CHubClient::SetEventName(const std::string& event_name)
+{
+    event_.reset();
+    event_ = vlk::NamedEvent::CreateOrOpen(event_name);
+    return event_ != nullptr;
+}
+
+void CHubClient::AttachTo(CServerWorker* proxy)
+{
+    std::lock_guard lock(lock_);
+    if (proxy_) {
+        for (const auto& entry : entries_)
+            proxy_->RemMapping(entry.request, entry.answer);
+    }
+    proxy_ = proxy;
+    server_index_ = proxy ? proxy->index() : -1;
+    if (proxy_) {
+        for (const auto& entry : entries_)
+            proxy_->AddMapping(entry);
+    }
+}
+
+void CHubClient::AddEntry(CMappingEntry entry)
+{
+    std::lock_guard lock(lock_);
+    entries_.push_back(std::move(entry));
+    if (proxy_)
+        proxy_->AddMapping(entries_.back());
+}
+
+void CHubClient::RemoveEntry(std::int32_t request, std::int32_t answer)
+{
+    std::lock_guard lock(lock_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const CMappingEntry& e) {
+        return e.request == request && e.answer == answer;
+    });
+    if (it == entries_.end())
+        return;
+    if (proxy_)
+        proxy_->RemMapping(request, answer);
+    entries_.erase(it);
+}
+
+bool CHubClient::Route(const FrameBlock& block)
+{
+    std::lock_guard lock(lock_);
+    const bool mapped = std::any_of(entries_.begin(), entries_.end(),
+                                    [&](const CMappingEntry& e) { return e.request == block.address; });
+    return mapped && proxy_ && proxy_->QueueOutbound(block);
+}
+
+bool CHubClient::WantsAnswer(std::int32_t address) const
+{
+    std::lock_guard lock(lock_);
+    return std::any_of(entries_.begin(), entries_.end(), [&](const CMappingEntry& e) { return e.answer == address; });
+}
+
+bool CHubClient::Deliver(const FrameBlock& block)
+{
+    if (!inbound_.Put(block))
+        return false;
+    if (event_)
+        event_->Set();
+    return true;
+}
+
+bool CHubClient::Take(FrameBlock& out)
+{
+    return inbound_.Take(out);
+}
+
+}  // namespace framehub

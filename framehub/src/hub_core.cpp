@@ -1,0 +1,429 @@
+#include "framehub/hub_core.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <new>
+
+#include "thread_priority.h"
+
+namespace framehub {
+
+namespace {
+
+constexpr int kDistributionStopPolls = 10;
+constexpr std::chrono::milliseconds kDistributionStopPoll{25};
+
+// The text of a failed listing of the stored mappings.
+std::string EnumerationFailureText(vlk::RegStatus status)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%u %s\n%s %u", static_cast<unsigned>(status), "RegEnumValue", "Registry", 1091u);
+    return text;
+}
+
+template <typename Record>
+Record* FindOwned(const std::vector<std::unique_ptr<Record>>& table, const Caller& caller, std::int32_t id)
+{
+    auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
+    if (it == table.end() || (*it)->owner().pid != caller.pid)
+        return nullptr;
+    return it->get();
+}
+
+template <typename Record>
+bool HasId(const std::vector<std::unique_ptr<Record>>& table, std::int32_t id)
+{
+    return std::any_of(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
+}
+
+// Moves a record from its table to the end of the retired list, keeping the
+// order of the others.
+template <typename Record>
+void MoveToRetired(std::vector<std::unique_ptr<Record>>& table, std::vector<std::unique_ptr<Record>>& retired,
+                   Record* record)
+{
+    auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.get() == record; });
+    retired.push_back(std::move(*it));
+    table.erase(it);
+}
+
+}  // namespace
+
+CHubCore::CHubCore(CHubSettings settings, CHubHost& host)
+    : host_(host), context_{settings.hub_id, std::move(settings.hub_name), settings.timing, this, &host}
+{
+}
+
+CHubCore::~CHubCore()
+{
+    Shutdown();
+    if (distribution_.joinable())
+        distribution_.join();
+}
+
+bool CHubCore::Initialise()
+{
+    std::lock_guard lock(lock_);
+    try {
+        default_mapping_ = store_.ReadDefault();
+        servers_ = BuildServerTable(context_);
+        CDispatchConnection asking("", DispatchLayout::None, context_.timing);
+        for (auto& server : servers_)
+            server->ResolveClsid(asking);
+        running_ = true;
+        distribution_ = std::thread(&CHubCore::DistributionLoop, this);
+    } catch (const std::bad_alloc&) {
+        servers_.clear();
+        return false;
+    }
+    return true;
+}
+
+void CHubCore::Shutdown()
+{
+    {
+        std::lock_guard lock(lock_);
+        for (auto& client : clients_)
+            client->AttachTo(nullptr);
+        clients_.clear();
+        for (auto& client : retired_clients_)
+            client->AttachTo(nullptr);
+        for (auto& server : servers_) {
+            server->Stop();
+            server.reset();
+        }
+        servers_.clear();
+    }
+    StopDistribution();
+}
+
+void CHubCore::StopDistribution()
+{
+    if (!distribution_.joinable() || !running_)
+        return;
+    running_ = false;
+    answers_.Abort();
+    for (int i = 0; i < kDistributionStopPolls && active_; ++i)
+        std::this_thread::sleep_for(kDistributionStopPoll);
+}
+
+void CHubCore::DistributionLoop()
+{
+    LowerThreadPriority();
+    active_ = true;
+    while (running_) {
+        TaggedAnswer answer;
+        if (!answers_.TakeWaiting(answer) || !running_)
+            continue;
+        std::lock_guard lock(lock_);
+        for (const auto& client : clients_) {
+            if (client->server_index() == answer.server_index && client->WantsAnswer(answer.block.address))
+                client->Deliver(answer.block);
+        }
+        for (const auto& monitor : monitors_) {
+            if (monitor->Matches(answer.block.address))
+                monitor->Deliver(answer.block);
+        }
+    }
+    active_ = false;
+}
+
+bool CHubCore::PutAnswer(const TaggedAnswer& answer)
+{
+    return answers_.Put(answer);
+}
+
+CHubClient* CHubCore::FindClient(const Caller& caller, std::int32_t id) const
+{
+    return FindOwned(clients_, caller, id);
+}
+
+CHubMonitor* CHubCore::FindMonitor(const Caller& caller, std::int32_t id) const
+{
+    return FindOwned(monitors_, caller, id);
+}
+
+CServerWorker* CHubCore::FindServer(int index) const
+{
+    std::lock_guard lock(lock_);
+    if (!IsServerIndex(index) || servers_.size() != static_cast<std::size_t>(kServerCount))
+        return nullptr;
+    return servers_[static_cast<std::size_t>(index)].get();
+}
+
+std::unique_lock<std::recursive_mutex> CHubCore::Lock() const
+{
+    return std::unique_lock(lock_);
+}
+
+std::vector<CClientView> CHubCore::Clients() const
+{
+    std::lock_guard lock(lock_);
+    std::vector<CClientView> views;
+    for (const auto& client : clients_)
+        views.push_back({client->id(), client->name(), client->server_index(), client->Entries()});
+    return views;
+}
+
+std::size_t CHubCore::ClientCount() const
+{
+    std::lock_guard lock(lock_);
+    return clients_.size();
+}
+
+std::size_t CHubCore::MonitorCount() const
+{
+    std::lock_guard lock(lock_);
+    return monitors_.size();
+}
+
+bool CHubCore::ChangeableMapping() const
+{
+    std::lock_guard lock(lock_);
+    return changeable_mapping_;
+}
+
+void CHubCore::CheckLastRegistration()
+{
+    if (clients_.empty() && monitors_.empty())
+        host_.LastRegistrationLeft();
+}
+
+bool CHubCore::CDNewClient(const Caller& caller, std::int32_t id, const std::string& name)
+{
+    std::lock_guard lock(lock_);
+    if (HasId(clients_, id))
+        return false;
+    clients_.push_back(std::make_unique<CHubClient>(name, id, caller));
+    CHubClient* client = clients_.back().get();
+    std::int32_t index = store_.LookUp(name);
+    if (index == 0) {
+        index = default_mapping_;
+        store_.Store(name, index);
+    }
+    client->AttachTo(FindServer(index));
+    host_.Refresh();
+    return true;
+}
+
+void CHubCore::RetireClient(CHubClient* client)
+{
+    MoveToRetired(clients_, retired_clients_, client);
+    // Withdraws every entry from the server the client was attached to.
+    client->AttachTo(FindServer(kNoServerIndex));
+}
+
+void CHubCore::RetireMonitor(CHubMonitor* monitor)
+{
+    MoveToRetired(monitors_, retired_monitors_, monitor);
+}
+
+bool CHubCore::CDRemClient(const Caller& caller, std::int32_t id)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    if (!client)
+        return false;
+    RetireClient(client);
+    host_.Refresh();
+    CheckLastRegistration();
+    return true;
+}
+
+bool CHubCore::CDAddMapping(const Caller& caller, std::int32_t id, std::int32_t request, std::int32_t answer,
+                            const std::string& destination, const std::string& comm_type)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    if (!client)
+        return false;
+    client->AddEntry({destination, comm_type, request, answer});
+    host_.Refresh();
+    return true;
+}
+
+bool CHubCore::CDRemMapping(const Caller& caller, std::int32_t id, std::int32_t request, std::int32_t answer)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    if (!client)
+        return false;
+    client->RemoveEntry(request, answer);
+    host_.Refresh();
+    return true;
+}
+
+bool CHubCore::CDSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    return client && client->SetEventName(event_name);
+}
+
+bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
+                           std::span<const std::uint8_t> bytes)
+{
+    FrameBlock block;
+    if (type_word != kFrameTypeWord || !block.FromBytes(bytes))
+        return false;
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    const bool routed = client && client->Route(block);
+    // Monitors see every frame handed in, routed or not.
+    OfferToMonitors(block);
+    return routed;
+}
+
+void CHubCore::OfferToMonitors(const FrameBlock& block)
+{
+    for (const auto& monitor : monitors_) {
+        if (monitor->Matches(block.address))
+            monitor->Deliver(block);
+    }
+}
+
+bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    return client && client->Take(out);
+}
+
+bool CHubCore::MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name)
+{
+    std::lock_guard lock(lock_);
+    if (HasId(monitors_, id))
+        return false;
+    monitors_.push_back(std::make_unique<CHubMonitor>(name, id, caller));
+    host_.Refresh();
+    return true;
+}
+
+bool CHubCore::MonitorRemClient(const Caller& caller, std::int32_t id)
+{
+    std::lock_guard lock(lock_);
+    CHubMonitor* monitor = FindMonitor(caller, id);
+    if (!monitor)
+        return false;
+    RetireMonitor(monitor);
+    host_.Refresh();
+    CheckLastRegistration();
+    return true;
+}
+
+bool CHubCore::MonitorStartMonitoring(const Caller& caller, std::int32_t id, std::int32_t address1,
+                                      std::int32_t address2)
+{
+    std::lock_guard lock(lock_);
+    CHubMonitor* monitor = FindMonitor(caller, id);
+    return monitor && monitor->Start(address1, address2);
+}
+
+bool CHubCore::MonitorStop(const Caller& caller, std::int32_t id)
+{
+    std::lock_guard lock(lock_);
+    CHubMonitor* monitor = FindMonitor(caller, id);
+    if (!monitor)
+        return false;
+    monitor->Stop();
+    return true;
+}
+
+bool CHubCore::MonitorSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name)
+{
+    std::lock_guard lock(lock_);
+    CHubMonitor* monitor = FindMonitor(caller, id);
+    return monitor && monitor->SetEventName(event_name);
+}
+
+bool CHubCore::MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out)
+{
+    std::lock_guard lock(lock_);
+    CHubMonitor* monitor = FindMonitor(caller, id);
+    return monitor && monitor->Take(out);
+}
+
+void CHubCore::SetDefault(std::int32_t index)
+{
+    default_mapping_ = index;
+    store_.WriteDefault(index);
+    // Clients attached now stay where they are; the new default applies
+    // when a name registers next.
+    if (const auto status = store_.StoreForUnpinned(index); status != vlk::RegStatus::Ok)
+        host_.ShowMessage(vlk::RegStatusText(status), EnumerationFailureText(status));
+}
+
+bool CHubCore::SetDefaultMapping(std::int16_t index)
+{
+    if (!IsServerIndex(index))
+        return false;
+    std::lock_guard lock(lock_);
+    if (index == default_mapping_)
+        return true;
+    const std::int32_t previous = default_mapping_;
+    SetDefault(index);
+    host_.Refresh();
+    if (previous == kNoServerIndex)
+        host_.HideMainWindow();
+    return true;
+}
+
+std::int16_t CHubCore::GetDefaultMapping() const
+{
+    std::lock_guard lock(lock_);
+    return static_cast<std::int16_t>(default_mapping_);
+}
+
+bool CHubCore::SetChangeableMapping(std::int16_t flag)
+{
+    std::lock_guard lock(lock_);
+    changeable_mapping_ = flag != 0;
+    return true;
+}
+
+void CHubCore::RemapDefault(int index)
+{
+    if (!IsServerIndex(index))
+        return;
+    std::lock_guard lock(lock_);
+    SetDefault(index);
+}
+
+bool CHubCore::RemapClient(std::int32_t id, int index)
+{
+    if (!IsServerIndex(index))
+        return false;
+    std::lock_guard lock(lock_);
+    auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c->id() == id; });
+    if (it == clients_.end())
+        return false;
+    (*it)->AttachTo(FindServer(index));
+    store_.Store((*it)->name(), index);
+    return true;
+}
+
+void CHubCore::RemoveRegistrationsOf(const std::string& bus_name)
+{
+    std::lock_guard lock(lock_);
+    std::vector<CHubClient*> clients;
+    for (const auto& client : clients_) {
+        if (client->owner().bus_name == bus_name)
+            clients.push_back(client.get());
+    }
+    std::vector<CHubMonitor*> monitors;
+    for (const auto& monitor : monitors_) {
+        if (monitor->owner().bus_name == bus_name)
+            monitors.push_back(monitor.get());
+    }
+    if (clients.empty() && monitors.empty())
+        return;
+    for (CHubClient* client : clients)
+        RetireClient(client);
+    for (CHubMonitor* monitor : monitors)
+        RetireMonitor(monitor);
+    host_.Refresh();
+    CheckLastRegistration();
+}
+
+}  // namespace framehub

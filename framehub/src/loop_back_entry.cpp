@@ -1,0 +1,47 @@
+#include "framehub/loop_back_entry.h"
+
+#include <sdbus-c++/Error.h>
+
+#include <thread>
+
+namespace framehub {
+
+CLoopBackEntry::CLoopBackEntry(int index, const CServerContext& context)
+    : CServerWorker(index, context), mapping_(kind().prog_id, kind().layout, context.timing)
+{
+}
+
+bool CLoopBackEntry::Connect()
+{
+    const auto& timing = context_.timing;
+    try {
+        if (!ResolveClsid(mapping_))
+            return false;
+        if (mapping_.NameHasOwner()) {
+            mapping_.Attach();
+            return true;
+        }
+        if (mapping_.Attached() || !mapping_.Activate())
+            return false;
+        for (int i = 0; i < timing.loop_back_poll_attempts && !mapping_.NameHasOwner(); ++i)
+            std::this_thread::sleep_for(timing.loop_back_poll_interval);
+        std::this_thread::sleep_for(timing.connect_settle);
+        mapping_.Attach();
+        return true;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+void CLoopBackEntry::AddMapping(const CMappingEntry& entry)
+{
+    std::lock_guard lock(lock_);
+    if (!Connect())
+        return;
+    try {
+        mapping_.AddMapping(context_.hub_id, entry);
+    } catch (const sdbus::Error&) {
+    }
+}
+
+}  // namespace framehub

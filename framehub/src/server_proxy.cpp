@@ -1,0 +1,278 @@
+#include "framehub/server_proxy.h"
+
+#include <sdbus-c++/Error.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string_view>
+
+#include "framehub/hub_host.h"
+#include "platform/events.h"
+#include "thread_priority.h"
+
+namespace framehub {
+
+namespace {
+
+// Errors that the bus or the local library raise, as against an error that
+// the server itself reported.
+bool IsTransportError(const sdbus::Error& error)
+{
+    const std::string_view name = error.getName();
+    return name.starts_with("org.freedesktop.DBus.Error.") || name.starts_with("System.Error.") ||
+           name.starts_with(kLocalErrorPrefix);
+}
+
+// The text of a server's own error: "<source> - <description>".
+std::string ServerErrorText(const sdbus::Error& error)
+{
+    const std::string description = error.getMessage().empty() ? "unknown error" : error.getMessage();
+    return error.getName().empty() ? description : error.getName() + " - " + description;
+}
+
+}  // namespace
+
+std::string NewGuidText()
+{
+    std::random_device seed;
+    std::mt19937_64 random(((std::uint64_t{seed()} << 32) | seed()) ^ static_cast<std::uint64_t>(getpid()));
+    std::uint64_t high = random();
+    std::uint64_t low = random();
+    high = (high & ~0xF000ull) | 0x4000ull;               // version 4
+    low = (low & ~(0xC0ull << 56)) | (0x80ull << 56);     // RFC 4122 variant
+    char text[39];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+CServerProxy::CServerProxy(int index, const CServerContext& context)
+    : CServerWorker(index, context),
+      mapping_(kind().prog_id, kind().layout, context.timing),
+      event_name_(NewGuidText())
+{
+}
+
+CServerProxy::~CServerProxy()
+{
+    Stop();
+    if (event_)
+        vlk::NamedEvent::Unlink(event_name_);
+}
+
+template <typename Call>
+void CServerProxy::Tell(Call&& call)
+{
+    try {
+        call();
+    } catch (const sdbus::Error&) {
+    }
+}
+
+bool CServerProxy::Connect(CDispatchConnection& connection)
+{
+    const auto& timing = context_.timing;
+    try {
+        if (connection.Attached())
+            return true;
+        if (!ResolveClsid(connection))
+            return false;
+        if (!connection.NameHasOwner()) {
+            if (!connection.Activate())
+                return false;
+            for (int i = 0; i < timing.poll_attempts && !connection.NameHasOwner(); ++i)
+                std::this_thread::sleep_for(timing.poll_interval);
+            std::this_thread::sleep_for(timing.connect_settle);
+        }
+        connection.Attach();
+        return true;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+bool CServerProxy::Start()
+{
+    if (Connected())
+        return true;
+    std::lock_guard lock(lock_);
+    StartSendWorker();
+    if (receive_state_ == ReceiveState::Ended) {
+        receive_thread_.join();
+        receive_state_ = ReceiveState::Idle;
+    }
+    if (receive_state_ == ReceiveState::Idle) {
+        if (!event_)
+            event_ = vlk::NamedEvent::CreateOrOpen(event_name_);
+        if (!event_)
+            return false;  // the server could not tell us about its frames
+        receive_running_ = true;
+        receive_state_ = ReceiveState::Connecting;
+        receive_thread_ = std::thread(&CServerProxy::ReceiveWorker, this);
+    }
+    for (auto state = receive_state_.load(); state == ReceiveState::Connecting; state = receive_state_.load())
+        receive_state_.wait(state);
+    std::this_thread::sleep_for(context_.timing.start_settle);
+    return receive_state_ != ReceiveState::Ended;
+}
+
+void CServerProxy::Stop()
+{
+    if (receive_thread_.joinable()) {
+        receive_running_ = false;
+        event_->Set();
+        receive_thread_.join();
+        receive_state_ = ReceiveState::Idle;
+    }
+    StopSendWorker();
+}
+
+void CServerProxy::StopAndRelease()
+{
+    Stop();
+    std::lock_guard lock(lock_);
+    mapping_.Release();
+    outbound_connection_.reset();
+}
+
+void CServerProxy::ReceiveWorker()
+{
+    LowerThreadPriority();
+    try {
+        ReceiveLoop();
+    } catch (const sdbus::Error& error) {
+        if (!IsTransportError(error) && context_.host)
+            context_.host->ShowMessage("", ServerErrorText(error));
+    } catch (const std::exception&) {
+    }
+    receive_running_ = false;
+    receive_state_ = ReceiveState::Ended;
+    receive_state_.notify_all();
+}
+
+void CServerProxy::ReceiveLoop()
+{
+    CDispatchConnection inbound(GetProgID(), kind().layout, context_.timing);
+    if (!Connect(inbound))
+        return;
+    if (!inbound.NewClient(context_.hub_id, context_.hub_name))
+        return;
+    inbound.SetEventName(context_.hub_id, event_name_);
+    receive_state_ = ReceiveState::Connected;
+    receive_state_.notify_all();
+
+    while (receive_running_) {
+        event_->Wait();
+        while (receive_running_) {
+            TaggedAnswer answer{index(), {}};
+            bool well_formed = false;
+            if (!inbound.ReceiveFrame(context_.hub_id, answer.block, well_formed))
+                break;
+            if (well_formed)
+                context_.answers->PutAnswer(answer);
+        }
+    }
+    inbound.RemClient(context_.hub_id);
+}
+
+void CServerProxy::SendFrame(const FrameBlock& block)
+{
+    if (!outbound_connection_)
+        outbound_connection_ = std::make_unique<CDispatchConnection>(GetProgID(), kind().layout, context_.timing);
+    if (!Connect(*outbound_connection_)) {
+        outbound_connection_.reset();
+        return;
+    }
+    Tell([&] { outbound_connection_->SendFrame(context_.hub_id, block); });
+}
+
+std::vector<CServerProxy::ProxyMapping>::iterator CServerProxy::Find(std::int32_t request, std::int32_t answer)
+{
+    return std::find_if(mappings_.begin(), mappings_.end(), [&](const ProxyMapping& m) {
+        return m.entry.request == request && m.entry.answer == answer;
+    });
+}
+
+void CServerProxy::AddMapping(const CMappingEntry& entry)
+{
+    std::lock_guard lock(lock_);
+    if (auto it = Find(entry.request, entry.answer); it != mappings_.end())
+        ++it->count;
+    else
+        mappings_.push_back({entry, 1});
+    // The server hears of every entry, also of a pair it knows already.
+    if (Start() && Connect(mapping_))
+        Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
+}
+
+void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+{
+    bool now_empty = false;
+    {
+        std::lock_guard lock(lock_);
+        auto it = Find(request, answer);
+        if (it == mappings_.end() || --it->count > 0)
+            return;
+        mappings_.erase(it);
+        if (kind().withdrawal == Withdrawal::ConnectOnly) {
+            if (!Connect(mapping_))
+                return;  // the server is not told and the workers keep running
+            Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+        } else if (Start() && Connect(mapping_)) {
+            Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+        }
+        now_empty = mappings_.empty();
+    }
+    // Outside the proxy lock: the send worker takes it around each send.
+    if (now_empty)
+        StopAndRelease();
+}
+
+CInProcessServerProxy::~CInProcessServerProxy()
+{
+    Stop();
+}
+
+bool CInProcessServerProxy::Connect(CDispatchConnection& connection)
+{
+    try {
+        if (connection.Attached())
+            return true;
+        if (!ResolveClsid(connection) || !connection.Activate())
+            return false;
+        connection.Attach();
+        return true;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+void CInProcessServerProxy::AddMapping(const CMappingEntry& entry)
+{
+    std::lock_guard lock(lock_);
+    if (Start() && Connect(mapping_)) {
+        Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
+        ++entries_;
+    }
+}
+
+void CInProcessServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+{
+    bool now_empty = false;
+    {
+        std::lock_guard lock(lock_);
+        if (!Start() || !Connect(mapping_))
+            return;
+        Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+        now_empty = --entries_ == 0;
+    }
+    if (now_empty)
+        Stop();
+    std::lock_guard lock(lock_);
+    mapping_.Release();
+    outbound_connection_.reset();
+}
+
+}  // namespace framehub

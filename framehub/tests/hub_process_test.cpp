@@ -1,0 +1,177 @@
+// The framehub program on a private bus: registration and activation, the
+// end after the last client of an activated hub, the single-instance rule,
+// the caller check between processes, and the clean-up after a client
+// process was killed.
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dbus/framehub_application_proxy.h"
+#include "dbus/framehub_configuration_proxy.h"
+#include "platform/dbus_activation.h"
+#include "platform/events.h"
+#include "scripted_line_server.h"
+#include "testsupport/testsupport.h"
+
+namespace framehub_test {
+namespace {
+
+constexpr const char* kHubName = "VLK_Framehub.Application";
+constexpr const char* kConfigName = "VLK_Framehub.configuration";
+
+class HubProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
+public:
+    explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubName, "/Application")
+    {
+        registerProxy();
+    }
+    ~HubProxy() { unregisterProxy(); }
+};
+
+class ConfigProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::configuration_proxy> {
+public:
+    explicit ConfigProxy(sdbus::IConnection& connection)
+        : ProxyInterfaces(connection, kConfigName, "/configuration")
+    {
+        registerProxy();
+    }
+    ~ConfigProxy() { unregisterProxy(); }
+};
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HubProcessTest : public ::testing::Test {
+protected:
+    HubProcessTest() : bus_(env_.service_dir())
+    {
+        connection_ = sdbus::createSessionBusConnection();
+        connection_->setMethodCallTimeout(std::chrono::seconds(30));
+    }
+
+    std::string Hub() const { return (testsupport::BuildBin() / "framehub").string(); }
+    std::string Probe() const { return (testsupport::BuildBin() / "framehub_probe").string(); }
+
+    void RegisterHub()
+    {
+        const auto result = testsupport::Run({Hub(), "/REGSERVER"});
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+
+    bool HubGone() const
+    {
+        return testsupport::WaitUntil([&] { return !bus_.NameHasOwner(kHubName) && !bus_.NameHasOwner(kConfigName); });
+    }
+
+    testsupport::TestEnvironment env_;
+    testsupport::PrivateBus bus_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+};
+
+TEST_F(HubProcessTest, RegistrationWritesAndRemovesBothActivationFiles)
+{
+    RegisterHub();
+    for (const char* name : {kHubName, kConfigName}) {
+        SCOPED_TRACE(name);
+        const std::string file = ReadFile(env_.service_dir() / (std::string(name) + ".service"));
+        EXPECT_NE(file.find(std::string("Name=") + name), std::string::npos);
+        EXPECT_NE(file.find("-Embedding"), std::string::npos);
+    }
+    const auto result = testsupport::Run({Hub(), "/UNREGSERVER"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(env_.service_dir() / (std::string(kHubName) + ".service")));
+    EXPECT_FALSE(std::filesystem::exists(env_.service_dir() / (std::string(kConfigName) + ".service")));
+}
+
+TEST_F(HubProcessTest, AnActivatedHubEndsAfterItsLastClientLeaves)
+{
+    RegisterHub();
+    HubProxy hub(*connection_);
+    ASSERT_TRUE(hub.CDNewClient(1, "client"));
+    ASSERT_TRUE(hub.MonitorNewClient(1, "monitor"));
+    ASSERT_TRUE(bus_.NameHasOwner(kConfigName));
+
+    ASSERT_TRUE(hub.CDRemClient(1));
+    EXPECT_TRUE(bus_.NameHasOwner(kHubName)) << "a monitor is still registered";
+    ASSERT_TRUE(hub.MonitorRemClient(1));
+    EXPECT_TRUE(HubGone());
+}
+
+TEST_F(HubProcessTest, ASecondCopyIsRefusedAndAHubStartedByHandStays)
+{
+    testsupport::ChildProcess first({Hub()});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.NameOwnerPid(kHubName) == first.pid(); }));
+
+    const auto second = testsupport::Run({Hub()});
+    EXPECT_NE(second.status, 0);
+    EXPECT_NE(second.err.find("Frame Hub is already running!"), std::string::npos) << second.err;
+
+    HubProxy hub(*connection_);
+    ASSERT_TRUE(hub.CDNewClient(1, "client"));
+    ASSERT_TRUE(hub.CDRemClient(1));
+    ASSERT_TRUE(hub.CDNewClient(2, "client"));
+    EXPECT_EQ(bus_.NameOwnerPid(kHubName), first.pid());
+    EXPECT_TRUE(first.Running());
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(bus_.NameHasOwner(kHubName));
+}
+
+TEST_F(HubProcessTest, AnotherProcessCannotActOnAClientsId)
+{
+    RegisterHub();
+    HubProxy hub(*connection_);
+    ASSERT_TRUE(hub.CDNewClient(7, "owner"));
+    ASSERT_TRUE(hub.MonitorNewClient(7, "owner"));
+
+    const auto probe = testsupport::Run({Probe(), "rem", "7", "map", "7", "100", "101", "send", "7", "100", "new",
+                                         "7", "intruder", "monitor", "7", "intruder", "new", "8", "own"});
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_EQ(probe.out, "rem 0\nmap 0\nsend 0\nnew 0\nmonitor 0\nnew 1\n");
+
+    EXPECT_TRUE(hub.CDRemClient(7));
+    EXPECT_TRUE(hub.MonitorRemClient(7));
+}
+
+TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
+{
+    vlk::WriteActivationFile("VLK_ZEK_Serial.Application", "/bin/false");
+    ScriptedLineServer server;
+    RegisterHub();
+    {
+        ConfigProxy config(*connection_);
+        ASSERT_TRUE(config.SetDefaultMapping(6));
+    }
+    const auto out = env_.root() / "probe.out";
+    const std::string event = "hubtest-probe-" + std::to_string(getpid());
+    testsupport::ChildProcess probe({Probe(), "new", "9", "probe", "event", "9", event, "map", "9", "100", "101", "wait"},
+                                    {}, out);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadFile(out).find("ready") != std::string::npos; }))
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), "new 1\nevent 1\nmap 1\nready\n");
+    const auto hub_pid = bus_.NameOwnerPid(kHubName);
+    ASSERT_TRUE(hub_pid.has_value());
+    const std::string hub_id = std::to_string(*hub_pid);
+    EXPECT_EQ(server.CountOf("ZEKAddMapping " + hub_id + " dest 100 101"), 1);
+
+    probe.Signal(SIGKILL);
+    EXPECT_TRUE(server.WaitForCall("ZEKRemMapping " + hub_id + " 100 101"));
+    EXPECT_TRUE(server.WaitForCall("ZEKRemoveClient " + hub_id));
+    EXPECT_TRUE(HubGone());
+    vlk::NamedEvent::Unlink(event);
+}
+
+}  // namespace
+}  // namespace framehub_test

@@ -1,0 +1,155 @@
+// The mappings kept in the user hive: the default, first use of a name,
+// pinned values, invalid values, and changes of the default.
+
+#include "hub_fixture.h"
+
+namespace framehub_test {
+namespace {
+
+using framehub::CMappingStore;
+
+class MappingRulesTest : public HubFixture {
+protected:
+    vlk::RegistryKey Key(const char* path)
+    {
+        vlk::RegistryKey key;
+        EXPECT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, path, true, key), vlk::RegStatus::Ok);
+        return key;
+    }
+    vlk::RegistryKey Mappings() { return Key(CMappingStore::kClientMappingKey); }
+
+    std::optional<std::uint32_t> Stored(const std::string& name)
+    {
+        std::uint32_t value = 0;
+        if (Mappings().ReadDword(name, value) != vlk::RegStatus::Ok)
+            return std::nullopt;
+        return value;
+    }
+};
+
+TEST_F(MappingRulesTest, TheDefaultIsReadAtStartAndInvalidValuesReadAsNoServer)
+{
+    struct Case {
+        std::uint32_t stored;
+        std::int16_t expected;
+    };
+    for (const Case c : {Case{6, 6}, Case{10, 10}, Case{11, 0}, Case{0xFFFFFFFF, 0}}) {
+        SCOPED_TRACE(c.stored);
+        Key(CMappingStore::kHubKey).WriteDword(CMappingStore::kDefaultValue, c.stored);
+        StartHub();
+        EXPECT_EQ(core_->GetDefaultMapping(), c.expected);
+        core_.reset();
+    }
+}
+
+TEST_F(MappingRulesTest, ANameSeenFirstFollowsTheDefaultAndStoresItNextTime)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    ASSERT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
+    EXPECT_EQ(ServerIndexOf(1), 6);
+    EXPECT_EQ(Stored("alpha"), 0u);
+
+    ASSERT_TRUE(core_->CDRemClient(owner, 1));
+    ASSERT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
+    EXPECT_EQ(ServerIndexOf(1), 6);
+    EXPECT_EQ(Stored("alpha"), 6u);
+}
+
+TEST_F(MappingRulesTest, StoredValuesDecideTheServerAndInvalidOnesAreDeleted)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    Mappings().WriteDword("pinned", CMappingStore::kPinned | 3);
+    Mappings().WriteDword("stored", 2);
+    Mappings().WriteDword("too big", 12);
+    Mappings().WriteDword("pinned too big", CMappingStore::kPinned | 12);
+    Mappings().WriteString("text", "6");
+
+    struct Case {
+        const char* name;
+        int server;
+        std::uint32_t stored_after;
+    };
+    const Case cases[] = {
+        {"pinned", 3, CMappingStore::kPinned | 3},
+        {"stored", 2, 2},
+        {"too big", 6, 0},
+        {"pinned too big", 6, 0},
+        {"text", 6, 0},
+    };
+    std::int32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(core_->CDNewClient(owner, id, c.name));
+        EXPECT_EQ(ServerIndexOf(id), c.server);
+        EXPECT_EQ(Stored(c.name), c.stored_after);
+        ++id;
+    }
+}
+
+TEST_F(MappingRulesTest, ANewDefaultRewritesTheValuesThatAreNotPinned)
+{
+    Mappings().WriteDword("pinned", CMappingStore::kPinned | 3);
+    Mappings().WriteDword("pinned to default", CMappingStore::kPinned);
+    Mappings().WriteDword("loose", 5);
+    Mappings().WriteDword("following", 0);
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+
+    EXPECT_EQ(Stored("pinned"), CMappingStore::kPinned | 3);
+    EXPECT_EQ(Stored("pinned to default"), CMappingStore::kPinned);
+    EXPECT_EQ(Stored("loose"), 6u);
+    EXPECT_EQ(Stored("following"), 6u);
+    std::uint32_t stored_default = 0;
+    ASSERT_EQ(Key(CMappingStore::kHubKey).ReadDword(CMappingStore::kDefaultValue, stored_default), vlk::RegStatus::Ok);
+    EXPECT_EQ(stored_default, 6u);
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(MappingRulesTest, SetDefaultMappingWithThePresentDefaultTouchesNothing)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    EXPECT_EQ(host_.hides, 1) << "leaving \"No server\" hides the window";
+    Mappings().WriteDword("loose", 5);
+    const int refreshes = host_.refreshes;
+
+    EXPECT_TRUE(core_->SetDefaultMapping(6));
+    EXPECT_EQ(Stored("loose"), 5u);
+    EXPECT_EQ(host_.refreshes, refreshes);
+
+    EXPECT_TRUE(core_->SetDefaultMapping(3));
+    EXPECT_EQ(Stored("loose"), 3u);
+    EXPECT_EQ(host_.hides, 1) << "from 6 to 3 the window stays";
+}
+
+TEST_F(MappingRulesTest, ADefaultOutsideTheServerTableIsRefused)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    for (const std::int16_t index : {std::int16_t{11}, std::int16_t{-1}, std::int16_t{32767}}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(core_->SetDefaultMapping(index));
+        EXPECT_EQ(core_->GetDefaultMapping(), 6);
+    }
+    EXPECT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
+    EXPECT_EQ(ServerIndexOf(1), 6);
+}
+
+TEST_F(MappingRulesTest, RemappingAClientMovesItsEntriesAndStoresTheChoice)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    TestEvent event;
+    AddClient(owner, 1, "alpha", 100, 101, event);
+    ASSERT_TRUE(core_->RemapClient(1, 7));
+    EXPECT_EQ(ServerIndexOf(1), 7);
+    EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 1);
+    EXPECT_EQ(Stored("alpha"), 7u);
+    EXPECT_FALSE(core_->RemapClient(1, 11));
+    EXPECT_FALSE(core_->RemapClient(2, 6));
+}
+
+}  // namespace
+}  // namespace framehub_test

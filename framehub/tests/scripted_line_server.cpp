@@ -1,0 +1,148 @@
+#include "scripted_line_server.h"
+
+#include <algorithm>
+
+#include "platform/events.h"
+#include "testsupport/testsupport.h"
+
+namespace framehub_test {
+
+using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+
+class ScriptedLineServer::Object final : public sdbus::AdaptorInterfaces<VLK_ZEK_Serial::Application_adaptor> {
+public:
+    Object(sdbus::IConnection& connection, ScriptedLineServer& server)
+        : AdaptorInterfaces(connection, "/Application"), server_(server)
+    {
+        registerAdaptor();
+    }
+    ~Object() { unregisterAdaptor(); }
+
+private:
+    bool ZEKNewClient(const std::int32_t& id, const std::string& name) override
+    {
+        server_.Record("ZEKNewClient", id, name);
+        return true;
+    }
+    bool ZEKRemoveClient(const std::int32_t& id) override
+    {
+        server_.Record("ZEKRemoveClient", id);
+        return true;
+    }
+    bool ZEKSetEventName(const std::int32_t& id, const std::string& event_name) override
+    {
+        server_.Record("ZEKSetEventName", id);
+        std::lock_guard lock(server_.mutex_);
+        server_.event_names_[id] = event_name;
+        return true;
+    }
+    bool ZEKSendFrame(const std::int32_t& id, const Frame& frame) override
+    {
+        FrameBlock block;
+        const bool ok = std::get<0>(frame) == 0x2000 && block.FromBytes(std::get<1>(frame));
+        {
+            std::lock_guard lock(server_.mutex_);
+            if (ok)
+                server_.sent_.push_back(block);
+        }
+        server_.Record("ZEKSendFrame", id);
+        return server_.WaitWhileHeld() && ok;
+    }
+    std::tuple<bool, Frame> ZEKReceiveFrame(const std::int32_t& id) override
+    {
+        std::lock_guard lock(server_.mutex_);
+        auto& waiting = server_.waiting_[id];
+        if (waiting.empty())
+            return {false, Frame{std::uint16_t{0}, {}}};
+        const auto bytes = waiting.front().ToBytes();
+        waiting.erase(waiting.begin());
+        return {true, Frame{std::uint16_t{0x2000}, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+    }
+    bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request,
+                       const std::int32_t& answer) override
+    {
+        server_.Record("ZEKAddMapping", id, destination, request, answer);
+        return true;
+    }
+    bool ZEKRemMapping(const std::int32_t& id, const std::int32_t& request, const std::int32_t& answer) override
+    {
+        server_.Record("ZEKRemMapping", id, request, answer);
+        return true;
+    }
+    bool ZEKConnect(const std::int16_t&, const std::int16_t&) override { return true; }
+    void ZEKDisconnect() override {}
+    void ZEKCloseApp() override {}
+    void ZEKHideApp() override {}
+
+    ScriptedLineServer& server_;
+};
+
+ScriptedLineServer::ScriptedLineServer(const std::string& bus_name)
+    : connection_(sdbus::createSessionBusConnection())
+{
+    object_ = std::make_unique<Object>(*connection_, *this);
+    connection_->requestName(bus_name);
+    connection_->enterEventLoopAsync();
+}
+
+ScriptedLineServer::~ScriptedLineServer()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    connection_->leaveEventLoop();
+    object_.reset();
+}
+
+bool ScriptedLineServer::WaitWhileHeld()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !hold_ || closing_; });
+    return !closing_;
+}
+
+std::vector<FrameBlock> ScriptedLineServer::SentFrames() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+void ScriptedLineServer::Answer(std::int32_t client_id, const FrameBlock& block)
+{
+    std::string event_name;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_[client_id].push_back(block);
+        event_name = event_names_[client_id];
+    }
+    if (auto event = vlk::NamedEvent::CreateOrOpen(event_name))
+        event->Set();
+}
+
+void ScriptedLineServer::HoldSendFrames()
+{
+    std::lock_guard lock(mutex_);
+    hold_ = true;
+}
+
+void ScriptedLineServer::ReleaseSendFrames()
+{
+    {
+        std::lock_guard lock(mutex_);
+        hold_ = false;
+    }
+    changed_.notify_all();
+}
+
+FrameBlock Block(std::int32_t address, std::uint8_t data)
+{
+    FrameBlock block;
+    block.address = address;
+    block.length = 1;
+    block.data[0] = data;
+    return block;
+}
+
+}  // namespace framehub_test

@@ -1,0 +1,417 @@
+#include "framehub_link.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <optional>
+#include <cstring>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "dbus/framehub_application_proxy.h"
+#include "linkcore/link_errors.h"
+#include "platform/events.h"
+
+namespace linkcore {
+
+namespace {
+
+constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
+constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
+constexpr const char* kBusDaemonInterface = "org.freedesktop.DBus";
+constexpr auto kOwnerPollInterval = std::chrono::milliseconds(10);
+
+using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+
+// The numbers 0..255 of this process's live links. With the process id they
+// make client ids and event names unique in the session; a number is given
+// again only after its link is gone, so no two live links share an id.
+class LinkNumbers {
+public:
+    std::optional<std::uint8_t> Acquire()
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t tried = 0; tried < in_use_.size(); ++tried) {
+            const std::uint8_t number = next_++;
+            if (!in_use_[number]) {
+                in_use_[number] = true;
+                return number;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void Release(std::uint8_t number)
+    {
+        std::lock_guard lock(mutex_);
+        in_use_[number] = false;
+    }
+
+private:
+    std::mutex mutex_;  // guards in_use_ and next_
+    std::bitset<256> in_use_;
+    std::uint8_t next_ = 0;
+};
+
+LinkNumbers& Numbers()
+{
+    static LinkNumbers numbers;
+    return numbers;
+}
+
+std::int32_t MakeClientId(std::uint8_t number)
+{
+    return static_cast<std::int32_t>(((static_cast<std::uint32_t>(::getpid()) & 0x3FFFFF) << 8) | number);
+}
+
+std::string MakeEventName(std::uint8_t number)
+{
+    return "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(number);
+}
+
+const char* OrEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
+// A session bus connection whose calls give up after the time-out.
+std::unique_ptr<sdbus::IConnection> ConnectBounded(std::chrono::milliseconds timeout)
+{
+    auto connection = sdbus::createSessionBusConnection();
+    connection->setMethodCallTimeout(timeout);
+    return connection;
+}
+
+}  // namespace
+
+class HubProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
+public:
+    explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubBusName, kHubObjectPath)
+    {
+        registerProxy();
+    }
+    ~HubProxy() { unregisterProxy(); }
+};
+
+struct CFramehubLink::CallerBus {
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<sdbus::IProxy> daemon;
+    std::unique_ptr<HubProxy> hub;
+};
+
+std::unique_ptr<CFramehubLink> CFramehubLink::Create()
+{
+    const std::optional<std::uint8_t> number = Numbers().Acquire();
+    if (!number)
+        return nullptr;
+    return std::unique_ptr<CFramehubLink>(new CFramehubLink(*number));
+}
+
+CFramehubLink::CFramehubLink(std::uint8_t number)
+    : number_(number), client_id_(MakeClientId(number)), event_name_(MakeEventName(number))
+{
+}
+
+CFramehubLink::~CFramehubLink()
+{
+    CloseLink();
+    Numbers().Release(number_);
+}
+
+bool CFramehubLink::OpenLink(const char* client_name, const char* service, const char* device,
+                             std::uint16_t first_number, std::uint16_t second_number)
+{
+    std::lock_guard lock(bus_mutex_);
+    if (opened_)
+        return false;
+    opened_ = true;
+    client_name_ = OrEmpty(client_name);
+    service_ = OrEmpty(service);
+    device_ = OrEmpty(device);
+    request_address_ = first_number;
+    answer_address_ = second_number;
+    return RegisterLocked() == 0;
+}
+
+bool CFramehubLink::CloseLink()
+{
+    bool removed = false;
+    {
+        std::lock_guard lock(bus_mutex_);
+        if (!opened_)
+            return false;
+        opened_ = false;
+        if (registered_ && bus_) {
+            try {
+                bus_->hub->CDRemMapping(client_id_, request_address_, answer_address_);
+                removed = bus_->hub->CDRemClient(client_id_);
+            } catch (const sdbus::Error&) {
+                removed = false;
+            }
+        }
+        registered_ = false;
+        DropBusLocked();
+    }
+    StopReceiver();
+    std::lock_guard lock(bus_mutex_);
+    event_.reset();
+    vlk::NamedEvent::Unlink(event_name_);
+    return removed;
+}
+
+std::uint8_t* CFramehubLink::AllocateRequest(std::uint16_t byte_count)
+{
+    std::lock_guard lock(bus_mutex_);
+    if (byte_count > request_.size())
+        return nullptr;
+    request_length_ = byte_count;
+    request_ready_ = true;
+    return request_.data();
+}
+
+std::uint32_t CFramehubLink::Transmit()
+{
+    std::lock_guard lock(bus_mutex_);
+    if (!opened_)
+        return kLinkNotOpen;
+    if (!request_ready_)
+        return kLinkNoRequest;
+    if (!registered_) {
+        if (const std::uint32_t error = RegisterLocked(); error != 0)
+            return error;
+    }
+    std::uint32_t result = SendLocked();
+    if (result == 0)
+        return 0;
+    // The hub may have been restarted and have forgotten this client.
+    bool registered_anew = false;
+    if (const std::uint32_t error = RegisterAgainLocked(registered_anew); error != 0)
+        return error;
+    if (registered_anew)
+        result = SendLocked();
+    return result;
+}
+
+std::uint32_t CFramehubLink::SendLocked()
+{
+    FrameBlock block;
+    block.address = request_address_;
+    block.length = request_length_;
+    std::memcpy(block.data.data(), request_.data(), request_length_);
+    const auto bytes = block.ToBytes();
+    try {
+        const bool queued = bus_->hub->CDSendFrame(client_id_, WireFrame(kFrameTypeWord, {bytes.begin(), bytes.end()}));
+        return queued ? 0 : kLinkFrameRefused;
+    } catch (const sdbus::Error&) {
+        return kLinkHubUnreachable;
+    }
+}
+
+std::uint32_t CFramehubLink::RegisterLocked()
+{
+    registered_ = false;
+    if (const std::uint32_t error = EnsureEventLocked(); error != 0)
+        return error;
+    if (const std::uint32_t error = EnsureBusLocked(); error != 0)
+        return error;
+    if (const std::uint32_t error = EnsureHubRunningLocked(); error != 0)
+        return error;
+    try {
+        if (!bus_->hub->CDNewClient(client_id_, client_name_)) {
+            // Ids carry the process id, so a registration under this id is
+            // left over from an earlier process or a half-done registration.
+            bus_->hub->CDRemClient(client_id_);
+            if (!bus_->hub->CDNewClient(client_id_, client_name_))
+                return kLinkRegistrationRefused;
+        }
+    } catch (const sdbus::Error&) {
+        DropBusLocked();
+        return kLinkHubUnreachable;
+    }
+    return CompleteRegistrationLocked();
+}
+
+std::uint32_t CFramehubLink::CompleteRegistrationLocked()
+{
+    try {
+        if (!bus_->hub->CDSetEventName(client_id_, event_name_) ||
+            !bus_->hub->CDAddMapping(client_id_, request_address_, answer_address_, device_, service_))
+            return kLinkRegistrationRefused;
+    } catch (const sdbus::Error&) {
+        DropBusLocked();
+        return kLinkHubUnreachable;
+    }
+    registered_ = true;
+    return 0;
+}
+
+std::uint32_t CFramehubLink::RegisterAgainLocked(bool& registered_anew)
+{
+    registered_anew = false;
+    if (!bus_ && EnsureBusLocked() != 0)
+        return kLinkHubUnreachable;
+    try {
+        // A hub that still knows this client refuses the new registration:
+        // then the frame itself was refused and the registration stands.
+        if (!bus_->hub->CDNewClient(client_id_, client_name_))
+            return 0;
+    } catch (const sdbus::Error&) {
+        registered_ = false;
+        DropBusLocked();
+        return kLinkHubUnreachable;
+    }
+    const std::uint32_t error = CompleteRegistrationLocked();
+    registered_anew = error == 0;
+    return error;
+}
+
+std::uint32_t CFramehubLink::EnsureBusLocked()
+{
+    if (bus_)
+        return 0;
+    try {
+        auto bus = std::make_unique<CallerBus>();
+        bus->connection = ConnectBounded(kCallTimeout);
+        bus->daemon = sdbus::createProxy(*bus->connection, kBusDaemonName, kBusDaemonPath);
+        bus->hub = std::make_unique<HubProxy>(*bus->connection);
+        bus_ = std::move(bus);
+        return 0;
+    } catch (const sdbus::Error&) {
+        return kLinkNoBus;
+    }
+}
+
+void CFramehubLink::DropBusLocked()
+{
+    bus_.reset();
+}
+
+std::uint32_t CFramehubLink::EnsureHubRunningLocked()
+{
+    const auto has_owner = [this] {
+        bool owned = false;
+        bus_->daemon->callMethod("NameHasOwner").onInterface(kBusDaemonInterface).withArguments(std::string(kHubBusName)).storeResultsTo(owned);
+        return owned;
+    };
+    try {
+        if (has_owner())
+            return 0;
+        std::uint32_t started = 0;
+        bus_->daemon->callMethod("StartServiceByName")
+            .onInterface(kBusDaemonInterface)
+            .withTimeout(kActivationTimeout)
+            .withArguments(std::string(kHubBusName), std::uint32_t{0})
+            .storeResultsTo(started);
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+        while (!has_owner()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return kLinkHubUnreachable;
+            std::this_thread::sleep_for(kOwnerPollInterval);
+        }
+        return 0;
+    } catch (const sdbus::Error&) {
+        // No activation file, activation failed, or the daemon did not answer in time.
+        return kLinkHubUnreachable;
+    }
+}
+
+std::uint32_t CFramehubLink::EnsureEventLocked()
+{
+    if (event_)
+        return 0;
+    // A name left by an earlier process with this process id is stale.
+    vlk::NamedEvent::Unlink(event_name_);
+    event_ = vlk::NamedEvent::CreateOrOpen(event_name_);
+    if (!event_)
+        return kLinkRegistrationRefused;
+    stop_.store(false);
+    receiver_ = std::thread(&CFramehubLink::ReceiveLoop, this);
+    return 0;
+}
+
+void CFramehubLink::StopReceiver()
+{
+    if (!receiver_.joinable())
+        return;
+    stop_.store(true);
+    event_->Set();
+    receiver_.join();
+}
+
+void CFramehubLink::ReceiveLoop()
+{
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<HubProxy> hub;
+    for (;;) {
+        event_->Wait();
+        if (stop_.load())
+            break;
+        DrainHub(connection, hub);
+    }
+}
+
+void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub)
+{
+    try {
+        if (!hub) {
+            connection = ConnectBounded(kCallTimeout);
+            hub = std::make_unique<HubProxy>(*connection);
+        }
+        while (!stop_.load()) {
+            auto [received, frame] = hub->CDReceiveFrame(client_id_);
+            if (!received)
+                break;
+            FrameBlock block;
+            if (frame.get<0>() != kFrameTypeWord || !block.FromBytes(frame.get<1>()))
+                continue;
+            if (block.address == answer_address_)
+                KeepAnswer(block.data.data(), block.length);
+        }
+    } catch (const sdbus::Error&) {
+        // The hub or the bus went away: connect afresh on the next signal.
+        hub.reset();
+        connection.reset();
+    }
+}
+
+void CFramehubLink::KeepAnswer(const std::uint8_t* data, std::uint32_t length)
+{
+    const auto kept = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kFrameDataSize));
+    {
+        std::lock_guard lock(answer_mutex_);
+        std::memcpy(pending_.data(), data, kept);
+        pending_length_ = kept;
+        pending_valid_ = true;
+    }
+    if (CRpcAnswerTarget* target = notification_target.load())
+        target->AnswerArrived();
+}
+
+const std::uint8_t* CFramehubLink::FetchAnswer(std::uint16_t& length)
+{
+    std::lock_guard lock(answer_mutex_);
+    if (!pending_valid_)
+        return nullptr;
+    std::memcpy(fetched_.data(), pending_.data(), pending_length_);
+    length = pending_length_;
+    pending_valid_ = false;
+    return fetched_.data();
+}
+
+void CFramehubLink::DiscardAnswer()
+{
+    std::lock_guard lock(answer_mutex_);
+    pending_valid_ = false;
+}
+
+}  // namespace linkcore
+
+__attribute__((visibility("default"))) CCommLinkWin* NewCommLinkWin()
+{
+    try {
+        return linkcore::CFramehubLink::Create().release();
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// CFramehubLink: the link behind NewCommLinkWin. It registers as a client of
+// the frame hub over the D-Bus session bus ("VLK_Framehub.Application",
+// object "/Application"), starting the hub by D-Bus activation when nobody
+// owns the name, and carries each request frame as the data of a 1032-byte
+// frame block at the request address. A thread of its own waits on the
+// link's named event, fetches the blocks the hub holds for it and keeps the
+// data of the latest block at the answer address as the pending answer.
+//
+// Threads and locks:
+// - the caller's thread (serialised by the client's call mutex) runs
+//   OpenLink, AllocateRequest, Transmit, FetchAnswer, DiscardAnswer and
+//   CloseLink on the caller connection;
+// - the receive thread has a bus connection of its own and calls
+//   CDReceiveFrame, then AnswerArrived on the notification target.
+// Lock order: bus_mutex_ before answer_mutex_; neither is held while the
+// receive thread is joined or AnswerArrived is called.
+//
+// Every D-Bus call is bounded (kCallTimeout, kActivationTimeout), so an unreachable hub gives
+// an error code (linkcore/link_errors.h) and never hangs. When the hub
+// refuses a frame or a call to it fails, Transmit registers the client anew
+// once and resends: a hub that was restarted (and forgot its clients) works
+// again on the next operation.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "framequeue/frame_block.h"
+#include "linkcore/comm_link.h"
+
+namespace sdbus {
+class IConnection;
+class IProxy;
+}  // namespace sdbus
+
+namespace vlk {
+class NamedEvent;
+}
+
+namespace linkcore {
+
+class HubProxy;
+
+inline constexpr std::chrono::milliseconds kCallTimeout{3000};         // each call to the hub or the bus daemon
+inline constexpr std::chrono::milliseconds kActivationTimeout{25000};  // starting the hub until it owns its name
+inline constexpr const char* kHubBusName = "VLK_Framehub.Application";
+inline constexpr const char* kHubObjectPath = "/Application";
+inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
+
+class CFramehubLink final : public CCommLinkWin {
+public:
+    // Null when 256 links of this process are alive.
+    static std::unique_ptr<CFramehubLink> Create();
+    ~CFramehubLink() override;
+    CFramehubLink(const CFramehubLink&) = delete;
+    CFramehubLink& operator=(const CFramehubLink&) = delete;
+
+    // Registers the client (CDNewClient, CDSetEventName, one CDAddMapping
+    // with request = first, answer = second, destination = device, comm
+    // type = service). False when that failed; Transmit tries again.
+    bool OpenLink(const char* client_name, const char* service, const char* device,
+                  std::uint16_t first_number, std::uint16_t second_number) override;
+    // CDRemMapping, CDRemClient, stops the receive thread, removes the event.
+    bool CloseLink() override;
+
+    // The pending answer, moved into a buffer of the caller's: it stays
+    // valid until the next FetchAnswer on this link, whatever arrives.
+    const std::uint8_t* FetchAnswer(std::uint16_t& length) override;
+    void DiscardAnswer() override;
+
+    std::uint32_t Transmit() override;
+    std::uint8_t* AllocateRequest(std::uint16_t byte_count) override;
+
+private:
+    struct CallerBus;  // the caller connection and its proxies
+
+    explicit CFramehubLink(std::uint8_t number);
+
+    std::uint32_t RegisterLocked();
+    std::uint32_t CompleteRegistrationLocked();
+    std::uint32_t RegisterAgainLocked(bool& registered_anew);
+    std::uint32_t EnsureBusLocked();
+    std::uint32_t EnsureHubRunningLocked();
+    std::uint32_t EnsureEventLocked();
+    std::uint32_t SendLocked();
+    void DropBusLocked();
+    void StopReceiver();
+
+    void ReceiveLoop();
+    void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
+    void KeepAnswer(const std::uint8_t* data, std::uint32_t length);
+
+    const std::uint8_t number_;
+    const std::int32_t client_id_;
+    const std::string event_name_;
+
+    // Set by OpenLink before the receive thread starts, then read only.
+    std::string client_name_;
+    std::string service_;
+    std::string device_;
+    std::int32_t request_address_ = 0;
+    std::int32_t answer_address_ = 0;
+
+    std::mutex bus_mutex_;  // guards the caller bus, registered_, the request and the event handle
+    std::unique_ptr<CallerBus> bus_;
+    bool opened_ = false;
+    bool registered_ = false;
+    std::array<std::uint8_t, kFrameDataSize> request_{};
+    std::uint16_t request_length_ = 0;
+    bool request_ready_ = false;
+    std::unique_ptr<vlk::NamedEvent> event_;  // kept until the receive thread has ended
+
+    std::thread receiver_;
+    std::atomic<bool> stop_{false};
+
+    std::mutex answer_mutex_;  // guards pending_ and its length (written by the receive thread)
+    std::array<std::uint8_t, kFrameDataSize> pending_{};
+    std::uint16_t pending_length_ = 0;
+    bool pending_valid_ = false;
+    // What FetchAnswer handed out; touched only by the caller's thread.
+    std::array<std::uint8_t, kFrameDataSize> fetched_{};
+};
+
+}  // namespace linkcore

@@ -1,0 +1,307 @@
+// The link against a scripted frame hub on a private bus: registration,
+// the frame block it sends, the answers it keeps, and what happens when the
+// hub refuses, is missing, restarts or has to be started.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+
+#include "linkcore/comm_link.h"
+#include "linkcore/link_errors.h"
+#include "rpc_zek/zek_link_client.h"
+#include "scripted_hub.h"
+#include "testsupport/testsupport.h"
+#include "zek_rpc_server/zek_rpc_server.h"
+
+namespace {
+
+using linktest::HubCall;
+using linktest::ScriptedHub;
+
+constexpr const char* kHubName = "VLK_Framehub.Application";
+
+class CountingTarget : public CRpcAnswerTarget {
+public:
+    void AnswerArrived() override { ++arrivals; }
+    std::atomic<int> arrivals{0};
+};
+
+FrameBlock Block(std::int32_t address, std::vector<std::uint8_t> data)
+{
+    FrameBlock block;
+    block.address = address;
+    block.length = static_cast<std::uint32_t>(data.size());
+    std::copy(data.begin(), data.end(), block.data.begin());
+    return block;
+}
+
+class FramehubLinkTest : public ::testing::Test {
+protected:
+    // A link opened as the device client opens it, with a counting target.
+    std::unique_ptr<CCommLinkWin> OpenedLink(bool expect_open = true)
+    {
+        std::unique_ptr<CCommLinkWin> link(NewCommLinkWin());
+        EXPECT_NE(link, nullptr);
+        link->notification_target.store(&target);
+        EXPECT_EQ(link->OpenLink("Test Rpc Zek", "RPC_DSP", "ZEK", 100, 101), expect_open);
+        return link;
+    }
+
+    // Sends a frame of the given bytes through the link.
+    static std::uint32_t Send(CCommLinkWin& link, const std::vector<std::uint8_t>& frame)
+    {
+        std::uint8_t* buffer = link.AllocateRequest(static_cast<std::uint16_t>(frame.size()));
+        EXPECT_NE(buffer, nullptr);
+        std::memcpy(buffer, frame.data(), frame.size());
+        return link.Transmit();
+    }
+
+    static std::int32_t ClientId(ScriptedHub& hub) { return std::stoi(hub.calls().at(0).args.at(0)); }
+
+    bool ArrivalsReach(int count)
+    {
+        return testsupport::WaitUntil([&] { return target.arrivals.load() >= count; });
+    }
+
+    testsupport::TestEnvironment env;
+    testsupport::PrivateBus bus{env.service_dir()};
+    CountingTarget target;
+};
+
+TEST_F(FramehubLinkTest, RegistersWithOneMappingAndUnregistersOnClose)
+{
+    ScriptedHub hub;
+    auto link = OpenedLink();
+    const std::vector<HubCall> opened = hub.calls();
+    ASSERT_EQ(opened.size(), 3u);
+    const std::string id = opened[0].args[0];
+    EXPECT_EQ(opened[0], (HubCall{"CDNewClient", {id, "Test Rpc Zek"}}));
+    EXPECT_EQ(opened[1].method, "CDSetEventName");
+    EXPECT_EQ(opened[1].args[0], id);
+    EXPECT_EQ(opened[1].args[1].rfind("linkcore-", 0), 0u) << opened[1].args[1];
+    EXPECT_EQ(opened[2], (HubCall{"CDAddMapping", {id, "100", "101", "ZEK", "RPC_DSP"}}));
+
+    // A second link of the same process gets an id and an event of its own.
+    auto second = OpenedLink();
+    ASSERT_EQ(hub.calls().size(), 6u);
+    EXPECT_NE(hub.calls()[3].args[0], id);
+    EXPECT_NE(hub.calls()[4].args[1], opened[1].args[1]);
+
+    EXPECT_TRUE(link->CloseLink());
+    const std::vector<HubCall> all = hub.calls();
+    ASSERT_EQ(all.size(), 8u);
+    EXPECT_EQ(all[6], (HubCall{"CDRemMapping", {id, "100", "101"}}));
+    EXPECT_EQ(all[7], (HubCall{"CDRemClient", {id}}));
+    EXPECT_EQ(Send(*link, {1, 2, 3, 4}), linkcore::kLinkNotOpen);
+}
+
+TEST_F(FramehubLinkTest, NoTwoLiveLinksShareAnId)
+{
+    ScriptedHub hub;
+    auto first = OpenedLink();
+    // Enough links come and go for the numbering to come round to the first link's.
+    for (int i = 0; i < 255; ++i)
+        delete NewCommLinkWin();
+    auto second = OpenedLink();
+    const std::vector<HubCall> calls = hub.calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_NE(calls[3].args[0], calls[0].args[0]);
+    EXPECT_EQ(calls[3].method, "CDNewClient");
+
+    // 256 live links are the most one process can have.
+    std::vector<std::unique_ptr<CCommLinkWin>> held;
+    for (CCommLinkWin* link = NewCommLinkWin(); link; link = NewCommLinkWin())
+        held.emplace_back(link);
+    EXPECT_EQ(held.size(), 254u);
+    held.pop_back();
+    EXPECT_NE(std::unique_ptr<CCommLinkWin>(NewCommLinkWin()), nullptr);
+}
+
+TEST_F(FramehubLinkTest, SendsTheFrameAsABlockAtTheRequestAddress)
+{
+    ScriptedHub hub;
+    auto link = OpenedLink();
+    ASSERT_EQ(Send(*link, {0x03, 0x00, 0x07, 0x00, 0xAA, 0xBB}), 0u);
+    const auto sent = hub.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type_word, 0x2000);
+    EXPECT_EQ(sent[0].size, kFrameBlockSize);
+    EXPECT_EQ(sent[0].block.address, 100);
+    EXPECT_EQ(sent[0].block.length, 6u);
+    EXPECT_EQ(std::vector<std::uint8_t>(sent[0].block.data.begin(), sent[0].block.data.begin() + 6),
+              (std::vector<std::uint8_t>{0x03, 0x00, 0x07, 0x00, 0xAA, 0xBB}));
+    EXPECT_EQ(link->AllocateRequest(1025), nullptr);
+}
+
+TEST_F(FramehubLinkTest, KeepsOnlyAnswersAtTheAnswerAddress)
+{
+    ScriptedHub hub;
+    auto link = OpenedLink();
+    const std::int32_t id = ClientId(hub);
+    // Blocks at other addresses or in another wire form come first and are passed over.
+    hub.Push(id, Block(100, {9, 9, 9, 9}));
+    hub.Push(id, Block(102, {8, 8, 8, 8}));
+    hub.Push(id, 0x2011, std::vector<std::uint8_t>(kFrameBlockSize, 0));
+    hub.Push(id, 0x2000, std::vector<std::uint8_t>(kFrameBlockSize - 1, 0));
+    hub.Push(id, Block(101, {1, 2, 3, 4, 5}));
+    ASSERT_TRUE(ArrivalsReach(1));
+
+    std::uint16_t length = 0;
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(answer, answer + length), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(target.arrivals.load(), 1);
+    EXPECT_EQ(link->FetchAnswer(length), nullptr);  // handed out once
+}
+
+TEST_F(FramehubLinkTest, FetchedAnswerStaysValidWhenTheNextArrives)
+{
+    ScriptedHub hub;
+    auto link = OpenedLink();
+    const std::int32_t id = ClientId(hub);
+    hub.Push(id, Block(101, {1, 1, 1, 1}));
+    ASSERT_TRUE(ArrivalsReach(1));
+    std::uint16_t length = 0;
+    const std::uint8_t* first = link->FetchAnswer(length);
+    ASSERT_NE(first, nullptr);
+
+    hub.Push(id, Block(101, {2, 2, 2, 2, 2, 2}));
+    ASSERT_TRUE(ArrivalsReach(2));
+    EXPECT_EQ(std::vector<std::uint8_t>(first, first + 4), (std::vector<std::uint8_t>(4, 1)));
+
+    const std::uint8_t* second = link->FetchAnswer(length);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(second, second + length), (std::vector<std::uint8_t>(6, 2)));
+
+    hub.Push(id, Block(101, {3, 3, 3, 3}));
+    ASSERT_TRUE(ArrivalsReach(3));
+    link->DiscardAnswer();
+    EXPECT_EQ(link->FetchAnswer(length), nullptr);
+}
+
+TEST_F(FramehubLinkTest, RefusedFrameIsReportedAndTheRegistrationStands)
+{
+    ScriptedHub hub;
+    auto link = OpenedLink();
+    hub.RefuseFrames(true);
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0, 0, 0}), linkcore::kLinkFrameRefused);
+    // The link asked whether the hub still knows it, and it did.
+    EXPECT_EQ(hub.calls().back().method, "CDNewClient");
+    hub.RefuseFrames(false);
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0, 0, 0}), 0u);
+    EXPECT_EQ(hub.sent().size(), 2u);
+}
+
+TEST_F(FramehubLinkTest, MissingHubGivesAnErrorCode)
+{
+    auto link = OpenedLink(false);
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0}), linkcore::kLinkHubUnreachable);
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0}), linkcore::kLinkHubUnreachable);
+    EXPECT_FALSE(link->CloseLink());
+}
+
+TEST_F(FramehubLinkTest, MissingBusGivesAnErrorCode)
+{
+    testsupport::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (env.root() / "no-bus").string());
+    auto link = OpenedLink(false);
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0}), linkcore::kLinkNoBus);
+}
+
+TEST_F(FramehubLinkTest, HubStartedLaterIsFoundByTheNextTransmit)
+{
+    auto link = OpenedLink(false);
+    ScriptedHub hub;
+    ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
+    EXPECT_EQ(hub.calls().size(), 3u);
+    EXPECT_EQ(hub.sent().size(), 1u);
+}
+
+TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
+{
+    auto first = std::make_unique<ScriptedHub>([](const FrameBlock& sent) {
+        return std::vector<FrameBlock>{Block(101, {sent.data[0]})};
+    });
+    auto link = OpenedLink();
+    ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
+    ASSERT_TRUE(ArrivalsReach(1));
+    first.reset();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
+
+    ScriptedHub second([](const FrameBlock& sent) { return std::vector<FrameBlock>{Block(101, {sent.data[0]})}; });
+    ASSERT_EQ(Send(*link, {2, 0, 0, 0}), 0u);
+    const std::vector<HubCall> calls = second.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].method, "CDNewClient");
+    EXPECT_EQ(calls[2].method, "CDAddMapping");
+
+    // The new hub signals the same event by name.
+    ASSERT_TRUE(ArrivalsReach(2));
+    std::uint16_t length = 0;
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[0], 2);
+}
+
+// The device client through the real link, an in-process hub and the relay's RPC server.
+TEST_F(FramehubLinkTest, DeviceClientRoundTripThroughTheHub)
+{
+    zek::CZekRpcServer relay(zek::kCallwire8);
+    relay.SetParameterBlock({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xB, 0xC, 0xD, 0xE, 0x2D});
+    relay.SetTripRecord({0xE8, 0x03, 0, 0, 0, 0, 0x10, 0, 0x03, 0x55});
+    relay.SetDeviceInfo({0x0102, "ZEK1-1*E Version:", 0});
+    ScriptedHub hub(linktest::RelayAnswerer(relay));
+
+    zek::ZekLinkClient client(zek::kCallwire8, "Test Rpc Zek", "ZEK", 100, 101);
+    std::uint8_t block[16];
+    ASSERT_EQ(client.ReadParameter(block), rpc::kRpcOk);
+    EXPECT_EQ(block[9], 9);
+    EXPECT_EQ(block[10], 0);
+    EXPECT_EQ(block[15], 0x2D);
+
+    ASSERT_EQ(client.WriteParameter(0x13121110, 0x17161514, 0x1B1A1918, 0x551E1D1C), rpc::kRpcOk);
+    EXPECT_EQ(relay.parameter_block()[0], 0x10);
+    EXPECT_EQ(relay.parameter_block()[15], 0x55);
+
+    std::uint8_t trip[10];
+    ASSERT_EQ(client.ReadTripValues(trip), rpc::kRpcOk);
+    EXPECT_EQ(trip[0], 0xE8);
+    EXPECT_EQ(trip[9], 0);
+
+    std::uint16_t version = 0;
+    char label[64];
+    std::uint8_t type = 0;
+    ASSERT_EQ(client.ReadDeviceInfo(&version, label, &type), rpc::kRpcOk);
+    EXPECT_EQ(version, 0x0102);
+    EXPECT_EQ(type, 3);
+    // Every block went out at the request address.
+    for (const linktest::SentBlock& sent : hub.sent())
+        EXPECT_EQ(sent.block.address, 100);
+}
+
+// The hub is started by D-Bus activation, killed, and started again by the next operation.
+TEST_F(FramehubLinkTest, ActivatedHubIsStartedAgainAfterItWasKilled)
+{
+    std::ofstream(env.service_dir() / (std::string(kHubName) + ".service"))
+        << "[D-BUS Service]\nName=" << kHubName << "\nExec=" << (testsupport::BuildBin() / "linkcore-test-hub").string()
+        << " 32\n";
+    zek::ZekLinkClient client(zek::kCallwire32, "Test Rpc Zek", "ZEK", 100, 101);
+    ASSERT_TRUE(bus.NameHasOwner(kHubName));
+    std::uint8_t block[16];
+    ASSERT_EQ(client.ReadParameter(block), rpc::kRpcOk);
+    EXPECT_EQ(block[15], 16);
+
+    const auto pid = bus.NameOwnerPid(kHubName);
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
+
+    std::memset(block, 0, sizeof block);
+    ASSERT_EQ(client.ReadParameter(block), rpc::kRpcOk);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_NE(bus.NameOwnerPid(kHubName), pid);
+}
+
+}  // namespace

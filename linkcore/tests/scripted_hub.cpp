@@ -1,0 +1,202 @@
+#include "scripted_hub.h"
+
+#include <algorithm>
+#include <deque>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "dbus/framehub_application_adaptor.h"
+#include "platform/events.h"
+#include "zek_rpc_server/zek_rpc_server.h"
+
+namespace linktest {
+
+namespace {
+
+using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+
+}  // namespace
+
+class ScriptedHub::Object final : public sdbus::AdaptorInterfaces<VLK_Framehub::Application_adaptor> {
+public:
+    Object(sdbus::IConnection& connection, Answerer answerer)
+        : AdaptorInterfaces(connection, "/Application"), answerer_(std::move(answerer))
+    {
+        registerAdaptor();
+    }
+    ~Object() { unregisterAdaptor(); }
+
+    std::mutex mutex;  // guards everything below; calls come on the event loop thread
+    std::vector<HubCall> calls;
+    std::vector<SentBlock> sent;
+    std::map<std::int32_t, std::deque<WireFrame>> queues;
+    std::map<std::int32_t, std::unique_ptr<vlk::NamedEvent>> events;
+    bool refuse_frames = false;
+
+    void Queue(std::int32_t client, WireFrame frame)
+    {
+        vlk::NamedEvent* event = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            queues[client].push_back(std::move(frame));
+            const auto found = events.find(client);
+            event = found != events.end() ? found->second.get() : nullptr;
+        }
+        if (event)
+            event->Set();
+    }
+
+private:
+    bool Record(std::string method, std::vector<std::string> args)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back({std::move(method), std::move(args)});
+        return true;
+    }
+
+    bool Known(std::int32_t id)
+    {
+        std::lock_guard lock(mutex);
+        return queues.count(id) != 0;
+    }
+
+    bool CDNewClient(const int32_t& id, const std::string& name) override
+    {
+        Record("CDNewClient", {std::to_string(id), name});
+        std::lock_guard lock(mutex);
+        return queues.try_emplace(id).second;
+    }
+    bool CDRemClient(const int32_t& id) override
+    {
+        Record("CDRemClient", {std::to_string(id)});
+        std::lock_guard lock(mutex);
+        events.erase(id);
+        return queues.erase(id) != 0;
+    }
+    bool CDAddMapping(const int32_t& id, const int32_t& request, const int32_t& answer,
+                      const std::string& destination, const std::string& comm_type) override
+    {
+        Record("CDAddMapping", {std::to_string(id), std::to_string(request), std::to_string(answer), destination, comm_type});
+        return Known(id);
+    }
+    bool CDRemMapping(const int32_t& id, const int32_t& request, const int32_t& answer) override
+    {
+        Record("CDRemMapping", {std::to_string(id), std::to_string(request), std::to_string(answer)});
+        return Known(id);
+    }
+    bool CDSetEventName(const int32_t& id, const std::string& event_name) override
+    {
+        Record("CDSetEventName", {std::to_string(id), event_name});
+        if (!Known(id))
+            return false;
+        auto event = vlk::NamedEvent::CreateOrOpen(event_name);
+        std::lock_guard lock(mutex);
+        const bool opened = event != nullptr;
+        events[id] = std::move(event);
+        return opened;
+    }
+    bool CDSendFrame(const int32_t& id, const WireFrame& frame) override
+    {
+        SentBlock sent_block{frame.get<0>(), frame.get<1>().size(), {}};
+        sent_block.block.FromBytes(frame.get<1>());
+        {
+            std::lock_guard lock(mutex);
+            sent.push_back(sent_block);
+            if (refuse_frames || queues.count(id) == 0)
+                return false;
+        }
+        if (answerer_) {
+            for (const FrameBlock& answer : answerer_(sent_block.block)) {
+                const auto bytes = answer.ToBytes();
+                Queue(id, WireFrame(std::uint16_t{0x2000}, std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+            }
+        }
+        return true;
+    }
+    std::tuple<bool, WireFrame> CDReceiveFrame(const int32_t& id) override
+    {
+        std::lock_guard lock(mutex);
+        auto found = queues.find(id);
+        if (found == queues.end() || found->second.empty())
+            return {false, WireFrame(std::uint16_t{0}, std::vector<std::uint8_t>{})};
+        WireFrame frame = std::move(found->second.front());
+        found->second.pop_front();
+        return {true, std::move(frame)};
+    }
+    bool MonitorNewClient(const int32_t&, const std::string&) override { return false; }
+    bool MonitorRemClient(const int32_t&) override { return false; }
+    bool MonitorStartMonitoring(const int32_t&, const int32_t&, const int32_t&) override { return false; }
+    bool MonitorStop(const int32_t&) override { return false; }
+    bool MonitorSetEventName(const int32_t&, const std::string&) override { return false; }
+    std::tuple<bool, WireFrame> MonitorReceiveFrame(const int32_t&) override
+    {
+        return {false, WireFrame(std::uint16_t{0}, std::vector<std::uint8_t>{})};
+    }
+
+    const Answerer answerer_;
+};
+
+ScriptedHub::ScriptedHub(Answerer answerer, Serving serving) : connection_(sdbus::createSessionBusConnection())
+{
+    object_ = std::make_unique<Object>(*connection_, std::move(answerer));
+    connection_->requestName("VLK_Framehub.Application");
+    if (serving == Serving::kOnOwnThread)
+        connection_->enterEventLoopAsync();
+}
+
+ScriptedHub::~ScriptedHub()
+{
+    connection_->leaveEventLoop();
+    object_.reset();
+}
+
+void ScriptedHub::ServeForever()
+{
+    connection_->enterEventLoop();
+}
+
+std::vector<HubCall> ScriptedHub::calls()
+{
+    std::lock_guard lock(object_->mutex);
+    return object_->calls;
+}
+
+std::vector<SentBlock> ScriptedHub::sent()
+{
+    std::lock_guard lock(object_->mutex);
+    return object_->sent;
+}
+
+void ScriptedHub::RefuseFrames(bool refuse)
+{
+    std::lock_guard lock(object_->mutex);
+    object_->refuse_frames = refuse;
+}
+
+void ScriptedHub::Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes)
+{
+    object_->Queue(client, WireFrame(type_word, std::move(bytes)));
+}
+
+void ScriptedHub::Push(std::int32_t client, const FrameBlock& block)
+{
+    const auto bytes = block.ToBytes();
+    Push(client, 0x2000, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+Answerer RelayAnswerer(zek::CZekRpcServer& relay)
+{
+    return [&relay](const FrameBlock& sent) -> std::vector<FrameBlock> {
+        const std::size_t length = std::min<std::size_t>(sent.length, kFrameDataSize);
+        const auto answer = relay.Answer(std::span(sent.data.data(), length));
+        if (!answer)
+            return {};
+        FrameBlock block;
+        block.address = sent.address + 1;
+        block.length = static_cast<std::uint32_t>(answer->size());
+        std::copy(answer->begin(), answer->end(), block.data.begin());
+        return {block};
+    };
+}
+
+}  // namespace linktest

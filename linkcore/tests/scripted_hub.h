@@ -1,0 +1,75 @@
+#pragma once
+// A frame hub for the link's tests: owns "VLK_Framehub.Application" on the
+// session bus, serves "/Application" on a thread of its own, records every
+// client call, and answers each frame block with the blocks its answerer
+// returns, queued for the sending client and signalled on its named event
+// (opened by name, as the real hub does).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framequeue/frame_block.h"
+
+namespace sdbus {
+class IConnection;
+}
+
+namespace zek {
+class CZekRpcServer;
+}
+
+namespace linktest {
+
+// The blocks to queue for the client in answer to one block it sent.
+using Answerer = std::function<std::vector<FrameBlock>(const FrameBlock& sent)>;
+
+// One recorded call: its method name and arguments in text form.
+struct HubCall {
+    std::string method;
+    std::vector<std::string> args;
+    bool operator==(const HubCall&) const = default;
+};
+
+// A block as the hub received it, with the wire form's type word and size.
+struct SentBlock {
+    std::uint16_t type_word = 0;
+    std::size_t size = 0;
+    FrameBlock block;
+};
+
+class ScriptedHub {
+public:
+    enum class Serving { kOnOwnThread, kByServeForever };
+    explicit ScriptedHub(Answerer answerer = {}, Serving serving = Serving::kOnOwnThread);
+    ~ScriptedHub();
+    ScriptedHub(const ScriptedHub&) = delete;
+    ScriptedHub& operator=(const ScriptedHub&) = delete;
+
+    // Every call except CDSendFrame and CDReceiveFrame, in order.
+    std::vector<HubCall> calls();
+    std::vector<SentBlock> sent();
+    // Makes CDSendFrame answer false.
+    void RefuseFrames(bool refuse);
+    // Queues a block in wire form (type word and bytes) for a client and signals it.
+    void Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes);
+    void Push(std::int32_t client, const FrameBlock& block);
+    // Serves on the calling thread until the bus goes away (kByServeForever).
+    void ServeForever();
+
+    class Object;
+
+private:
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<Object> object_;
+};
+
+// An answerer that hands each block's frame to the relay's RPC server and
+// returns its answer at request address + 1 (as on a mapping 100 -> 101).
+Answerer RelayAnswerer(zek::CZekRpcServer& relay);
+
+}  // namespace linktest

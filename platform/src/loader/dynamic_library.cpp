@@ -1,0 +1,61 @@
+// dlopen / dlsym with the loader's error texts.
+#include "platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace vlk {
+namespace {
+
+void SetError(std::string* error, const char* text, const std::string& otherwise)
+{
+    if (error)
+        *error = text ? text : otherwise;
+}
+
+// A plain file name is first looked for beside the program, as the
+// program's $ORIGIN search path would, also where no such path was built in.
+std::string BesideProgram(const std::string& file)
+{
+    if (file.find('/') != std::string::npos)
+        return {};
+    std::error_code ec;
+    const auto candidate = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / file;
+    if (ec || !std::filesystem::is_regular_file(candidate, ec))
+        return {};
+    return candidate.string();
+}
+
+}  // namespace
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& file, std::string* error)
+{
+    const std::string beside = BesideProgram(file);
+    ::dlerror();
+    void* handle = ::dlopen(beside.empty() ? file.c_str() : beside.c_str(), RTLD_NOW);
+    if (!handle) {
+        SetError(error, ::dlerror(), file + ": cannot be loaded");
+        return nullptr;
+    }
+    return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle, file));
+}
+
+DynamicLibrary::DynamicLibrary(void* handle, std::string file) : handle_(handle), file_(std::move(file)) {}
+
+DynamicLibrary::~DynamicLibrary()
+{
+    ::dlclose(handle_);
+}
+
+void* DynamicLibrary::Symbol(const char* name, std::string* error) const
+{
+    ::dlerror();
+    void* symbol = ::dlsym(handle_, name);
+    if (!symbol) {
+        SetError(error, ::dlerror(), file_ + ": no symbol " + name);
+    }
+    return symbol;
+}
+
+}  // namespace vlk

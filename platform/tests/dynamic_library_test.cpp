@@ -1,0 +1,44 @@
+#include "platform/dynamic_library.h"
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vlk {
+namespace {
+
+TEST(DynamicLibrary, FindsAPlainNameBesideTheProgramAndItsFunctions)
+{
+    std::string error;
+    auto plugin = DynamicLibrary::Open("libplatform_test_plugin.so", &error);
+    ASSERT_TRUE(plugin) << error;
+    EXPECT_EQ(plugin->file(), "libplatform_test_plugin.so");
+    auto value = plugin->Function<int (*)()>("platform_test_plugin_value", &error);
+    ASSERT_TRUE(value) << error;
+    EXPECT_EQ(value(), 42);
+
+    error.clear();
+    EXPECT_EQ(plugin->Symbol("no_such_function", &error), nullptr);
+    EXPECT_NE(error.find("no_such_function"), std::string::npos) << error;
+}
+
+TEST(DynamicLibrary, AFileThatCannotBeLoadedGivesTheLoadersReason)
+{
+    testsupport::TempDir dir;
+    const auto not_a_library = dir.path() / "libfake.so";
+    std::ofstream(not_a_library) << "not an ELF file";
+    const std::pair<std::string, std::string> cases[] = {
+        {"libvlk_nowhere_to_be_found.so", "libvlk_nowhere_to_be_found.so"},
+        {not_a_library.string(), "libfake.so"},
+    };
+    for (const auto& [file, mentioned] : cases) {
+        SCOPED_TRACE(file);
+        std::string error;
+        EXPECT_EQ(DynamicLibrary::Open(file, &error), nullptr);
+        EXPECT_NE(error.find(mentioned), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace vlk
