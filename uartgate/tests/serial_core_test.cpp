@@ -254,13 +254,13 @@ TEST_F(SerialCoreTest, ReconnectsAfterAFailedSend)
     FrameBlock too_long = MakeBlock(100, {});
     too_long.length = kMaxSendLength + 1;
     EXPECT_TRUE(core_->SendFrame(1, too_long, kOwner));
+    // While the port is reopened it counts as closed; then it is open again.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return SlaveSpeed() == B19200 && core_->IsPortOpen(); }));
+
     const FrameBlock next = MakeBlock(100, {7, 7});
     ASSERT_TRUE(core_->SendFrame(1, next, kOwner));
-
     const Bytes expected = ExpectedOnWire(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
-    EXPECT_TRUE(core_->IsPortOpen());
-    EXPECT_EQ(SlaveSpeed(), B19200);
 }
 
 TEST_F(SerialCoreTest, HungUpPortIsClosedAndStaysClosed)

@@ -251,8 +251,8 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
 }
 
 // A frame too long for the line fails in the sender, which reopens the
-// port: the speed that the test changed under it is set again, and the next
-// frame goes out.
+// port: the speed that the test changed under it is set again, and frames
+// go out again.
 TEST_F(UartgateServerTest, ReconnectsAfterAFailedSend)
 {
     AddStandardClient(1);
@@ -266,13 +266,17 @@ TEST_F(UartgateServerTest, ReconnectsAfterAFailedSend)
     FrameBlock too_long = MakeBlock(100, {});
     too_long.length = 1015;
     EXPECT_TRUE(proxy_->ZEKSendFrame(1, MakeBusFrame(too_long)));
+    // The reopened port has its speed set again.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        termios now{};
+        return tcgetattr(pty_.slave_fd(), &now) == 0 && cfgetospeed(&now) == B19200;
+    }));
+
+    // While the port is reopened, frames are refused; then they go out again.
     const FrameBlock next = MakeBlock(100, {0x42});
-    EXPECT_TRUE(proxy_->ZEKSendFrame(1, MakeBusFrame(next)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return proxy_->ZEKSendFrame(1, MakeBusFrame(next)); }));
     const Bytes expected = ExpectedOnWire(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
-
-    ASSERT_EQ(tcgetattr(pty_.slave_fd(), &tio), 0);
-    EXPECT_EQ(cfgetospeed(&tio), B19200);
 }
 
 TEST_F(UartgateServerTest, HungUpPortIsClosedAndTheServerGoesOn)

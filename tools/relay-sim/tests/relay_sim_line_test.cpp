@@ -1,0 +1,192 @@
+// uartgate and relay-sim as a user runs them: the line server started by
+// D-Bus activation on a private bus, the simulator on a pseudo-terminal that
+// is registered through "ExtraPorts", RPC frames of the device libraries as
+// frame blocks through the server's automation object.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "model/parameter_block.h"
+#include "model/parameter_file.h"
+#include "platform/events.h"
+#include "platform/registry.h"
+#include "rpc_basis/rpc_frame.h"
+#include "rpc_zek/zek_variant.h"
+#include "testsupport/testsupport.h"
+#include "uartgate/serial_port.h"
+#include "uartgate/serial_settings.h"
+#include "uartgate_proxy.h"
+
+namespace relaysim {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using uartgate::test::MakeBusFrame;
+using uartgate::test::UartgateProxy;
+
+constexpr std::int32_t kRequestAddress = 100;
+constexpr std::int32_t kAnswerAddress = 101;
+const std::string kBlockHex = "0102030405060708090a0b0c0d0e0f10";
+
+Bytes Request(std::uint16_t procedure, std::uint16_t sequence, const Bytes& payload)
+{
+    Bytes frame(rpc::kRpcHeaderSize + payload.size());
+    rpc::WriteRpcHeader(frame.data(), {procedure, 0, sequence});
+    std::copy(payload.begin(), payload.end(), frame.begin() + rpc::kRpcHeaderSize);
+    return frame;
+}
+
+class RelaySimLineTest : public ::testing::Test {
+protected:
+    // Starts relay-sim with the options, registers its line and connects the server to it.
+    void StartLine(std::vector<std::string> options)
+    {
+        const fs::path path_file = dir_.path() / "line";
+        std::vector<std::string> argv{(testsupport::BuildBin() / "relay-sim").string(), "--path-file",
+                                      path_file.string(), "--control", control_.string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        sim_ = std::make_unique<testsupport::ChildProcess>(argv, std::vector<std::string>{},
+                                                           dir_.path() / "sim.out", dir_.path() / "sim.err");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(path_file); }));
+        std::string line;
+        std::getline(std::ifstream(path_file), line);
+
+        vlk::RegistryKey key;
+        ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key),
+                  vlk::RegStatus::Ok);
+        ASSERT_EQ(key.WriteString(uartgate::kExtraPortsValue, line), vlk::RegStatus::Ok);
+        const auto index = static_cast<std::int16_t>(uartgate::FindSerialPorts().size());
+
+        const auto reg = testsupport::Run({(testsupport::BuildBin() / "uartgate").string(), "/REGSERVER"});
+        ASSERT_EQ(reg.status, 0) << reg.err;
+        connection_ = sdbus::createSessionBusConnectionWithAddress(bus_.address());
+        proxy_ = std::make_unique<UartgateProxy>(*connection_);
+        event_ = vlk::NamedEvent::CreateOrOpen(event_name_);
+        ASSERT_NE(event_, nullptr);
+        ASSERT_TRUE(proxy_->ZEKNewClient(getpid(), "relay-sim test"));
+        ASSERT_TRUE(proxy_->ZEKSetEventName(getpid(), event_name_));
+        ASSERT_TRUE(proxy_->ZEKAddMapping(getpid(), "RPC_DSP", kRequestAddress, kAnswerAddress));
+        ASSERT_TRUE(proxy_->ZEKConnect(19200, index));
+    }
+
+    void TearDown() override
+    {
+        if (proxy_ && bus_.NameHasOwner("VLK_ZEK_Serial.Application")) {
+            proxy_->ZEKCloseApp();
+            testsupport::WaitUntil([&] { return !bus_.NameHasOwner("VLK_ZEK_Serial.Application"); });
+        }
+        vlk::NamedEvent::Unlink(event_name_);
+    }
+
+    // One exchange; the answer's RPC frame, or nothing within the wait.
+    std::optional<Bytes> Exchange(const Bytes& request, std::chrono::milliseconds wait = 20s)
+    {
+        FrameBlock block;
+        block.address = kRequestAddress;
+        block.length = static_cast<std::uint32_t>(request.size());
+        std::copy(request.begin(), request.end(), block.data.begin());
+        EXPECT_TRUE(proxy_->ZEKSendFrame(getpid(), MakeBusFrame(block)));
+        if (!event_->WaitFor(wait))
+            return std::nullopt;
+        const auto [received, frame] = proxy_->ZEKReceiveFrame(getpid());
+        FrameBlock answer;
+        if (!received || !answer.FromBytes(frame.get<1>()))
+            return std::nullopt;
+        EXPECT_EQ(answer.address, kAnswerAddress);
+        return Bytes(answer.data.begin(), answer.data.begin() + answer.length);
+    }
+
+    // Sends a control command and waits until the simulator has read it.
+    void Control(const std::string& command)
+    {
+        const int fd = open(control_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string line = command + "\n";
+        ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            int unread = 0;
+            return ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+        }));
+        close(fd);
+    }
+
+    testsupport::TestEnvironment env_;
+    testsupport::PrivateBus bus_{env_.service_dir()};
+    testsupport::TempDir dir_;
+    const fs::path control_ = dir_.path() / "control";
+    const std::string event_name_ = "relay-sim-line-" + std::to_string(getpid());
+    std::unique_ptr<testsupport::ChildProcess> sim_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<UartgateProxy> proxy_;
+    std::unique_ptr<vlk::NamedEvent> event_;
+};
+
+TEST_F(RelaySimLineTest, IdentifyReadAndWriteThroughTheLine)
+{
+    const fs::path store = dir_.path() / "relay.zek";
+    ASSERT_NO_FATAL_FAILURE(StartLine({"--program", "24", "--block", kBlockHex, "--store", store.string()}));
+
+    const auto identify = Exchange(Request(zek::kProcIdentify, 1, {0}));
+    ASSERT_TRUE(identify.has_value());
+    ASSERT_EQ(identify->size(), 14u);
+    EXPECT_EQ(rpc::ReadRpcHeader(identify->data()).call_count, 1);
+    EXPECT_EQ((*identify)[6] | ((*identify)[7] << 8), 24);
+
+    const auto read = Exchange(Request(zek::kProcReadParameter, 2, {0, 0}));
+    ASSERT_TRUE(read.has_value());
+    Bytes block(read->begin() + rpc::kRpcHeaderSize, read->end());
+    EXPECT_EQ(block, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+
+    // 0x6A in the written image is stuffed on the way there and back.
+    block[0] = 0x6A;
+    block[15] = 0x6A;
+    const auto written = Exchange(Request(zek::kProcWriteParameter, 3, block));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(rpc::ReadRpcHeader(written->data()).function_error_code, 0);
+    const auto again = Exchange(Request(zek::kProcReadParameter, 4, {0, 0}));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(Bytes(again->begin() + rpc::kRpcHeaderSize, again->end()), block);
+
+    vlk::dt_parameter kept;
+    ASSERT_EQ(vlk::ReadParameterFile(store, kept), vlk::ParameterFileRead::kOk);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), kept.block.begin()));
+}
+
+TEST_F(RelaySimLineTest, LineRecoversWhenAFaultEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine({"--program", "21"}));
+    std::uint16_t sequence = 1;
+    for (const char* fault : {"silent", "bad-checksum"}) {
+        SCOPED_TRACE(fault);
+        Control(std::string(fault) + " on");
+        EXPECT_FALSE(Exchange(Request(zek::kProcIdentify, sequence++, {0}), 500ms).has_value());
+        Control(std::string(fault) + " off");
+        const auto answer = Exchange(Request(zek::kProcIdentify, sequence++, {0}));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ((*answer)[6] | ((*answer)[7] << 8), 21);
+    }
+    Control("noise on");
+    EXPECT_TRUE(Exchange(Request(zek::kProcIdentify, sequence++, {0})).has_value());
+}
+
+TEST_F(RelaySimLineTest, HangUpClosesTheServersPort)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine({"--hangup-after", "1"}));
+    ASSERT_TRUE(Exchange(Request(zek::kProcIdentify, 1, {0})).has_value());
+    EXPECT_EQ(sim_->Wait(20s), 0);
+    FrameBlock block;
+    block.address = kRequestAddress;
+    block.length = 1;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !proxy_->ZEKSendFrame(getpid(), MakeBusFrame(block)); }));
+}
+
+}  // namespace
+}  // namespace relaysim

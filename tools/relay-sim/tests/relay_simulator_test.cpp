@@ -1,0 +1,244 @@
+// The simulated relay in-process: addressing, answers through the relay's
+// RPC server, every fault mode, control commands and the command line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "relay_simulator.h"
+#include "rpc_basis/rpc_frame.h"
+#include "rpc_basis/rpc_info.h"
+#include "sim_options.h"
+#include "uartgate/line_codec.h"
+
+namespace relaysim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+// Decodes what the simulator writes to the line.
+class LineEnd : public uartgate::CLineSink {
+public:
+    void DeliverReceived(const FrameBlock& block) override { frames.push_back(block); }
+    bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
+    {
+        wire.insert(wire.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    Bytes Payload(std::size_t i) const
+    {
+        return Bytes(frames[i].data.begin(), frames[i].data.begin() + frames[i].length);
+    }
+
+    Bytes wire;  // the requests this end encodes
+    std::vector<FrameBlock> frames;
+};
+
+Bytes Request(std::uint16_t procedure, std::uint16_t sequence, Bytes payload)
+{
+    Bytes frame(rpc::kRpcHeaderSize + payload.size());
+    rpc::WriteRpcHeader(frame.data(), {procedure, 0, sequence});
+    std::copy(payload.begin(), payload.end(), frame.begin() + rpc::kRpcHeaderSize);
+    return frame;
+}
+
+class RelaySimulatorTest : public ::testing::Test {
+protected:
+    RelaySimulatorTest()
+        : sim_(zek::kCallwire32, [this](std::span<const std::uint8_t> bytes) {
+              written_.insert(written_.end(), bytes.begin(), bytes.end());
+              return true;
+          })
+    {
+    }
+
+    // Sends one request frame at the address and decodes what came back.
+    void Exchange(std::int32_t address, const Bytes& rpc_frame)
+    {
+        FrameBlock block;
+        block.address = address;
+        block.length = static_cast<std::uint32_t>(rpc_frame.size());
+        std::copy(rpc_frame.begin(), rpc_frame.end(), block.data.begin());
+        LineEnd encoder;
+        uartgate::CLineCodec to_relay(&encoder);
+        ASSERT_TRUE(to_relay.SendBlock(block));
+        written_.clear();
+        sim_.Feed(encoder.wire);
+        uartgate::CLineCodec from_relay(&answers_);
+        for (const std::uint8_t b : written_)
+            from_relay.FeedByte(b);
+    }
+
+    CRelaySimulator sim_;
+    Bytes written_;
+    LineEnd answers_;
+};
+
+TEST_F(RelaySimulatorTest, AnswersAtTheNextAddressWithTheServersAnswer)
+{
+    for (const std::int32_t address : {100, 0x0200, 0xFFFE}) {
+        SCOPED_TRACE(address);
+        answers_.frames.clear();
+        Exchange(address, Request(zek::kProcIdentify, 7, {0}));
+        ASSERT_EQ(answers_.frames.size(), 1u);
+        EXPECT_EQ(answers_.frames[0].address, address + 1);
+        const Bytes answer = answers_.Payload(0);
+        ASSERT_EQ(answer.size(), rpc::kRpcHeaderSize + sizeof(rpc_info));
+        const rpc::RpcHeader header = rpc::ReadRpcHeader(answer.data());
+        EXPECT_EQ(header.function_index, zek::kProcIdentify);
+        EXPECT_EQ(header.function_error_code, 0);
+        EXPECT_EQ(header.call_count, 7);
+        EXPECT_EQ(answer[6] | (answer[7] << 8), 24);  // program number
+    }
+    EXPECT_EQ(sim_.answers(), 3u);
+}
+
+TEST_F(RelaySimulatorTest, FaultModes)
+{
+    FaultModes silent, bad, wrong, status, noise, late;
+    silent.silent = true;
+    bad.bad_checksum = true;
+    wrong.wrong_program = true;
+    status.status = 5;
+    noise.noise = true;
+    late.late = 20ms;
+    const struct {
+        const char* name;
+        FaultModes modes;
+        std::uint16_t procedure;
+        bool answered;
+        std::uint8_t status;
+        std::uint16_t program;  // checked for procedure 0
+    } cases[] = {
+        {"none", {}, 0, true, 0, 24},
+        {"silent", silent, 0, false, 0, 0},
+        {"bad checksum", bad, 0, false, 0, 0},
+        {"wrong program", wrong, 0, true, 0, kWrongProgram},
+        {"status on a read", status, 1, true, 5, 0},
+        {"status spares the identification", status, 0, true, 0, 24},
+        {"noise", noise, 0, true, 0, 24},
+        {"late", late, 0, true, 0, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.SetFaultModes(c.modes);
+        answers_.frames.clear();
+        const Bytes payload = c.procedure == 0 ? Bytes{0} : Bytes{0, 0};
+        Exchange(100, Request(c.procedure, 1, payload));
+        ASSERT_EQ(answers_.frames.size(), c.answered ? 1u : 0u);
+        EXPECT_EQ(written_.empty(), c.modes.silent);
+        if (c.modes.noise) {
+            EXPECT_TRUE(std::equal(kNoise.begin(), kNoise.end(), written_.begin()));
+        }
+        if (!c.answered)
+            continue;
+        const Bytes answer = answers_.Payload(0);
+        EXPECT_EQ(rpc::ReadRpcHeader(answer.data()).function_error_code, c.status);
+        if (c.procedure == 0) {
+            EXPECT_EQ(answer[6] | (answer[7] << 8), c.program);
+        }
+    }
+    // Back to normal: the relay recovers at once.
+    sim_.SetFaultModes({});
+    answers_.frames.clear();
+    Exchange(100, Request(0, 2, {0}));
+    EXPECT_EQ(answers_.frames.size(), 1u);
+}
+
+TEST_F(RelaySimulatorTest, ParameterWriteIsKeptAndReported)
+{
+    std::optional<zek::CZekRpcServer::DeviceBlock> reported;
+    sim_.SetWriteObserver([&](const auto& block) { reported = block; });
+    Bytes image(16);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(0x10 + i);
+    Exchange(100, Request(zek::kProcWriteParameter, 3, image));
+    ASSERT_EQ(answers_.frames.size(), 1u);
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), reported->begin()));
+
+    answers_.frames.clear();
+    Exchange(100, Request(zek::kProcReadParameter, 4, {0, 0}));
+    ASSERT_EQ(answers_.frames.size(), 1u);
+    const Bytes answer = answers_.Payload(0);
+    EXPECT_EQ(Bytes(answer.begin() + rpc::kRpcHeaderSize, answer.end()), image);
+}
+
+TEST(RelaySimControl, Commands)
+{
+    const struct {
+        const char* line;
+        bool accepted;
+    } cases[] = {
+        {"silent on", true}, {"bad-checksum 1", true}, {"wrong-program on", true}, {"noise on", true},
+        {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
+        {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FaultModes modes;
+        EXPECT_EQ(ApplyControlCommand(c.line, modes), c.accepted);
+    }
+    FaultModes modes;
+    ASSERT_TRUE(ApplyControlCommand("late 250", modes));
+    ASSERT_TRUE(ApplyControlCommand("status 3", modes));
+    ASSERT_TRUE(ApplyControlCommand("silent on", modes));
+    EXPECT_EQ(modes.late, 250ms);
+    EXPECT_EQ(modes.status, 3);
+    EXPECT_TRUE(modes.silent);
+    ASSERT_TRUE(ApplyControlCommand("silent off", modes));
+    EXPECT_FALSE(modes.silent);
+    EXPECT_FALSE(ApplyControlCommand("status 99", modes));
+    EXPECT_EQ(modes.status, 3);
+}
+
+TEST(RelaySimOptions, CommandLine)
+{
+    auto parse = [](std::vector<std::string> args, SimOptions& options, std::string& error) {
+        args.insert(args.begin(), "relay-sim");
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        bool help = false;
+        return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, help, error);
+    };
+    const struct {
+        std::vector<std::string> args;
+        bool accepted;
+    } cases[] = {
+        {{}, true},
+        {{"--program", "21", "--hardware", "4"}, true},
+        {{"--program", "22"}, false},
+        {{"--program", "21", "--hardware", "6"}, false},  // no program-21 label for it
+        {{"--program", "21", "--hardware", "6", "--label", "own"}, true},
+        {{"--block", "000102030405060708090a0b0c0d0e0f"}, true},
+        {{"--block", "0001"}, false},
+        {{"--trip", "00112233445566778899"}, true},
+        {{"--trip", "0011223344556677889g"}, false},
+        {{"--status", "16"}, false},
+        {{"--late"}, false},
+        {{"--silent", "--noise", "--late", "5", "--hangup-after", "3"}, true},
+        {{"--hangup-after", "0"}, false},
+        {{"--frobnicate"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        SimOptions options;
+        std::string error;
+        EXPECT_EQ(parse(c.args, options, error), c.accepted) << error;
+    }
+
+    SimOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--program", "21", "--block", "000102030405060708090a0b0c0d0e0f", "--silent"}, options, error));
+    EXPECT_EQ(options.hardware, 3);
+    ASSERT_TRUE(options.block.has_value());
+    EXPECT_EQ((*options.block)[15], 0x0f);
+    EXPECT_TRUE(options.faults.silent);
+    EXPECT_EQ(zek::HardwareTypeFromLabel(std::span(LabelForHardware(4).data(), LabelForHardware(4).size())), 4);
+}
+
+}  // namespace
+}  // namespace relaysim
