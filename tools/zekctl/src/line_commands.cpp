@@ -187,9 +187,6 @@ int LineConnect(const Arguments& args, Output& output)
         return kBadInput;
     if (baud <= 0 || baud > kMaxBaud)
         return Fail(output, "--baud must be 1.." + std::to_string(kMaxBaud) + ", not " + std::to_string(baud));
-    const auto bus = OpenSessionBus(output);
-    if (!bus)
-        return kDeviceFailed;
     std::size_t index = 0;
     std::string device;
     bool added = false;
@@ -197,6 +194,9 @@ int LineConnect(const Arguments& args, Output& output)
         return status;
     if (const int status = CheckDeviceAccess(device, output); status != kOk)
         return status;
+    const auto bus = OpenSessionBus(output);
+    if (!bus)
+        return kDeviceFailed;
     try {
         const bool running = NameHasOwner(*bus, kLineServer.bus_name);
         if (added && running) {
