@@ -243,10 +243,12 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
     EXPECT_TRUE(proxy_->ZEKRemMapping(7, 100, 101));
     EXPECT_TRUE(proxy_->ZEKRemoveClient(7));
 
-    // And the other way round.
-    EXPECT_EQ(CallFromElsewhere({"NewClient", "8"}), "true");
+    // The other process may use what it registered itself, and this one may not.
+    EXPECT_EQ(CallFromElsewhere({"NewClient", "8", ",", "AddMapping", "8", "100", "101", ",", "RemMapping", "8",
+                                 "100", "101", ",", "NewClient", "9"}),
+              "true true true true");
     EXPECT_FALSE(proxy_->ZEKRemoveClient(8));
-    EXPECT_EQ(CallFromElsewhere({"RemoveClient", "8"}), "true");
+    EXPECT_FALSE(proxy_->ZEKAddMapping(9, "RPC_DSP", 100, 101));
     vlk::NamedEvent::Unlink(event_name);
 }
 
