@@ -342,8 +342,12 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
     EXPECT_NE(second.err.find("VLK ZEK Serial Server is already running!"), std::string::npos) << second.err;
     EXPECT_EQ(bus_.NameOwnerPid(kServerBusName), first.pid());
 
+    // With the port open, the way out closes it and stores its index; the exit
+    // status also shows that a sanitizer build found nothing on the way.
+    ASSERT_TRUE(Connect());
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(20s), 0);
+    EXPECT_EQ(StoredPortIndex(), static_cast<std::uint32_t>(pty_index_));
 }
 
 }  // namespace
