@@ -93,6 +93,11 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
     if (modes_.late.count() > 0)
         std::this_thread::sleep_for(modes_.late);
 
+    // A written block is kept before the relay acknowledges it.
+    const rpc::RpcHeader header = rpc::ReadRpcHeader(answer->data());
+    if (header.function_index == zek::kProcWriteParameter && header.function_error_code == 0 && on_write_)
+        on_write_(server_.parameter_block());
+
     FrameBlock block;
     block.address = request.address + 1;
     block.length = static_cast<std::uint32_t>(answer->size());
@@ -100,9 +105,6 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
     if (!codec_.SendBlock(block))
         return;
     ++answers_;
-    const rpc::RpcHeader header = rpc::ReadRpcHeader(answer->data());
-    if (header.function_index == zek::kProcWriteParameter && header.function_error_code == 0 && on_write_)
-        on_write_(server_.parameter_block());
 }
 
 bool CRelaySimulator::WriteFrameBytes(std::span<const std::uint8_t> bytes)
