@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "chain_fixture.h"
+#include "testsupport/chain_fixture.h"
 #include "lang/zek_texts.h"
 
 namespace {

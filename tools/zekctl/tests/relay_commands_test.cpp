@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/password_store.h"
-#include "chain_fixture.h"
+#include "testsupport/chain_fixture.h"
 #include "model/parameter_file.h"
 #include "zekctl_run.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "app/password_store.h"
-#include "chain_fixture.h"
+#include "testsupport/chain_fixture.h"
 #include "dbus/clients.h"
 #include "platform/registry.h"
 #include "uartgate/serial_port.h"
@@ -158,7 +158,7 @@ TEST(ZekctlLine, ConnectRefusesWhatNamesNoUsablePort)
 
 class ZekctlLineChain : public ::testing::Test {
 protected:
-    ZekctlLineChain() : line_(uartgate::ReadExtraPortsSetting().at(0)) {}
+    ZekctlLineChain() : line_(road_.relay().line_path()) {}
 
     chain::Chain road_{chain::Relay{24, {"--hardware", "3"}}};
     std::string line_;  // relay-sim's pty, the extra port that the chain lists
