@@ -161,4 +161,19 @@ bool CHubConfigurationObject::SetChangeableMapping(const std::int16_t& flag)
     return Refusing([&] { return core_.SetChangeableMapping(flag); }, false);
 }
 
+std::vector<sdbus::Struct<std::int32_t, std::string, std::int32_t,
+                          std::vector<sdbus::Struct<std::int32_t, std::int32_t, std::string, std::string>>>>
+CHubConfigurationObject::ListClients()
+{
+    using Entry = sdbus::Struct<std::int32_t, std::int32_t, std::string, std::string>;
+    std::vector<sdbus::Struct<std::int32_t, std::string, std::int32_t, std::vector<Entry>>> list;
+    for (const auto& client : core_.Clients()) {
+        std::vector<Entry> entries;
+        for (const auto& e : client.entries)
+            entries.emplace_back(e.request, e.answer, e.destination, e.comm_type);
+        list.emplace_back(client.id, client.name, client.server_index, std::move(entries));
+    }
+    return list;
+}
+
 }  // namespace framehub

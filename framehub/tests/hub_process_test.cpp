@@ -92,6 +92,13 @@ TEST_F(HubProcessTest, RegistrationWritesAndRemovesBothActivationFiles)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_FALSE(std::filesystem::exists(env_.service_dir() / (std::string(kHubName) + ".service")));
     EXPECT_FALSE(std::filesystem::exists(env_.service_dir() / (std::string(kConfigName) + ".service")));
+
+    // A data folder below a regular file: the files cannot be removed.
+    const auto blocker = env_.root() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    const auto failed = testsupport::Run({Hub(), "/UNREGSERVER"}, {"XDG_DATA_HOME=" + blocker.string()});
+    EXPECT_NE(failed.status, 0);
+    EXPECT_NE(failed.err.find("Could not remove frame hub completely!"), std::string::npos) << failed.err;
 }
 
 TEST_F(HubProcessTest, AnActivatedHubEndsAfterItsLastClientLeaves)

@@ -1,6 +1,8 @@
 // The mappings kept in the user hive: the default, first use of a name,
 // pinned values, invalid values, and changes of the default.
 
+#include <algorithm>
+
 #include "hub_fixture.h"
 
 namespace framehub_test {
@@ -135,6 +137,32 @@ TEST_F(MappingRulesTest, ADefaultOutsideTheServerTableIsRefused)
     }
     EXPECT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
     EXPECT_EQ(ServerIndexOf(1), 6);
+}
+
+TEST_F(MappingRulesTest, AnyClientNameKeepsAValueOfItsOwn)
+{
+    // Client names come from other processes and become value names.
+    const std::vector<std::string> names = {"a=b", "line\nbreak", "[section]", "x\r\nDefault_Mapping=3", " spaced "};
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    for (int round = 0; round < 2; ++round) {
+        std::int32_t id = 1;
+        for (const auto& name : names) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(core_->CDNewClient(owner, id, name));
+            EXPECT_EQ(Stored(name), round == 0 ? 0u : 6u);
+            ASSERT_TRUE(core_->CDRemClient(owner, id++));
+        }
+    }
+    std::vector<std::string> stored;
+    ASSERT_EQ(Mappings().EnumValueNames(stored), vlk::RegStatus::Ok);
+    std::sort(stored.begin(), stored.end());
+    auto expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
+    std::uint32_t stored_default = 0;
+    ASSERT_EQ(Key(CMappingStore::kHubKey).ReadDword(CMappingStore::kDefaultValue, stored_default), vlk::RegStatus::Ok);
+    EXPECT_EQ(stored_default, 6u);
 }
 
 TEST_F(MappingRulesTest, RemappingAClientMovesItsEntriesAndStoresTheChoice)

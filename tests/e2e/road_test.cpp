@@ -63,6 +63,20 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
     EXPECT_STREQ(label, "QOL1 Version:");
     EXPECT_EQ(type, 6);
 
+    // The hub lists the link's registration: mapped to the serial line
+    // server, with the route the library opened.
+    vlkbus::HubInfoClient info(road.connection());
+    const auto clients = info.ListClients();
+    ASSERT_EQ(clients.size(), 1u);
+    EXPECT_EQ(clients[0].get<1>(), "Test Rpc Zek");
+    EXPECT_EQ(clients[0].get<2>(), 6);
+    ASSERT_EQ(clients[0].get<3>().size(), 1u);
+    const auto& route = clients[0].get<3>()[0];
+    EXPECT_EQ(route.get<0>(), 100);
+    EXPECT_EQ(route.get<1>(), 101);
+    EXPECT_EQ(route.get<2>(), "ZEK");
+    EXPECT_EQ(route.get<3>(), "RPC_DSP");
+
     // The hub is running now; watch the client's two addresses.
     chain::Monitor monitor(road.connection(), 1, 100, 101);
     ASSERT_TRUE(monitor.started());

@@ -110,7 +110,7 @@ int Serve(int argc, char** argv)
     core.ReadPortIndex();
 
     vlk::BusPump pump(*connection);
-    app.exec();
+    const int status = app.exec();
 
     core.ClosePort();
     core.WritePortIndex();
@@ -119,7 +119,7 @@ int Serve(int argc, char** argv)
     } catch (const sdbus::Error&) {
         // The bus may be gone already; the name goes with the connection.
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -209,6 +209,9 @@ void CSerialPort::Close()
             return;
         SetModemLine(fd_, TIOCM_RTS, false);
         SetModemLine(fd_, TIOCM_DTR, false);
+        // Exclusive use outlives the descriptor while another process holds
+        // the device open (a simulator's pty), which would refuse our reopen.
+        ioctl(fd_, TIOCNXCL);
         close(fd_);
         fd_ = -1;
     }

@@ -2,6 +2,8 @@
 
 #include <sdbus-c++/IConnection.h>
 
+#include <QCoreApplication>
+
 #include <poll.h>
 
 #include <chrono>
@@ -27,9 +29,17 @@ BusPump::BusPump(sdbus::IConnection& connection, QObject* parent)
 
 void BusPump::Pump()
 {
-    while (connection_.processPendingRequest()) {
+    try {
+        while (connection_.processPendingRequest()) {
+        }
+        Rearm();
+    } catch (const std::exception&) {
+        // The bus went away: nothing can reach this program any more.
+        read_->setEnabled(false);
+        write_->setEnabled(false);
+        timer_.stop();
+        QCoreApplication::exit(1);
     }
-    Rearm();
 }
 
 void BusPump::Rearm()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <thread>
 
@@ -63,6 +65,26 @@ TEST(BusPump, ServesCallsOnTheMainThread)
 
     EXPECT_EQ(right_answers, kCallers * kCalls);
     EXPECT_EQ(served_elsewhere, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bus that goes away ends the loop with status 1 instead of throwing
+// through it.
+TEST(BusPump, LostBusEndsTheLoopWithStatusOne)
+{
+    testsupport::TestEnvironment env;
+    auto bus = std::make_unique<testsupport::PrivateBus>(env.service_dir());
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    auto connection = sdbus::createSessionBusConnection();
+    vlk::BusPump pump(*connection);
+
+    QTimer::singleShot(50, [&] { kill(bus->daemon_pid(), SIGKILL); });
+    QTimer::singleShot(20000, &app, [&] { app.exit(2); });  // bound, not a measurement
+    EXPECT_EQ(app.exec(), 1);
 }
 
 }  // namespace

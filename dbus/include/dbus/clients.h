@@ -9,6 +9,7 @@
 
 #include "dbus/framehub_application_proxy.h"
 #include "dbus/framehub_configuration_proxy.h"
+#include "dbus/framehub_info_proxy.h"
 #include "dbus/uartgate_application_proxy.h"
 #include "framequeue/frame_block.h"
 
@@ -54,6 +55,10 @@ struct HubClient : Client<VLK_Framehub::Application_proxy> {
 
 struct HubConfigClient : Client<VLK_Framehub::configuration_proxy> {
     explicit HubConfigClient(sdbus::IConnection& c) : Client(c, kHubConfigName, kHubConfigPath) {}
+};
+
+struct HubInfoClient : Client<VLK_Framehub::Info_proxy> {
+    explicit HubInfoClient(sdbus::IConnection& c) : Client(c, kHubConfigName, kHubConfigPath) {}
 };
 
 struct SerialClient : Client<VLK_ZEK_Serial::Application_proxy> {

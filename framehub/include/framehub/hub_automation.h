@@ -14,6 +14,7 @@
 
 #include "dbus/framehub_application_adaptor.h"
 #include "dbus/framehub_configuration_adaptor.h"
+#include "dbus/framehub_info_adaptor.h"
 #include "framehub/caller_tracker.h"
 #include "framehub/hub_core.h"
 
@@ -60,7 +61,8 @@ private:
     CCallerTracker& callers_;
 };
 
-class CHubConfigurationObject final : public sdbus::AdaptorInterfaces<VLK_Framehub::configuration_adaptor> {
+class CHubConfigurationObject final
+    : public sdbus::AdaptorInterfaces<VLK_Framehub::configuration_adaptor, VLK_Framehub::Info_adaptor> {
 public:
     CHubConfigurationObject(sdbus::IConnection& connection, CHubCore& core);
     ~CHubConfigurationObject();
@@ -69,6 +71,9 @@ private:
     bool SetDefaultMapping(const std::int16_t& server_index) override;
     std::int16_t GetDefaultMapping() override;
     bool SetChangeableMapping(const std::int16_t& flag) override;
+    std::vector<sdbus::Struct<std::int32_t, std::string, std::int32_t,
+                              std::vector<sdbus::Struct<std::int32_t, std::int32_t, std::string, std::string>>>>
+    ListClients() override;
 
     CHubCore& core_;
 };

@@ -2,7 +2,8 @@
 // Serves a D-Bus connection from the Qt event loop of the main thread, so
 // that method calls arrive there one at a time, as in a single-threaded
 // apartment: a socket notifier watches the connection's descriptor and a
-// timer honours the time-outs that the bus library asks for.
+// timer honours the time-outs that the bus library asks for. When the
+// connection is lost, the event loop ends with status 1.
 
 #include <QObject>
 #include <QSocketNotifier>
