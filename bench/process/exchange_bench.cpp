@@ -10,6 +10,7 @@
 // Exit status 0 when every measurement ran, 1 when one failed, 130 when
 // interrupted.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "direct_line.h"
@@ -43,6 +45,7 @@ struct Options {
 
 constexpr int kWarmUpExchanges = 5;
 constexpr int kBusCalls = 1000;
+constexpr int kIdleBusCalls = 60;  // each after 50 ms of idle
 constexpr std::uint16_t kFirstAddress = 100;
 constexpr std::int32_t kSerialClientAddress = 200;
 // The client library's whole budget for one exchange: 3 attempts of 1000 ms.
@@ -177,6 +180,23 @@ void CompareExchangeTimes(std::vector<Side> sides, int count)
     }
 }
 
+// The timed exchanges of the serial line server's client, by phase.
+void PrintPhases(const std::vector<ExchangePhases>& all)
+{
+    const std::vector<ExchangePhases> timed(all.begin() + std::min<std::size_t>(kWarmUpExchanges, all.size()),
+                                            all.end());
+    const auto phase = [&](double ExchangePhases::*field) {
+        std::vector<double> ms;
+        for (const ExchangePhases& p : timed)
+            ms.push_back(p.*field);
+        return Summarise(ms);
+    };
+    std::printf("\n   The serial line server's client by phase\n%s\n", SummaryHeader("ms").c_str());
+    std::printf("%s\n", SummaryRow("ZEKSendFrame call", phase(&ExchangePhases::send_ms)).c_str());
+    std::printf("%s\n", SummaryRow("until the event is set", phase(&ExchangePhases::wait_ms)).c_str());
+    std::printf("%s\n", SummaryRow("ZEKReceiveFrame call", phase(&ExchangePhases::fetch_ms)).c_str());
+}
+
 struct Rate {
     long exchanges = 0;
     long failures = 0;
@@ -239,15 +259,19 @@ void MeasureThroughput(chain::Chain& road, chain::LoadedClient& first, CDirectLi
 }
 
 // A call that every server refuses at once: a frame block for a client id
-// nobody registered. It costs what one hop of a frame costs on the bus.
+// nobody registered. It costs what one hop of a frame costs on the bus:
+// back to back, and after the caller and the server slept as long as they do
+// while a frame is on the line.
 template <typename Proxy, typename Call>
-Summary RefusedCallMicros(sdbus::IConnection& connection, Call call)
+Summary RefusedCallMicros(sdbus::IConnection& connection, Call call, int count, std::chrono::milliseconds idle)
 {
     Proxy proxy(connection);
     const vlkbus::BusFrame frame = vlkbus::ToBusFrame(FrameBlock{});
     constexpr std::int32_t kNobody = 0x7FFFFF00;
     std::vector<double> micros;
-    for (int i = 0; i < kBusCalls; ++i) {
+    for (int i = 0; i < count; ++i) {
+        StopIfInterrupted();
+        std::this_thread::sleep_for(idle);
         const auto start = Clock::now();
         const bool accepted = (proxy.*call)(kNobody, frame);
         micros.push_back(ElapsedMs(start) * 1000.0);
@@ -260,14 +284,14 @@ void MeasureBusCalls(chain::Chain& road)
 {
     std::printf("\n3. One bus call with a frame block (refused: unknown client), round trip\n");
     std::printf("%s\n", SummaryHeader("us").c_str());
-    std::printf("%s\n", SummaryRow("framehub CDSendFrame",
-                                   RefusedCallMicros<vlkbus::HubClient>(road.connection(),
-                                                                        &vlkbus::HubClient::CDSendFrame))
-                            .c_str());
-    std::printf("%s\n", SummaryRow("uartgate ZEKSendFrame",
-                                   RefusedCallMicros<vlkbus::SerialClient>(road.connection(),
-                                                                           &vlkbus::SerialClient::ZEKSendFrame))
-                            .c_str());
+    for (const auto& [label, idle, count] : {std::tuple{"", 0ms, kBusCalls}, {", 50 ms idle", 50ms, kIdleBusCalls}}) {
+        const auto hub = RefusedCallMicros<vlkbus::HubClient>(road.connection(), &vlkbus::HubClient::CDSendFrame,
+                                                              count, idle);
+        std::printf("%s\n", SummaryRow(std::string("framehub CDSendFrame") + label, hub).c_str());
+        const auto serial = RefusedCallMicros<vlkbus::SerialClient>(road.connection(),
+                                                                    &vlkbus::SerialClient::ZEKSendFrame, count, idle);
+        std::printf("%s\n", SummaryRow(std::string("uartgate ZEKSendFrame") + label, serial).c_str());
+    }
 }
 
 void MeasureMemory(const chain::Chain& road)
@@ -303,6 +327,7 @@ void Run(const Options& options)
                               {"serial line server only", SerialServerExchange(serial_client), {}},
                               {"floor (direct to the pty)", FloorExchange(floor_line, Address(0)), {}}},
                              options.exchanges);
+        PrintPhases(serial_client.phases());
     }
     MeasureThroughput(road, *client, floor_line, options);
     MeasureBusCalls(road);

@@ -45,14 +45,14 @@ std::optional<ProcessMemory> ReadProcessMemory(pid_t pid)
 std::string MemoryHeader()
 {
     char line[128];
-    std::snprintf(line, sizeof line, "  %-26s %9s %9s %9s   (MiB)", "", "RSS", "PSS", "peak RSS");
+    std::snprintf(line, sizeof line, "  %-32s %9s %9s %9s   (MiB)", "", "RSS", "PSS", "peak RSS");
     return line;
 }
 
 std::string MemoryRow(const std::string& name, const ProcessMemory& m)
 {
     char line[128];
-    std::snprintf(line, sizeof line, "  %-26s %9.2f %9.2f %9.2f", name.c_str(), Mib(m.rss_kib), Mib(m.pss_kib),
+    std::snprintf(line, sizeof line, "  %-32s %9.2f %9.2f %9.2f", name.c_str(), Mib(m.rss_kib), Mib(m.pss_kib),
                   Mib(m.peak_rss_kib));
     return line;
 }

@@ -33,6 +33,10 @@ CSerialServerClient::~CSerialServerClient()
 bool CSerialServerClient::Exchange(std::span<const std::uint8_t> request, std::chrono::milliseconds timeout,
                                    FrameBlock& answer)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
     FrameBlock block;
     while (TakeAnswer(block)) {
     }
@@ -40,16 +44,21 @@ bool CSerialServerClient::Exchange(std::span<const std::uint8_t> request, std::c
     block.address = request_address_;
     block.length = static_cast<std::uint32_t>(request.size());
     std::copy(request.begin(), request.end(), block.data.begin());
+    const auto start = Clock::now();
     if (!server_->ZEKSendFrame(id_, vlkbus::ToBusFrame(block)))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto sent = Clock::now();
+    const auto deadline = sent + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || !event_->WaitFor(left))
             return false;
+        const auto signalled = Clock::now();
         // The first block is the answer; what may follow is drained before the next request.
-        if (TakeAnswer(answer))
+        if (TakeAnswer(answer)) {
+            phases_.push_back({ms(start, sent), ms(sent, signalled), ms(signalled, Clock::now())});
             return true;
+        }
     }
 }
 

@@ -13,12 +13,22 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dbus/clients.h"
 #include "framequeue/frame_block.h"
 #include "platform/events.h"
 
 namespace bench {
+
+// Where the time of one exchange went, in ms: the ZEKSendFrame call, the
+// wait for the event (the line: preamble, pause, frame, relay-sim's answer,
+// the server's receive and decoder threads), the ZEKReceiveFrame call.
+struct ExchangePhases {
+    double send_ms = 0;
+    double wait_ms = 0;
+    double fetch_ms = 0;
+};
 
 class CSerialServerClient {
 public:
@@ -32,6 +42,9 @@ public:
     // Sends the frame and waits up to timeout for the answer address.
     bool Exchange(std::span<const std::uint8_t> request, std::chrono::milliseconds timeout, FrameBlock& answer);
 
+    // The phases of every exchange that got an answer, oldest first.
+    const std::vector<ExchangePhases>& phases() const { return phases_; }
+
 private:
     bool TakeAnswer(FrameBlock& answer);
 
@@ -41,6 +54,7 @@ private:
     std::unique_ptr<vlk::NamedEvent> event_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<vlkbus::SerialClient> server_;
+    std::vector<ExchangePhases> phases_;
 };
 
 }  // namespace bench

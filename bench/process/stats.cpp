@@ -43,7 +43,7 @@ double ElapsedMs(Clock::time_point start)
 std::string SummaryHeader(const std::string& unit)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-26s %9s %9s %9s %9s %9s %6s   (%s)", "", "median", "p90", "p99", "min",
+    std::snprintf(line, sizeof line, "  %-32s %9s %9s %9s %9s %9s %6s   (%s)", "", "median", "p90", "p99", "min",
                   "max", "n", unit.c_str());
     return line;
 }
@@ -51,7 +51,7 @@ std::string SummaryHeader(const std::string& unit)
 std::string SummaryRow(const std::string& name, const Summary& s)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "  %-26s %9.3f %9.3f %9.3f %9.3f %9.3f %6zu", name.c_str(), s.median, s.p90,
+    std::snprintf(line, sizeof line, "  %-32s %9.3f %9.3f %9.3f %9.3f %9.3f %6zu", name.c_str(), s.median, s.p90,
                   s.p99, s.min, s.max, s.count);
     return line;
 }
