@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "direct_line.h"
-#include "interrupt.h"
+#include "run_guard.h"
 #include "process_memory.h"
 #include "rpc_basis/rpc_frame.h"
 #include "rpc_zek/zek_variant.h"
@@ -53,12 +53,6 @@ constexpr auto kFloorTimeout = 3000ms;
 
 // One exchange; true when a right answer came.
 using Exchange = std::function<bool()>;
-
-void Require(bool condition, const std::string& what)
-{
-    if (!condition)
-        throw std::runtime_error(what);
-}
 
 bool ParsePositive(const char* text, double& out)
 {
@@ -338,15 +332,5 @@ void Run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    CatchInterrupts();
-    try {
-        Run(ParseOptions(argc, argv));
-        return 0;
-    } catch (const Interrupted&) {
-        std::fprintf(stderr, "vlk-bench-exchange: interrupted\n");
-        return 130;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "vlk-bench-exchange: %s\n", failure.what());
-        return 1;
-    }
+    return RunBenchmark("vlk-bench-exchange", [&] { Run(ParseOptions(argc, argv)); });
 }

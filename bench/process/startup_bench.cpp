@@ -20,7 +20,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/clients.h"
-#include "interrupt.h"
+#include "run_guard.h"
 #include "process_memory.h"
 #include "stats.h"
 #include "testsupport/testsupport.h"
@@ -32,12 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kStartBound = 20s;
 constexpr auto kStopBound = 10s;
-
-void Require(bool condition, const std::string& what)
-{
-    if (!condition)
-        throw std::runtime_error(what);
-}
 
 int ParseRuns(int argc, char** argv)
 {
@@ -113,29 +107,23 @@ void Measure(const std::string& program, const std::string& bus_name, int runs,
     memory_rows.push_back(MemoryRow(program, *last));
 }
 
+void Run(int runs)
+{
+    std::vector<std::string> times, memory;
+    Measure("framehub", vlkbus::kHubName, runs, times, memory);
+    Measure("uartgate", vlkbus::kSerialName, runs, times, memory);
+    std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each\n", runs);
+    std::printf("%s\n", SummaryHeader("ms").c_str());
+    for (const std::string& row : times)
+        std::printf("%s\n", row.c_str());
+    std::printf("\n   Memory once the name is owned, no client yet (last run)\n%s\n", MemoryHeader().c_str());
+    for (const std::string& row : memory)
+        std::printf("%s\n", row.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CatchInterrupts();
-    try {
-        const int runs = ParseRuns(argc, argv);
-        std::vector<std::string> times, memory;
-        Measure("framehub", vlkbus::kHubName, runs, times, memory);
-        Measure("uartgate", vlkbus::kSerialName, runs, times, memory);
-        std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each\n", runs);
-        std::printf("%s\n", SummaryHeader("ms").c_str());
-        for (const std::string& row : times)
-            std::printf("%s\n", row.c_str());
-        std::printf("\n   Memory once the name is owned, no client yet (last run)\n%s\n", MemoryHeader().c_str());
-        for (const std::string& row : memory)
-            std::printf("%s\n", row.c_str());
-        return 0;
-    } catch (const Interrupted&) {
-        std::fprintf(stderr, "vlk-bench-startup: interrupted\n");
-        return 130;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "vlk-bench-startup: %s\n", failure.what());
-        return 1;
-    }
+    return RunBenchmark("vlk-bench-startup", [&] { Run(ParseRuns(argc, argv)); });
 }

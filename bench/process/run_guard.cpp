@@ -1,8 +1,9 @@
-#include "interrupt.h"
+#include "run_guard.h"
 
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace bench {
 
@@ -15,8 +16,6 @@ extern "C" void OnSignal(int)
     g_interrupted.store(true);
 }
 
-}  // namespace
-
 void CatchInterrupts()
 {
     struct sigaction action {};
@@ -25,6 +24,14 @@ void CatchInterrupts()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw std::runtime_error(what);
 }
 
 bool InterruptRequested()
@@ -36,6 +43,21 @@ void StopIfInterrupted()
 {
     if (InterruptRequested())
         throw Interrupted();
+}
+
+int RunBenchmark(const char* program, const std::function<void()>& body)
+{
+    CatchInterrupts();
+    try {
+        body();
+        return 0;
+    } catch (const Interrupted&) {
+        std::fprintf(stderr, "%s: interrupted\n", program);
+        return 130;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", program, failure.what());
+        return 1;
+    }
 }
 
 }  // namespace bench
