@@ -2,8 +2,9 @@
 // (Callwire32 -> linkcore -> framehub -> uartgate -> pty -> relay-sim and
 // back) against the floor (the same request written straight to a second
 // relay-sim on the same kind of pty, framed the same way) and against the
-// serial line server alone, measured in turns in one run; the exchanges per second that each sustains; the cost of one
-// bus call to each server; the servers' memory after the burst.
+// serial line server alone, measured in turns in one run; the exchanges per
+// second that each sustains; the cost of one bus call to each server; the
+// servers' memory after the burst.
 //
 //   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K]
 //
@@ -14,9 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,10 +23,10 @@
 #include <vector>
 
 #include "direct_line.h"
-#include "run_guard.h"
 #include "process_memory.h"
 #include "rpc_basis/rpc_frame.h"
 #include "rpc_zek/zek_variant.h"
+#include "run_guard.h"
 #include "serial_server_client.h"
 #include "stats.h"
 #include "testsupport/chain_fixture.h"
