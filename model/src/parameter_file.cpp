@@ -87,8 +87,13 @@ void AppendInt32(std::vector<unsigned char>& out, std::int32_t value)
 std::vector<unsigned char> Serialise(const dt_parameter& p)
 {
     const bool v002 = p.range_type != 0;
-    std::vector<unsigned char> out(v002 ? kTag002 : kTag001, (v002 ? kTag002 : kTag001) + kTagSize);
-    out.insert(out.end(), p.block.begin(), p.block.end());
+    const char* tag = v002 ? kTag002 : kTag001;
+    std::vector<unsigned char> out;
+    out.reserve(kTagSize + p.block.size() + 8);
+    for (std::size_t i = 0; i < kTagSize; ++i)  // the text and its terminating zero
+        out.push_back(static_cast<unsigned char>(tag[i]));
+    for (const unsigned char byte : p.block)
+        out.push_back(byte);
     if (v002) {
         AppendInt32(out, p.range_type);
         AppendInt32(out, p.hardware_type);
