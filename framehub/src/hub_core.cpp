@@ -426,4 +426,15 @@ void CHubCore::RemoveRegistrationsOf(const std::string& bus_name)
     CheckLastRegistration();
 }
 
+void CHubCore::ServerLeft(const std::string& bus_name)
+{
+    if (bus_name.empty())
+        return;
+    std::lock_guard lock(lock_);
+    for (const auto& server : servers_) {
+        if (server->GetProgID() == bus_name)
+            server->ServerLost();
+    }
+}
+
 }  // namespace framehub
