@@ -75,22 +75,13 @@ Chain::Chain(const Relay& relay) : bus_(env_.service_dir())
 
     control_ = env_.root() / "relay-control";
     store_ = env_.root() / "relay-store.zek";
-    const fs::path path_file = env_.root() / "relay-line";
-    std::vector<std::string> argv = {(BuildBin() / "relay-sim").string(), "--program",
-                                     std::to_string(relay.program), "--path-file", path_file.string(),
-                                     "--control", control_.string(), "--store", store_.string()};
-    argv.insert(argv.end(), relay.extra_args.begin(), relay.extra_args.end());
-    relay_ = std::make_unique<testsupport::ChildProcess>(argv, std::vector<std::string>{},
-                                                         env_.root() / "relay-sim.out",
-                                                         env_.root() / "relay-sim.err");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !ReadFirstLine(path_file).empty(); }))
-        << "relay-sim did not start";
-    line_path_ = ReadFirstLine(path_file);
+    line_link_ = env_.root() / "relay-tty";
+    StartRelay(relay);
 
     vlk::RegistryKey key;
     EXPECT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key),
               vlk::RegStatus::Ok);
-    EXPECT_EQ(key.WriteString(uartgate::kExtraPortsValue, line_path_), vlk::RegStatus::Ok);
+    EXPECT_EQ(key.WriteString(uartgate::kExtraPortsValue, line_link_.string()), vlk::RegStatus::Ok);
     connection_ = sdbus::createSessionBusConnectionWithAddress(bus_.address());
 }
 
@@ -99,10 +90,51 @@ Chain::~Chain()
     connection_.reset();
     StopServer(vlkbus::kHubName);
     StopServer(vlkbus::kSerialName);
-    if (relay_) {
-        relay_->Signal(SIGTERM);
-        relay_->Wait(std::chrono::seconds(10));
-    }
+    StopRelay();
+}
+
+void Chain::StartRelay(const Relay& relay)
+{
+    const std::string run = std::to_string(++relay_starts_);
+    const fs::path path_file = env_.root() / ("relay-line-" + run);
+    std::vector<std::string> argv = {(BuildBin() / "relay-sim").string(), "--program",
+                                     std::to_string(relay.program), "--path-file", path_file.string(),
+                                     "--control", control_.string(), "--store", store_.string()};
+    argv.insert(argv.end(), relay.extra_args.begin(), relay.extra_args.end());
+    relay_ = std::make_unique<testsupport::ChildProcess>(argv, std::vector<std::string>{},
+                                                         env_.root() / ("relay-sim-" + run + ".out"),
+                                                         env_.root() / ("relay-sim-" + run + ".err"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !ReadFirstLine(path_file).empty(); }))
+        << "relay-sim did not start";
+
+    // Replaced in one step: the link always names a pseudo-terminal.
+    const fs::path new_link = line_link_.string() + ".new";
+    std::error_code error;
+    fs::remove(new_link, error);
+    fs::create_symlink(ReadFirstLine(path_file), new_link, error);
+    EXPECT_FALSE(error) << error.message();
+    fs::rename(new_link, line_link_, error);
+    EXPECT_FALSE(error) << error.message();
+}
+
+void Chain::StopRelay()
+{
+    if (!relay_)
+        return;
+    relay_->Signal(SIGTERM);
+    relay_->Wait(std::chrono::seconds(10));
+    relay_.reset();
+}
+
+std::optional<int> Chain::WaitForRelayEnd()
+{
+    return relay_ ? relay_->Wait(std::chrono::seconds(20)) : std::nullopt;
+}
+
+void Chain::RestartRelay(const Relay& relay)
+{
+    StopRelay();
+    StartRelay(relay);
 }
 
 void Chain::StopServer(const char* name)

@@ -3,12 +3,17 @@
 // line server registered for activation, the hub's default mapping set to the
 // serial line server, relay-sim on a pseudo-terminal listed as the server's
 // extra port, and device client libraries loaded by name.
+//
+// The extra port is a symbolic link to relay-sim's pseudo-terminal, so that
+// a relay started anew (on a new pseudo-terminal) is found at the same port
+// index by a serial line server that listed its ports before.
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,13 @@ public:
     bool ConnectLine();
     // A change of the relay's fault modes ("silent on", "status 5", ...).
     void Control(const std::string& command);
+    // Waits for the present relay-sim to end by itself; its exit status.
+    std::optional<int> WaitForRelayEnd();
+    // Starts a new relay-sim on a new pseudo-terminal behind the extra port
+    // (the present one is stopped first if it still runs).
+    void RestartRelay(const Relay& relay);
+    // The process that owns a server's bus name now, if any.
+    std::optional<pid_t> ServerPid(const char* bus_name) const { return bus_.NameOwnerPid(bus_name); }
     std::unique_ptr<LoadedClient> Load(const std::string& library_file) const;
 
     const testsupport::TestEnvironment& env() const { return env_; }
@@ -56,13 +68,16 @@ public:
     std::array<std::uint8_t, 16> StoredBlock() const;
 
 private:
+    void StartRelay(const Relay& relay);
+    void StopRelay();
     void StopServer(const char* name);
 
     testsupport::TestEnvironment env_;
     testsupport::PrivateBus bus_;
     std::filesystem::path control_;
     std::filesystem::path store_;
-    std::string line_path_;
+    std::filesystem::path line_link_;  // the extra port: a link to relay-sim's pseudo-terminal
+    int relay_starts_ = 0;
     std::unique_ptr<testsupport::ChildProcess> relay_;
     std::unique_ptr<sdbus::IConnection> connection_;
 };
