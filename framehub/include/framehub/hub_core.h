@@ -48,7 +48,7 @@ struct CHubSettings {
     CServerTiming timing;
 };
 
-class CHubCore : private CAnswerSink {
+class CHubCore final : private CAnswerSink {
 public:
     CHubCore(CHubSettings settings, CHubHost& host);
     // Ends the distribution thread if it still runs; frees every record.
