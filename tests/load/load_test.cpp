@@ -24,6 +24,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -65,9 +66,18 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
+// An address-sanitizer build keeps freed memory aside (up to 256 MiB) to
+// catch late uses; with a small store the hub's resident memory still tells
+// what it holds. The servers inherit the setting through the bus daemon.
+std::string SmallQuarantine()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return (options && *options ? std::string(options) + ":" : std::string()) + "quarantine_size_mb=4";
+}
+
 class LoadTest : public ::testing::Test {
 protected:
-    LoadTest() : bus_(env_.service_dir()) {}
+    LoadTest() : asan_options_("ASAN_OPTIONS", SmallQuarantine()), bus_(env_.service_dir()) {}
 
     void SetUp() override
     {
@@ -163,6 +173,7 @@ protected:
     }
 
     testsupport::TestEnvironment env_;
+    testsupport::ScopedEnv asan_options_;
     testsupport::PrivateBus bus_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<vlkbus::HubClient> hub_;
