@@ -15,7 +15,7 @@
 #include "framehub/server_name_watch.h"
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
-#include "quit_on_signal.h"
+#include "ui/quit_on_signal.h"
 #include "ui/bus_pump.h"
 
 namespace framehub {
@@ -124,7 +124,7 @@ int CHubProgram::Run()
             for (const char* name : kBusNames)
                 connection->requestName(name);
             vlk::BusPump pump(*connection);
-            CQuitOnSignal quit_on_signal;
+            vlk::CQuitOnSignal quit_on_signal;
             status = QCoreApplication::exec();
         } catch (const sdbus::Error& failure) {
             std::fprintf(stderr, "%s\n", failure.getMessage().c_str());

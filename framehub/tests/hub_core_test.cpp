@@ -277,13 +277,14 @@ TEST_F(HubCoreTest, CDReceiveFrameWithNothingWaitingAnswersFalseAtOnce)
 
 TEST_F(HubCoreTest, ShutdownWithAFullAnswerQueueGoesOnWithoutTheDistributionThread)
 {
-    // Holding the hub lock keeps the distribution thread from handing out.
+    // Holding the hub lock keeps the distribution thread from handing out:
+    // it takes at most one answer and then waits for the lock, so the queue
+    // fills up and refuses.
     auto lock = core_->Lock();
     int put = 0;
     while (put < 30 && core_->PutAnswer({framehub::kLineServerIndex, Block(101)}))
         ++put;
     ASSERT_LT(put, 30);
-    EXPECT_FALSE(core_->PutAnswer({0, {}}));
     core_->Shutdown();
     EXPECT_EQ(core_->FindServer(framehub::kLineServerIndex), nullptr);
 }

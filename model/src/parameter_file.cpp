@@ -1,14 +1,14 @@
 #include "model/parameter_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -68,20 +68,6 @@ std::size_t ReadSome(int fd, void* data, std::size_t size)
     return done;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A little-endian i32 read on its own: a short read keeps the old value.
 void ReadInt32(int fd, std::int32_t& value)
 {
@@ -101,58 +87,18 @@ void AppendInt32(std::vector<unsigned char>& out, std::int32_t value)
 std::vector<unsigned char> Serialise(const dt_parameter& p)
 {
     const bool v002 = p.range_type != 0;
-    std::vector<unsigned char> out(v002 ? kTag002 : kTag001, (v002 ? kTag002 : kTag001) + kTagSize);
-    out.insert(out.end(), p.block.begin(), p.block.end());
+    const char* tag = v002 ? kTag002 : kTag001;
+    std::vector<unsigned char> out;
+    out.reserve(kTagSize + p.block.size() + 8);
+    for (std::size_t i = 0; i < kTagSize; ++i)  // the text and its terminating zero
+        out.push_back(static_cast<unsigned char>(tag[i]));
+    for (const unsigned char byte : p.block)
+        out.push_back(byte);
     if (v002) {
         AppendInt32(out, p.range_type);
         AppendInt32(out, p.hardware_type);
     }
     return out;
-}
-
-// Where the bytes go: a symbolic link is followed, so it keeps pointing at
-// the file it named.
-std::filesystem::path Destination(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target;
-    }
-    return path;
-}
-
-// Creates a new file in target's folder with the mode that creating target
-// would give (0666 less the umask), or target's own mode when it exists. The
-// short name always fits, however long target's name is.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
-{
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".zek-tmp-%08x", static_cast<unsigned>(random()));
-        temporary = target.parent_path() / name;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            struct stat old {};
-            if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
-                ::fchmod(fd, old.st_mode & 07777);
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Makes the rename itself durable.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -192,28 +138,13 @@ ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parame
 ParameterFileWrite WriteParameterFile(const std::filesystem::path& path, const dt_parameter& p,
                                       std::error_code* os_error)
 {
-    const std::filesystem::path target = Destination(path);
-    std::filesystem::path temporary;
-    Fd fd(CreateTemporary(target, temporary));
-    if (fd.get() < 0) {
-        Report(os_error, LastError());
-        return ParameterFileWrite::kCannotCreate;
-    }
     const std::vector<unsigned char> bytes = Serialise(p);
-    std::error_code error;
-    if (!WriteAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0)
-        error = LastError();
-    if (!fd.Close() && !error)
-        error = LastError();
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = LastError();
-    if (error) {
-        ::unlink(temporary.c_str());
-        Report(os_error, error);
-        return ParameterFileWrite::kWriteFailed;
-    }
-    SyncFolder(target.parent_path());
-    return ParameterFileWrite::kOk;
+    const auto failure = ReplaceFileAtomically(path, bytes);
+    if (!failure)
+        return ParameterFileWrite::kOk;
+    Report(os_error, failure->error);
+    return failure->step == ReplaceFailure::Step::Create ? ParameterFileWrite::kCannotCreate
+                                                         : ParameterFileWrite::kWriteFailed;
 }
 
 }  // namespace vlk

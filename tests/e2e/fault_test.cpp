@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "chain_fixture.h"
+#include "testsupport/chain_fixture.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST(LineHangUp, AnExchangeOnAHungUpLineEndsWithNoAnswerAndANewLineWorksAfterRec
     ASSERT_TRUE(line_server);
 
     EXPECT_EQ(ReadTrip(*client), 1u);
-    EXPECT_EQ(chain.WaitForRelayEnd(), 0) << "relay-sim ends after hanging up";
+    EXPECT_EQ(chain.relay().WaitForEnd(std::chrono::seconds(20)), 0) << "relay-sim ends after hanging up";
     EXPECT_EQ(ReadTrip(*client), 1u) << "the line stays down";
     EXPECT_EQ(chain.ServerPid(vlkbus::kSerialName), line_server);
     EXPECT_TRUE(chain.ServerPid(vlkbus::kHubName));

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chain_fixture.h"
 #include "model/parameter_block.h"
+#include "testsupport/chain_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
-#include "signal_quit.h"
+#include "ui/quit_on_signal.h"
 #include "ui/bus_pump.h"
 #include "uartgate/ole_auto.h"
 #include "uartgate/serial_core.h"
@@ -99,7 +99,7 @@ int Serve(int argc, char** argv)
         Report(error);
 
     CHeadlessControl control;
-    CSignalQuit quit_on_signal;
+    vlk::CQuitOnSignal quit_on_signal;
     COleAuto automation(*connection, core, control);
     try {
         connection->requestName(kBusName);

@@ -209,6 +209,9 @@ void CSerialPort::Close()
             return;
         SetModemLine(fd_, TIOCM_RTS, false);
         SetModemLine(fd_, TIOCM_DTR, false);
+        // Exclusive use outlives the descriptor while another process holds
+        // the device open (a simulator's pty), which would refuse our reopen.
+        ioctl(fd_, TIOCNXCL);
         close(fd_);
         fd_ = -1;
     }
@@ -309,8 +312,8 @@ bool CSerialPort::Pause(std::chrono::milliseconds time)
     pollfd cancel{cancel_fd_, POLLIN, 0};
     const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        // Rounded up: the pause lasts at least the time asked for.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return IsOpen();
         const int ready = poll(&cancel, 1, static_cast<int>(left.count()));

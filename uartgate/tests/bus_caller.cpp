@@ -1,11 +1,14 @@
-// uartgate-test-caller: calls one method of the serial line server from a
-// process of its own and prints the result ("true" or "false"), so that tests
-// can show what another program of the user may and may not do.
+// uartgate-test-caller: calls methods of the serial line server from a
+// process of its own and prints each result ("true" or "false", separated by
+// blanks), so that tests can show what another program of the user may and
+// may not do. Calls are separated by ",":
 //
-//   uartgate-test-caller NewClient|RemoveClient|ReceiveFrame ID
-//   uartgate-test-caller SetEventName ID NAME
-//   uartgate-test-caller AddMapping|RemMapping ID REQUEST ANSWER
-//   uartgate-test-caller SendFrame ID ADDRESS
+//   NewClient|RemoveClient|ReceiveFrame ID
+//   SetEventName ID NAME
+//   AddMapping|RemMapping ID REQUEST ANSWER
+//   SendFrame ID ADDRESS
+//
+//   uartgate-test-caller NewClient 8 , RemoveClient 8      prints "true true"
 
 #include <cstdio>
 #include <string>
@@ -46,13 +49,23 @@ bool Call(UartgateProxy& proxy, const std::string& method, char** args, int coun
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s METHOD ID [ARGS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s METHOD ID [ARGS...] [, METHOD ID [ARGS...]] ...\n", argv[0]);
         return 2;
     }
     try {
         auto connection = sdbus::createSessionBusConnection();
         UartgateProxy proxy(*connection);
-        std::printf("%s\n", Call(proxy, argv[1], argv + 2, argc - 2) ? "true" : "false");
+        std::string results;
+        for (int start = 1; start < argc;) {
+            int end = start;
+            while (end < argc && std::string(argv[end]) != ",")
+                ++end;
+            if (!results.empty())
+                results += " ";
+            results += Call(proxy, argv[start], argv + start + 1, end - start - 1) ? "true" : "false";
+            start = end + 1;
+        }
+        std::printf("%s\n", results.c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

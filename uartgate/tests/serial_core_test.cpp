@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,7 +120,7 @@ TEST_F(SerialCoreTest, OpenPortFailuresLeaveThePortClosed)
     EXPECT_EQ(core_->PortIndex(), static_cast<std::int32_t>(kPty));
 }
 
-TEST_F(SerialCoreTest, OpenSetsTheLineRawAtTheGivenRate)
+TEST_F(SerialCoreTest, OpenSetsTheLineRawAndExclusiveAtTheGivenRate)
 {
     ASSERT_TRUE(Open(kPty, 9600));
     termios tio{};
@@ -132,6 +133,15 @@ TEST_F(SerialCoreTest, OpenSetsTheLineRawAtTheGivenRate)
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_TRUE(core_->IsPortOpen());
+
+    // Exclusive while open, and no longer after the close, although this
+    // process still holds the device open (root would not notice otherwise).
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(pty_.slave_fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    core_->ClosePort();
+    ASSERT_EQ(ioctl(pty_.slave_fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
 }
 
 TEST_F(SerialCoreTest, ClientRules)

@@ -243,10 +243,12 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
     EXPECT_TRUE(proxy_->ZEKRemMapping(7, 100, 101));
     EXPECT_TRUE(proxy_->ZEKRemoveClient(7));
 
-    // And the other way round.
-    EXPECT_EQ(CallFromElsewhere({"NewClient", "8"}), "true");
+    // The other process may use what it registered itself, and this one may not.
+    EXPECT_EQ(CallFromElsewhere({"NewClient", "8", ",", "AddMapping", "8", "100", "101", ",", "RemMapping", "8",
+                                 "100", "101", ",", "NewClient", "9"}),
+              "true true true true");
     EXPECT_FALSE(proxy_->ZEKRemoveClient(8));
-    EXPECT_EQ(CallFromElsewhere({"RemoveClient", "8"}), "true");
+    EXPECT_FALSE(proxy_->ZEKAddMapping(9, "RPC_DSP", 100, 101));
     vlk::NamedEvent::Unlink(event_name);
 }
 
@@ -340,8 +342,12 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
     EXPECT_NE(second.err.find("VLK ZEK Serial Server is already running!"), std::string::npos) << second.err;
     EXPECT_EQ(bus_.NameOwnerPid(kServerBusName), first.pid());
 
+    // With the port open, the way out closes it and stores its index; the exit
+    // status also shows that a sanitizer build found nothing on the way.
+    ASSERT_TRUE(Connect());
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(20s), 0);
+    EXPECT_EQ(StoredPortIndex(), static_cast<std::uint32_t>(pty_index_));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::uint32_t Word(const vlk::dt_parameter& p, std::size_t first)
 CDeviceClient::CDeviceClient(const std::string& library_file, MessageSink show_message)
     : library_file_(library_file), show_message_(std::move(show_message))
 {
-    library_ = vlk::DynamicLibrary::Open(library_file);
+    library_ = vlk::DynamicLibrary::Open(library_file, &load_error_);
     if (!library_) {
         Show("Couldn't load dll");
         return;
@@ -132,14 +132,29 @@ void CDeviceClient::ReleaseClient()
     client_.reset();
 }
 
-std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message)
+namespace {
+
+bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
+{
+    if (observer.testing)
+        observer.testing(device);
+    const bool passed = device.TestConnection();
+    if (observer.tested)
+        observer.tested(device, passed);
+    return passed;
+}
+
+}  // namespace
+
+std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message,
+                                             const ConnectObserver& observer)
 {
     auto device = std::make_unique<CDeviceClient>(kCallwire8Library, show_message);
-    if (!device->TestConnection()) {
+    if (!ObservedTest(*device, observer)) {
         device.reset();
         device = std::make_unique<CDeviceClient>(kCallwire32Library, show_message);
     }
-    if (!device->TestConnection())
+    if (!ObservedTest(*device, observer))
         return nullptr;
     return device;
 }

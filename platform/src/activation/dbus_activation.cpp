@@ -2,12 +2,12 @@
 // program when a client asks for that name.
 #include "platform/dbus_activation.h"
 
-#include <fcntl.h>
+#include "platform/atomic_file.h"
+
 #include <unistd.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,27 +97,6 @@ std::string ErrnoText(const std::string& what, int err)
     return what + ": " + std::strerror(err);
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string* error)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto temp = file.parent_path() /
-        ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetError(error, ErrnoText("cannot create " + temp.string(), errno));
-        return false;
-    }
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-        SetError(error, ErrnoText("cannot write " + file.string(), written ? errno : err));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Asks the session bus, when there is one, to read its service folders again.
 void ReloadBusConfig()
 {
@@ -161,8 +140,12 @@ bool WriteActivationFile(std::string_view bus_name, const std::filesystem::path&
     const std::string name(bus_name);
     const std::string text =
         "[D-BUS Service]\nName=" + name + "\nExec=" + ExecWord(program.string()) + " -Embedding\n";
-    if (!WriteFileAtomically(folder / (name + ".service"), text, error))
+    const auto file = folder / (name + ".service");
+    if (const auto failure = ReplaceFileAtomically(
+            file, {reinterpret_cast<const unsigned char*>(text.data()), text.size()})) {
+        SetError(error, "cannot write " + file.string() + ": " + failure->error.message());
         return false;
+    }
     ReloadBusConfig();
     return true;
 }

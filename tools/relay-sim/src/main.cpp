@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -97,6 +98,26 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
             return false;  // nobody reads the line: the answer goes nowhere, as on a real line
     }
     return true;
+}
+
+// Waits (bounded) until the other side has read what was sent, so that a
+// hang-up right after an answer does not swallow it.
+void WaitAnswerTaken(const Line& line)
+{
+    if (line.keep_slave < 0) {
+        tcdrain(line.fd);
+        return;
+    }
+    // The bytes reach the other side's input queue a moment after the write;
+    // wait for them to show up there (or be read at once), then to be read.
+    auto unread = [&] {
+        int count = 0;
+        return ioctl(line.keep_slave, TIOCINQ, &count) == 0 ? count : 0;
+    };
+    for (int tries = 0; tries < 20 && unread() == 0; ++tries)
+        usleep(10000);
+    for (int tries = 0; tries < 200 && unread() > 0; ++tries)
+        usleep(10000);
 }
 
 bool WritePathFile(const std::string& file, const std::string& path)
@@ -227,8 +248,10 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
                 return 1;
             }
         }
-        if (options.hangup_after != 0 && sim.answers() >= options.hangup_after)
+        if (options.hangup_after != 0 && sim.answers() >= options.hangup_after) {
+            WaitAnswerTaken(line);
             return 0;  // the line closes as the process ends: a hang-up
+        }
     }
 }
 

@@ -5,11 +5,27 @@
 
 namespace zekctl {
 
+namespace {
+
+// "-o" as "--output"; the word unchanged when it is no short option.
+std::string LongSpelling(const std::string& word, const std::vector<ShortOption>& short_options)
+{
+    if (word.size() != 2 || word[0] != '-')
+        return word;
+    for (const ShortOption& s : short_options) {
+        if (s.letter == word[1])
+            return "--" + std::string(s.name);
+    }
+    return word;
+}
+
+}  // namespace
+
 bool ParseArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
-                    Arguments& out, std::string& error)
+                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options)
 {
     for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
+        const std::string word = LongSpelling(words[i], short_options);
         if (word == "--help" || word == "-h") {
             out.help = true;
             continue;

@@ -17,11 +17,17 @@ struct Arguments {
     bool help = false;  // "--help" or "-h" was given
 };
 
-// Splits words; every option takes a value and must be in `known`. False
-// with a message in *error for an unknown or repeated option or a missing
-// value.
+// A one-letter spelling of an option: "-o FILE" for "--output FILE".
+struct ShortOption {
+    char letter;
+    std::string_view name;
+};
+
+// Splits words; every option takes a value and must be in `known` (or be
+// the short spelling of one). False with a message in *error for an unknown
+// or repeated option or a missing value.
 bool ParseArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
-                    Arguments& out, std::string& error);
+                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options = {});
 
 // A whole decimal i32 ("-3", "7"), nothing else.
 std::optional<std::int32_t> ParseInt32(std::string_view text);

@@ -1,8 +1,11 @@
 #pragma once
-// zekctl's commands. Each is one row of the command table: its name, its
-// usage, the options it takes and the function that runs it. A command
-// writes its result into `out` and only a failing one writes `err`.
+// zekctl's commands. Each is one row of the command table: its name (one
+// word, or a group and a word: "line connect"), its usage, the options it
+// takes and the function that runs it. A command writes its result into
+// `out`; only a failing one writes `err`. Progress and notes of a running
+// command go to `progress` at once (the program sends them to stderr).
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +16,16 @@ namespace zekctl {
 
 // Exit statuses.
 inline constexpr int kOk = 0;
-inline constexpr int kBadInput = 2;
+inline constexpr int kDiffer = 1;           // diff: the two sets differ
+inline constexpr int kBadInput = 2;         // usage, files, a set that does not fit the relay
+inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub or the bus failed
+inline constexpr int kPasswordRefused = 4;  // a wrong password, or two entries that differ
+inline constexpr int kSettingsFailed = 5;   // the machine settings cannot be written (root only)
 
 struct Output {
     std::string out;
     std::string err;
+    std::function<void(const std::string& text)> progress;
 };
 
 struct Command {
@@ -26,9 +34,32 @@ struct Command {
     std::string_view summary;  // one line for the help
     std::vector<std::string_view> options;
     int (*run)(const Arguments& args, Output& output);
+    std::vector<ShortOption> short_options = {};
 };
 
 // The whole program: words after the program name.
 int Run(const std::vector<std::string>& words, Output& output);
+
+// The commands, by the file that holds them.
+// file_commands.cpp
+int Show(const Arguments& args, Output& output);
+int TripFromHex(const Arguments& args, Output& output);
+// relay_commands.cpp
+int Info(const Arguments& args, Output& output);
+int Read(const Arguments& args, Output& output);
+int Write(const Arguments& args, Output& output);
+int Trip(const Arguments& args, Output& output);
+int Diff(const Arguments& args, Output& output);
+// hub_commands.cpp
+int HubDefaultMapping(const Arguments& args, Output& output);
+// line_commands.cpp
+int LinePorts(const Arguments& args, Output& output);
+int LineConnect(const Arguments& args, Output& output);
+int LineDisconnect(const Arguments& args, Output& output);
+// password_commands.cpp
+int PasswordSetWrite(const Arguments& args, Output& output);
+int PasswordDeleteWrite(const Arguments& args, Output& output);
+int PasswordSetIGr(const Arguments& args, Output& output);
+int PasswordSeedInitial(const Arguments& args, Output& output);
 
 }  // namespace zekctl

@@ -1,4 +1,5 @@
-// zekctl: the relay's parameter and trip tables on the command line.
+// zekctl: ZEK relay parameter sets on the command line, and the set-up of
+// the frame hub, the serial line server and the passwords.
 
 #include <cstdio>
 #include <string>
@@ -10,6 +11,10 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
     zekctl::Output output;
+    output.progress = [](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    };
     const int status = zekctl::Run(words, output);
     std::fwrite(output.out.data(), 1, output.out.size(), stdout);
     std::fwrite(output.err.data(), 1, output.err.size(), stderr);

@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "model/parameter_file.h"
-#include "testsupport/testsupport.h"
+#include "zekctl_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::RunResult;
-
-RunResult Zekctl(std::vector<std::string> args)
-{
-    args.insert(args.begin(), (testsupport::BuildBin() / "zekctl").string());
-    return testsupport::Run(args);
-}
-
-fs::path Sample()
-{
-    return fs::path(std::getenv("VLK_SOURCE_DIR")) / "tools/zekctl/samples/sample.zek";
-}
+using zekctl_test::kSampleHex;
+using zekctl_test::Sample;
+using zekctl_test::Zekctl;
 
 class ZekctlFiles : public ::testing::Test {
 protected:
@@ -47,8 +39,6 @@ const char* const kSampleTable =
     "Zeit tI>>\t0.10   [ s ]\t\n"
     "Ie>\t0.20   x Is\t4.00   [ A ]\n"
     "tIe>\t0.50   [ s ]\t\n";
-
-const char* const kSampleHex = "1400062e1f0603040000000000000074";
 
 TEST(ZekctlSample, IsAValidHardwareTypeThreeFileOfVersionTwo)
 {
@@ -188,6 +178,24 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
         {"trip hex too long", {"trip", "--hex", "0000000000000000000000", "--hardware", "1", "--range", "2"}},
         {"trip hex of odd length", {"trip", "--hex", "000000000000000000000", "--hardware", "1", "--range", "2"}},
         {"help of an unknown command", {"help", "frobnicate"}},
+        {"a group without its command", {"line"}},
+        {"read with a file", {"read", sample}},
+        {"read with a range beyond 7", {"read", "--range", "8"}},
+        {"read with range 0", {"read", "--range", "0"}},
+        {"read -o without a file", {"read", "-o"}},
+        {"trip of the relay with a hardware type", {"trip", "--hardware", "3"}},
+        {"trip of the relay with a bad range", {"trip", "--range", "9"}},
+        {"write without a file", {"write"}},
+        {"write of a missing file", {"write", missing}},
+        {"write of no parameter file", {"write", text}},
+        {"diff of one set", {"diff", sample}},
+        {"diff with a missing file", {"diff", sample, missing}},
+        {"diff with a bad range", {"diff", sample, sample, "--range", "W2"}},
+        {"info with an argument", {"info", "now"}},
+        {"hub default-mapping beyond the table", {"hub", "default-mapping", "11"}},
+        {"hub default-mapping below the table", {"hub", "default-mapping", "-1"}},
+        {"hub default-mapping of a name", {"hub", "default-mapping", "serial"}},
+        {"password command with an argument", {"password", "set-write", "geheim"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -77,7 +77,8 @@ public:
     // Waits for the time; false when the port was closed meanwhile.
     bool Pause(std::chrono::milliseconds time);
 
-    // Clears RTS and DTR, closes the device and wakes every waiter. Idempotent.
+    // Clears RTS and DTR, gives up exclusive use, closes the device and wakes
+    // every waiter. Idempotent.
     void Close();
     bool IsOpen() const;
 

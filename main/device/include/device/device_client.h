@@ -42,6 +42,8 @@ public:
 
     bool HasClient() const { return client_ != nullptr; }
     const std::string& library_file() const { return library_file_; }
+    // The loader's reason when the library could not be loaded, else "".
+    const std::string& load_error() const { return load_error_; }
     // The result code of the latest client call (0 success), for messages in words.
     std::uint32_t last_result() const { return last_result_; }
 
@@ -69,13 +71,22 @@ private:
     void Show(const std::string& text) const;
 
     std::string library_file_;
+    std::string load_error_;
     MessageSink show_message_;
     std::unique_ptr<vlk::DynamicLibrary> library_;
     std::unique_ptr<dt_rpc_zek> client_;
     std::uint32_t last_result_ = 0;
 };
 
+// Told about every connection test that ConnectDevice makes, for callers
+// that show progress (a silent relay costs up to 3 x 3 s per library).
+struct ConnectObserver {
+    std::function<void(const CDeviceClient& device)> testing;              // before a test
+    std::function<void(const CDeviceClient& device, bool passed)> tested;  // after it
+};
+
 // Connects as the main program does: Callwire8 first; when its connection
 // test fails, Callwire32; the library kept must pass the test (again). Null
 // when neither does; the caller then shows message 1449.
-std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {});
+std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {},
+                                             const ConnectObserver& observer = {});

@@ -1,5 +1,6 @@
 #pragma once
-// Ends the Qt event loop cleanly on SIGTERM and SIGINT: the handler only
+// Ends the Qt event loop on SIGTERM and SIGINT, so that a program takes its
+// normal way out: the handler only
 // writes to a pipe, and the loop quits when the pipe is readable.
 
 #include <QObject>
@@ -7,7 +8,7 @@
 
 #include <memory>
 
-namespace framehub {
+namespace vlk {
 
 class CQuitOnSignal : public QObject {
     Q_OBJECT
@@ -20,4 +21,4 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace framehub
+}  // namespace vlk

@@ -1,4 +1,4 @@
-#include "quit_on_signal.h"
+#include "ui/quit_on_signal.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace framehub {
+namespace vlk {
 
 namespace {
 
@@ -47,4 +47,4 @@ CQuitOnSignal::~CQuitOnSignal()
     close(pipe_[1]);
 }
 
-}  // namespace framehub
+}  // namespace vlk

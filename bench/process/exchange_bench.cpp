@@ -1,0 +1,335 @@
+// vlk-bench-exchange: the time of one exchange through the whole chain
+// (Callwire32 -> linkcore -> framehub -> uartgate -> pty -> relay-sim and
+// back) against the floor (the same request written straight to a second
+// relay-sim on the same kind of pty, framed the same way) and against the
+// serial line server alone, measured in turns in one run; the exchanges per
+// second that each sustains; the cost of one bus call to each server; the
+// servers' memory after the burst.
+//
+//   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K]
+//
+// Exit status 0 when every measurement ran, 1 when one failed, 130 when
+// interrupted.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "direct_line.h"
+#include "process_memory.h"
+#include "rpc_basis/rpc_frame.h"
+#include "rpc_zek/zek_variant.h"
+#include "run_guard.h"
+#include "serial_server_client.h"
+#include "stats.h"
+#include "testsupport/chain_fixture.h"
+
+namespace {
+
+using namespace bench;
+using namespace std::chrono_literals;
+
+struct Options {
+    int exchanges = 200;  // per side in the timed comparison
+    double seconds = 5;   // per throughput run
+    int clients = 4;      // concurrent clients of the second throughput run
+};
+
+constexpr int kWarmUpExchanges = 5;
+constexpr int kBusCalls = 1000;
+constexpr int kIdleBusCalls = 60;  // each after 50 ms of idle
+constexpr std::uint16_t kFirstAddress = 100;
+constexpr std::int32_t kSerialClientAddress = 200;
+// The client library's whole budget for one exchange: 3 attempts of 1000 ms.
+constexpr auto kFloorTimeout = 3000ms;
+
+// One exchange; true when a right answer came.
+using Exchange = std::function<bool()>;
+
+bool ParsePositive(const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && out > 0;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        double value = 0;
+        if (i + 1 >= argc || !ParsePositive(argv[i + 1], value))
+            throw std::runtime_error("usage: vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K]");
+        ++i;
+        if (name == "--exchanges")
+            options.exchanges = static_cast<int>(value);
+        else if (name == "--seconds")
+            options.seconds = value;
+        else if (name == "--clients")
+            options.clients = static_cast<int>(value);
+        else
+            throw std::runtime_error("unknown option " + name);
+    }
+    return options;
+}
+
+// The request of ReadTripValues as the client library builds it, for the
+// floor, and the check of its answer.
+class TripValuesRequest {
+public:
+    std::vector<std::uint8_t> Next()
+    {
+        const auto sizes = zek::ProcedurePayloadSizes(zek::kCallwire32, zek::kProcReadTripValues);
+        std::vector<std::uint8_t> frame(rpc::kRpcHeaderSize + sizes.request, 0);
+        rpc::WriteRpcHeader(frame.data(), {zek::kProcReadTripValues, 0, ++call_count_});
+        return frame;
+    }
+
+    bool IsAnswer(const FrameBlock& block) const
+    {
+        const auto sizes = zek::ProcedurePayloadSizes(zek::kCallwire32, zek::kProcReadTripValues);
+        if (block.length != static_cast<std::uint32_t>(rpc::kRpcHeaderSize + sizes.answer))
+            return false;
+        const rpc::RpcHeader header = rpc::ReadRpcHeader(block.data.data());
+        return header.function_index == zek::kProcReadTripValues && header.function_error_code == 0 &&
+               header.call_count == call_count_;
+    }
+
+private:
+    std::uint16_t call_count_ = 0xFFFF;
+};
+
+Exchange ChainExchange(chain::LoadedClient& client)
+{
+    return [&client] {
+        std::uint8_t trip[zek::kTripRecordSize];
+        return client->ReadTripValues(trip) == 0;
+    };
+}
+
+Exchange FloorExchange(CDirectLine& line, std::int32_t address)
+{
+    return [&line, address, request = TripValuesRequest()]() mutable {
+        FrameBlock answer;
+        return line.Exchange(address, request.Next(), kFloorTimeout, answer) && request.IsAnswer(answer);
+    };
+}
+
+Exchange SerialServerExchange(CSerialServerClient& client)
+{
+    return [&client, request = TripValuesRequest()]() mutable {
+        FrameBlock answer;
+        return client.Exchange(request.Next(), kFloorTimeout, answer) && request.IsAnswer(answer);
+    };
+}
+
+struct Side {
+    std::string name;
+    Exchange exchange;
+    std::vector<double> ms;
+};
+
+double TimedMs(const Side& side)
+{
+    const auto start = Clock::now();
+    Require(side.exchange(), "an exchange failed: " + side.name);
+    return ElapsedMs(start);
+}
+
+// The sides take turns, so that the load of the machine falls on all alike.
+// The first side is the chain, the last the floor.
+void CompareExchangeTimes(std::vector<Side> sides, int count)
+{
+    for (int i = 0; i < kWarmUpExchanges; ++i) {
+        for (const Side& side : sides)
+            TimedMs(side);
+    }
+    for (int i = 0; i < count; ++i) {
+        StopIfInterrupted();
+        for (Side& side : sides)
+            side.ms.push_back(TimedMs(side));
+    }
+    std::printf("\n1. Exchange time, ReadTripValues (6-byte request, 14-byte answer), the sides in turns\n");
+    std::printf("%s\n", SummaryHeader("ms").c_str());
+    std::vector<Summary> summaries;
+    for (const Side& side : sides) {
+        summaries.push_back(Summarise(side.ms));
+        std::printf("%s\n", SummaryRow(side.name, summaries.back()).c_str());
+    }
+    const Summary& c = summaries.front();
+    const Summary& f = summaries.back();
+    std::printf("  chain / floor: median %.4f, p99 %.4f\n", c.median / f.median, c.p99 / f.p99);
+    for (std::size_t i = 0; i + 1 < sides.size(); ++i) {
+        std::printf("  %s over the floor: median %.3f ms, p99 %.3f ms\n", sides[i].name.c_str(),
+                    summaries[i].median - f.median, summaries[i].p99 - f.p99);
+    }
+}
+
+// The timed exchanges of the serial line server's client, by phase.
+void PrintPhases(const std::vector<ExchangePhases>& all)
+{
+    const std::vector<ExchangePhases> timed(all.begin() + std::min<std::size_t>(kWarmUpExchanges, all.size()),
+                                            all.end());
+    const auto phase = [&](double ExchangePhases::*field) {
+        std::vector<double> ms;
+        for (const ExchangePhases& p : timed)
+            ms.push_back(p.*field);
+        return Summarise(ms);
+    };
+    std::printf("\n   The serial line server's client by phase\n%s\n", SummaryHeader("ms").c_str());
+    std::printf("%s\n", SummaryRow("ZEKSendFrame call", phase(&ExchangePhases::send_ms)).c_str());
+    std::printf("%s\n", SummaryRow("until the event is set", phase(&ExchangePhases::wait_ms)).c_str());
+    std::printf("%s\n", SummaryRow("ZEKReceiveFrame call", phase(&ExchangePhases::fetch_ms)).c_str());
+}
+
+struct Rate {
+    long exchanges = 0;
+    long failures = 0;
+    double per_second = 0;
+};
+
+// Runs every exchange in a thread of its own, over and over, for the time.
+Rate Sustain(const std::vector<Exchange>& exchanges, double seconds)
+{
+    std::atomic<long> done{0}, failed{0};
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> threads;
+    for (const Exchange& exchange : exchanges) {
+        threads.emplace_back([&, exchange] {
+            while (Clock::now() < end && !InterruptRequested())
+                (exchange() ? done : failed).fetch_add(1);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    StopIfInterrupted();
+    const double elapsed_s = ElapsedMs(start) / 1000.0;
+    return {done.load(), failed.load(), static_cast<double>(done.load()) / elapsed_s};
+}
+
+void PrintRate(const char* name, const Rate& rate)
+{
+    std::printf("  %-34s %8.2f /s  (%ld exchanges, %ld failed)\n", name, rate.per_second, rate.exchanges,
+                rate.failures);
+    Require(rate.failures == 0 && rate.exchanges > 0, std::string("sustained exchanges failed: ") + name);
+}
+
+std::uint16_t Address(int index)
+{
+    return static_cast<std::uint16_t>(kFirstAddress + 2 * index);
+}
+
+// The first client is the one of the comparison; the others get address
+// pairs of their own, as relay-sim answers at the request address + 1.
+void MeasureThroughput(chain::Chain& road, chain::LoadedClient& first, CDirectLine& floor_line,
+                       const Options& options)
+{
+    std::vector<std::unique_ptr<chain::LoadedClient>> more;
+    std::vector<Exchange> chain_side{ChainExchange(first)};
+    std::vector<Exchange> floor_side{FloorExchange(floor_line, Address(0))};
+    for (int i = 1; i < options.clients; ++i) {
+        more.push_back(road.Load("libCallwire32.so", Address(i), static_cast<std::uint16_t>(Address(i) + 1)));
+        Require(more.back()->ok(), "no client from libCallwire32.so");
+        Require(ChainExchange(*more.back())(), "a further client cannot talk to the relay");
+        chain_side.push_back(ChainExchange(*more.back()));
+        floor_side.push_back(FloorExchange(floor_line, Address(i)));
+    }
+    std::printf("\n2. Exchanges per second, each client exchanging back to back for %.1f s\n", options.seconds);
+    const std::string many = " (" + std::to_string(options.clients) + " clients)";
+    PrintRate("chain (1 client)", Sustain({chain_side.front()}, options.seconds));
+    PrintRate("floor (1 client)", Sustain({floor_side.front()}, options.seconds));
+    PrintRate(("chain" + many).c_str(), Sustain(chain_side, options.seconds));
+    PrintRate(("floor" + many).c_str(), Sustain(floor_side, options.seconds));
+}
+
+// A call that every server refuses at once: a frame block for a client id
+// nobody registered. It costs what one hop of a frame costs on the bus:
+// back to back, and after the caller and the server slept as long as they do
+// while a frame is on the line.
+template <typename Proxy, typename Call>
+Summary RefusedCallMicros(sdbus::IConnection& connection, Call call, int count, std::chrono::milliseconds idle)
+{
+    Proxy proxy(connection);
+    const vlkbus::BusFrame frame = vlkbus::ToBusFrame(FrameBlock{});
+    constexpr std::int32_t kNobody = 0x7FFFFF00;
+    std::vector<double> micros;
+    for (int i = 0; i < count; ++i) {
+        StopIfInterrupted();
+        std::this_thread::sleep_for(idle);
+        const auto start = Clock::now();
+        const bool accepted = (proxy.*call)(kNobody, frame);
+        micros.push_back(ElapsedMs(start) * 1000.0);
+        Require(!accepted, "a server accepted a frame of an unknown client");
+    }
+    return Summarise(micros);
+}
+
+void MeasureBusCalls(chain::Chain& road)
+{
+    std::printf("\n3. One bus call with a frame block (refused: unknown client), round trip\n");
+    std::printf("%s\n", SummaryHeader("us").c_str());
+    for (const auto& [label, idle, count] : {std::tuple{"", 0ms, kBusCalls}, {", 50 ms idle", 50ms, kIdleBusCalls}}) {
+        const auto hub = RefusedCallMicros<vlkbus::HubClient>(road.connection(), &vlkbus::HubClient::CDSendFrame,
+                                                              count, idle);
+        std::printf("%s\n", SummaryRow(std::string("framehub CDSendFrame") + label, hub).c_str());
+        const auto serial = RefusedCallMicros<vlkbus::SerialClient>(road.connection(),
+                                                                    &vlkbus::SerialClient::ZEKSendFrame, count, idle);
+        std::printf("%s\n", SummaryRow(std::string("uartgate ZEKSendFrame") + label, serial).c_str());
+    }
+}
+
+void MeasureMemory(const chain::Chain& road)
+{
+    std::printf("\n4. Memory of the servers after the exchanges above\n%s\n", MemoryHeader().c_str());
+    for (const auto& [label, name] : {std::pair{"framehub", vlkbus::kHubName}, {"uartgate", vlkbus::kSerialName}}) {
+        const auto pid = road.bus().NameOwnerPid(name);
+        Require(pid.has_value(), std::string(label) + " does not run");
+        const auto memory = ReadProcessMemory(*pid);
+        Require(memory.has_value(), std::string("cannot read the memory of ") + label);
+        std::printf("%s\n", MemoryRow(label, *memory).c_str());
+    }
+}
+
+void Run(const Options& options)
+{
+    chain::Chain road({24, {}});
+    Require(road.ConnectLine(), "the serial line server did not open the relay's line");
+    auto client = road.Load("libCallwire32.so");
+    Require(client->ok(), "no client from libCallwire32.so");
+    std::uint16_t version = 0;
+    char label[64] = {};
+    std::uint8_t type = 0;
+    Require((*client)->ReadDeviceInfo(&version, label, &type) == 0, "the chain does not reach the relay");
+
+    chain::RelaySim floor_relay({24, {}}, road.env().root(), "floor-relay");
+    CDirectLine floor_line(floor_relay.line_path());
+
+    {
+        // Its own address pair, so that the hub gets none of its answers.
+        CSerialServerClient serial_client(road.bus().address(), kSerialClientAddress);
+        CompareExchangeTimes({{"chain", ChainExchange(*client), {}},
+                              {"serial line server only", SerialServerExchange(serial_client), {}},
+                              {"floor (direct to the pty)", FloorExchange(floor_line, Address(0)), {}}},
+                             options.exchanges);
+        PrintPhases(serial_client.phases());
+    }
+    MeasureThroughput(road, *client, floor_line, options);
+    MeasureBusCalls(road);
+    MeasureMemory(road);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmark("vlk-bench-exchange", [&] { Run(ParseOptions(argc, argv)); });
+}

@@ -1,0 +1,60 @@
+#include "process_memory.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+// The value in kB of the line "<field>: <value> kB" of a /proc file.
+std::optional<long> ReadKib(const std::string& file, const std::string& field)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) != 0)
+            continue;
+        std::istringstream value(line.substr(field.size() + 1));
+        long kib = 0;
+        if (value >> kib)
+            return kib;
+    }
+    return std::nullopt;
+}
+
+double Mib(long kib)
+{
+    return static_cast<double>(kib) / 1024.0;
+}
+
+}  // namespace
+
+std::optional<ProcessMemory> ReadProcessMemory(pid_t pid)
+{
+    const std::string base = "/proc/" + std::to_string(pid) + "/";
+    const auto rss = ReadKib(base + "smaps_rollup", "Rss");
+    const auto pss = ReadKib(base + "smaps_rollup", "Pss");
+    const auto peak = ReadKib(base + "status", "VmHWM");
+    if (!rss || !pss || !peak)
+        return std::nullopt;
+    return ProcessMemory{*rss, *pss, *peak};
+}
+
+std::string MemoryHeader()
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-32s %9s %9s %9s   (MiB)", "", "RSS", "PSS", "peak RSS");
+    return line;
+}
+
+std::string MemoryRow(const std::string& name, const ProcessMemory& m)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "  %-32s %9.2f %9.2f %9.2f", name.c_str(), Mib(m.rss_kib), Mib(m.pss_kib),
+                  Mib(m.peak_rss_kib));
+    return line;
+}
+
+}  // namespace bench

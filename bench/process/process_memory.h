@@ -1,0 +1,26 @@
+#pragma once
+// Memory of a running process as the kernel reports it: resident and
+// proportional set size from /proc/<pid>/smaps_rollup, peak resident size
+// (VmHWM) from /proc/<pid>/status.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace bench {
+
+struct ProcessMemory {
+    long rss_kib = 0;       // resident now
+    long pss_kib = 0;       // resident, shared pages divided among their users
+    long peak_rss_kib = 0;  // highest resident size since the start
+};
+
+// Nothing when the process is gone or the files cannot be read.
+std::optional<ProcessMemory> ReadProcessMemory(pid_t pid);
+
+// "  name   rss  pss  peak" rows in MiB.
+std::string MemoryHeader();
+std::string MemoryRow(const std::string& name, const ProcessMemory& m);
+
+}  // namespace bench

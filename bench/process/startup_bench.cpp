@@ -1,0 +1,129 @@
+// vlk-bench-startup: how long framehub and uartgate take from the start of
+// their process to owning their bus name, started as D-Bus activation starts
+// them (-Embedding), each run a fresh process on a private bus; and their
+// memory once they own the name, before any client came.
+//
+//   vlk-bench-startup [--runs N]
+//
+// Exit status 0 when every run went through, 1 when one failed, 130 when
+// interrupted.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "dbus/clients.h"
+#include "run_guard.h"
+#include "process_memory.h"
+#include "stats.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+using namespace bench;
+using namespace std::chrono_literals;
+
+constexpr auto kStartBound = 20s;
+constexpr auto kStopBound = 10s;
+
+int ParseRuns(int argc, char** argv)
+{
+    if (argc == 1)
+        return 10;
+    const int runs = argc == 3 && std::string(argv[1]) == "--runs" ? std::atoi(argv[2]) : 0;
+    Require(runs > 0, "usage: vlk-bench-startup [--runs N]");
+    return runs;
+}
+
+// Asks the bus daemon, over one connection kept open, whether a name has an owner.
+class NameWatch {
+public:
+    explicit NameWatch(const std::string& address)
+        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
+          daemon_(sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus"))
+    {
+    }
+
+    bool Owned(const std::string& name)
+    {
+        bool owned = false;
+        daemon_->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
+        return owned;
+    }
+
+private:
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> daemon_;
+};
+
+struct Startup {
+    double ms = 0;
+    ProcessMemory memory;
+};
+
+// One start: from just before the fork until the name is owned.
+Startup StartOnce(const std::string& program, const std::string& bus_name, NameWatch& watch)
+{
+    Require(!watch.Owned(bus_name), bus_name + " is owned before the start");
+    const auto start = Clock::now();
+    testsupport::ChildProcess server({(testsupport::BuildBin() / program).string(), "-Embedding"});
+    while (!watch.Owned(bus_name)) {
+        Require(server.Running(), program + " ended before it owned " + bus_name);
+        Require(Clock::now() - start < kStartBound, program + " did not own " + bus_name + " in time");
+    }
+    Startup result{ElapsedMs(start), {}};
+    const auto memory = ReadProcessMemory(server.pid());
+    Require(memory.has_value(), "cannot read the memory of " + program);
+    result.memory = *memory;
+    server.Signal(SIGTERM);
+    const auto status = server.Wait(kStopBound);
+    Require(status.has_value(), program + " did not end on SIGTERM");
+    testsupport::WaitUntil([&] { return !watch.Owned(bus_name); });
+    return result;
+}
+
+void Measure(const std::string& program, const std::string& bus_name, int runs,
+             std::vector<std::string>& summary_rows, std::vector<std::string>& memory_rows)
+{
+    testsupport::TestEnvironment env;
+    testsupport::PrivateBus bus(env.service_dir());
+    NameWatch watch(bus.address());
+    std::vector<double> times;
+    std::optional<ProcessMemory> last;
+    for (int i = 0; i < runs; ++i) {
+        StopIfInterrupted();
+        const Startup run = StartOnce(program, bus_name, watch);
+        times.push_back(run.ms);
+        last = run.memory;
+    }
+    summary_rows.push_back(SummaryRow(program, Summarise(times)));
+    memory_rows.push_back(MemoryRow(program, *last));
+}
+
+void Run(int runs)
+{
+    std::vector<std::string> times, memory;
+    Measure("framehub", vlkbus::kHubName, runs, times, memory);
+    Measure("uartgate", vlkbus::kSerialName, runs, times, memory);
+    std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each\n", runs);
+    std::printf("%s\n", SummaryHeader("ms").c_str());
+    for (const std::string& row : times)
+        std::printf("%s\n", row.c_str());
+    std::printf("\n   Memory once the name is owned, no client yet (last run)\n%s\n", MemoryHeader().c_str());
+    for (const std::string& row : memory)
+        std::printf("%s\n", row.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmark("vlk-bench-startup", [&] { Run(ParseRuns(argc, argv)); });
+}

@@ -1,0 +1,176 @@
+// CDeviceClient against the whole chain: the libraries loaded by name as the
+// main program loads them, the frame hub and the serial line server started
+// by activation, relay-sim on a pseudo-terminal.
+
+#include "device/device_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testsupport/chain_fixture.h"
+#include "lang/zek_texts.h"
+
+namespace {
+
+using Block = std::array<std::uint8_t, 16>;
+
+std::string Hex(const Block& bytes)
+{
+    std::string out;
+    char two[3];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += two;
+    }
+    return out;
+}
+
+vlk::dt_parameter MakeBlock(std::int32_t hardware_type, std::uint8_t seed)
+{
+    vlk::dt_parameter p;
+    for (std::size_t i = 0; i < 15; ++i)
+        p.block[i] = static_cast<std::uint8_t>(seed + 5 * i);
+    p.hardware_type = hardware_type;
+    p.block[15] = vlk::ParameterChecksum(p);
+    return p;
+}
+
+class Messages {
+public:
+    CDeviceClient::MessageSink Sink()
+    {
+        return [this](const std::string& text) { texts.push_back(text); };
+    }
+    std::vector<std::string> texts;
+};
+
+TEST(DeviceClientLoading, ALibraryThatCannotServeLeavesTheWrapperWithoutAClient)
+{
+    struct Case {
+        const char* library;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"libCallwireMissing.so", {"Couldn't load dll"}},
+        {"libLinkcore.so", {}},  // loads, but has no CreateRpcZekClient
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        Messages shown;
+        CDeviceClient device(c.library, shown.Sink());
+        EXPECT_EQ(shown.texts, c.messages);
+        EXPECT_FALSE(device.HasClient());
+        EXPECT_EQ(device.load_error().empty(), c.messages.empty());
+        EXPECT_FALSE(device.TestConnection());
+        vlk::dt_parameter block = MakeBlock(3, 1);
+        const vlk::dt_parameter before = block;
+        EXPECT_EQ(device.ReadBlock(block), ReadBlockResult::NoClient);
+        EXPECT_FALSE(device.ReadParameters(block, 3));
+        EXPECT_EQ(block, before);
+        EXPECT_FALSE(device.WriteParameters(block));
+        EXPECT_EQ(device.GetHardwareType(), 0);
+    }
+}
+
+// Which library each connection test used and whether it passed.
+struct ConnectionTest {
+    std::string library;
+    bool passed;
+    std::uint32_t result;
+    friend bool operator==(const ConnectionTest&, const ConnectionTest&) = default;
+};
+
+TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
+{
+    struct Case {
+        int program;
+        std::vector<ConnectionTest> tests;
+    };
+    const Case cases[] = {
+        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        chain::Chain road({c.program, {}});
+        ASSERT_TRUE(road.ConnectLine());
+        std::vector<ConnectionTest> tests;
+        int announced = 0;
+        ConnectObserver observer;
+        observer.testing = [&](const CDeviceClient&) { ++announced; };
+        observer.tested = [&](const CDeviceClient& d, bool passed) {
+            tests.push_back({d.library_file(), passed, d.last_result()});
+        };
+        Messages shown;
+        const auto device = ConnectDevice(shown.Sink(), observer);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->library_file(), c.tests.back().library);
+        EXPECT_EQ(tests, c.tests);
+        EXPECT_EQ(announced, 2);
+        EXPECT_TRUE(shown.texts.empty());
+    }
+}
+
+class DeviceClientChain : public ::testing::Test {
+protected:
+    void Start(const Block& relay_block)
+    {
+        road_ = std::make_unique<chain::Chain>(
+            chain::Relay{24, {"--hardware", "6", "--block", Hex(relay_block)}});
+        ASSERT_TRUE(road_->ConnectLine());
+        device_ = ConnectDevice(shown_.Sink());
+        ASSERT_NE(device_, nullptr);
+    }
+
+    std::unique_ptr<chain::Chain> road_;
+    Messages shown_;
+    std::unique_ptr<CDeviceClient> device_;
+};
+
+TEST_F(DeviceClientChain, ReadsTheBlockWithTheRelaysHardwareTypeAndWritesAFreshChecksum)
+{
+    const vlk::dt_parameter relay = MakeBlock(6, 0x10);
+    ASSERT_NO_FATAL_FAILURE(Start(relay.block));
+
+    vlk::dt_parameter read;
+    read.range_type = 2;
+    ASSERT_EQ(device_->ReadBlock(read), ReadBlockResult::Ok);
+    EXPECT_EQ(read.block, relay.block);
+    EXPECT_EQ(read.hardware_type, 6);
+    EXPECT_EQ(read.range_type, vlk::range::kRelative);
+
+    // A stale checksum in the caller's block is replaced before sending.
+    vlk::dt_parameter edited = MakeBlock(6, 0x30);
+    const std::uint8_t fresh = edited.block[15];
+    edited.block[15] ^= 0x5A;
+    ASSERT_TRUE(device_->WriteParameters(edited));
+    edited.block[15] = fresh;
+    EXPECT_EQ(road_->StoredBlock(), edited.block);
+    EXPECT_TRUE(shown_.texts.empty());
+}
+
+TEST_F(DeviceClientChain, AWrongChecksumIsReportedAndTheMainProgramsReadWritesTheDefaults)
+{
+    vlk::dt_parameter relay = MakeBlock(6, 0x20);
+    relay.block[15] ^= 0xFF;
+    ASSERT_NO_FATAL_FAILURE(Start(relay.block));
+
+    vlk::dt_parameter block;
+    block.range_type = 3;
+    const vlk::dt_parameter untouched = block;
+    EXPECT_EQ(device_->ReadBlock(block), ReadBlockResult::ChecksumWrong);
+    EXPECT_EQ(block, untouched);
+    EXPECT_EQ(road_->StoredBlock(), Block{});  // the plain read wrote nothing
+
+    ASSERT_TRUE(device_->ReadParameters(block, 3));
+    EXPECT_EQ(shown_.texts, std::vector<std::string>{vlk::ZekResources().String(1454)});
+    vlk::dt_parameter defaults;
+    vlk::SetDefaultParameters(defaults, 3);
+    EXPECT_EQ(block, defaults);
+    EXPECT_EQ(road_->StoredBlock(), defaults.block);
+}
+
+}  // namespace

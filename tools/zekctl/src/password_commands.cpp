@@ -1,0 +1,135 @@
+// The two passwords of this PC, kept by the same password store as the main
+// program uses, in the machine settings (writable by root only). Changing or
+// deleting a password needs the current one, as the program's dialogs do.
+
+#include <unistd.h>
+
+#include "app/password_store.h"
+#include "password_input.h"
+#include "platform/registry.h"
+#include "support.h"
+
+namespace zekctl {
+
+namespace {
+
+constexpr const char* kFailedToSetPassword = "Failed to set Password!";
+
+class Store {
+public:
+    Store() : store_([this](const std::string& text) { messages_.push_back(text); }) {}
+    CPasswordStore* operator->() { return &store_; }
+    bool failed_to_write() const { return !messages_.empty(); }
+
+private:
+    std::vector<std::string> messages_;
+    CPasswordStore store_;
+};
+
+int SettingsFailure(Output& output)
+{
+    const std::string where = vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
+    const std::string why = geteuid() != 0
+                                ? "the machine settings in " + where + " can be written by root only: run this as root"
+                                : "cannot write the machine settings in " + where;
+    return Fail(output, std::string(kFailedToSetPassword) + " (" + why + ")", kSettingsFailed);
+}
+
+// A new password: asked twice on the terminal, never empty.
+int NewPassword(const Arguments& args, const std::string& prompt, std::string& password, Output& output)
+{
+    if (const int status = GetPassword(args, {"password-file", prompt, true}, password, output); status != kOk)
+        return status;
+    if (password.empty())
+        return Fail(output, "an empty password is not accepted", kPasswordRefused);
+    return kOk;
+}
+
+int NoArguments(const Arguments& args, Output& output)
+{
+    return args.positional.empty() ? kOk : Fail(output, "password commands take no arguments, only options");
+}
+
+}  // namespace
+
+int PasswordSetWrite(const Arguments& args, Output& output)
+{
+    if (const int status = NoArguments(args, output); status != kOk)
+        return status;
+    Store store;
+    std::string password;
+    if (store->HasWritePassword()) {
+        if (const int status =
+                GetPassword(args, {"old-password-file", "current write password: ", false}, password, output);
+            status != kOk)
+            return status;
+        if (!store->CheckWritePassword(password))
+            return Fail(output, "the current write password is wrong; nothing was changed", kPasswordRefused);
+    }
+    if (const int status = NewPassword(args, "new write password: ", password, output); status != kOk)
+        return status;
+    if (!store->SetWritePassword(password))
+        return SettingsFailure(output);
+    output.out = "write password set\n";
+    return kOk;
+}
+
+int PasswordDeleteWrite(const Arguments& args, Output& output)
+{
+    if (const int status = NoArguments(args, output); status != kOk)
+        return status;
+    Store store;
+    if (!store->HasWritePassword()) {
+        output.out = "no write password is set\n";
+        return kOk;
+    }
+    std::string password;
+    if (const int status = GetPassword(args, {"password-file", "current write password: ", false}, password, output);
+        status != kOk)
+        return status;
+    if (!store->CheckWritePassword(password))
+        return Fail(output, "the write password is wrong; nothing was changed", kPasswordRefused);
+    if (!store->DeleteWritePassword())
+        return SettingsFailure(output);
+    output.out = "write password deleted\n";
+    return kOk;
+}
+
+int PasswordSetIGr(const Arguments& args, Output& output)
+{
+    if (const int status = NoArguments(args, output); status != kOk)
+        return status;
+    Store store;
+    std::string password;
+    if (const int status = GetPassword(args, {"old-password-file", "current I>> password: ", false}, password, output);
+        status != kOk)
+        return status;
+    if (!store->CheckIGrPassword(password)) {
+        if (store.failed_to_write())
+            return SettingsFailure(output);
+        return Fail(output, "the current I>> password is wrong; nothing was changed", kPasswordRefused);
+    }
+    if (const int status = NewPassword(args, "new I>> password: ", password, output); status != kOk)
+        return status;
+    if (!store->SetIGrPassword(password))
+        return SettingsFailure(output);
+    output.out = "I>> password set\n";
+    return kOk;
+}
+
+int PasswordSeedInitial(const Arguments& args, Output& output)
+{
+    if (const int status = NoArguments(args, output); status != kOk)
+        return status;
+    std::string password;
+    if (const int status = NewPassword(args, "initial I>> password of this installation: ", password, output);
+        status != kOk)
+        return status;
+    Store store;
+    if (!store->SeedInitialIGrPassword(password))
+        return SettingsFailure(output);
+    output.out = "initial I>> password stored\n";
+    return kOk;
+}
+
+}  // namespace zekctl

@@ -1,0 +1,189 @@
+#include "password_input.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "app/password_store.h"
+#include "support.h"
+
+namespace zekctl {
+
+namespace {
+
+// The terminal's settings while echo is off, for the signal handler that
+// puts them back when the user interrupts the prompt.
+int g_tty = -1;
+termios g_saved_tty{};
+constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
+extern "C" void RestoreTtyAndDie(int signal_number)
+{
+    tcsetattr(g_tty, TCSANOW, &g_saved_tty);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+// Echo off on the terminal for the life of the object; the old settings and
+// signal actions come back at its end.
+class EchoOff {
+public:
+    explicit EchoOff(int tty) : tty_(tty)
+    {
+        if (tcgetattr(tty, &saved_) != 0)
+            return;
+        g_tty = tty;
+        g_saved_tty = saved_;
+        struct sigaction action {};
+        action.sa_handler = RestoreTtyAndDie;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i)
+            sigaction(kRestoringSignals[i], &action, &old_actions_[i]);
+        termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        active_ = tcsetattr(tty, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff()
+    {
+        if (g_tty != tty_)
+            return;
+        tcsetattr(tty_, TCSAFLUSH, &saved_);
+        for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i)
+            sigaction(kRestoringSignals[i], &old_actions_[i], nullptr);
+        g_tty = -1;
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    bool active() const { return active_; }
+
+private:
+    int tty_;
+    termios saved_{};
+    struct sigaction old_actions_[std::size(kRestoringSignals)] {};
+    bool active_ = false;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// One line from the terminal without its end; false at the end of input.
+bool ReadTtyLine(int tty, std::string& line)
+{
+    line.clear();
+    for (;;) {
+        char c = 0;
+        const ssize_t n = read(tty, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+bool AskOnTty(const std::string& prompt, std::string& password, Output& output)
+{
+    const Fd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (tty.get() < 0) {
+        Fail(output, "no terminal to ask for the password on (" + std::string(std::strerror(errno)) +
+                         "): give it with --password-file");
+        return false;
+    }
+    const EchoOff quiet(tty.get());
+    if (!quiet.active()) {
+        Fail(output, "cannot switch off the echo of the terminal: give the password with --password-file");
+        return false;
+    }
+    WriteAll(tty.get(), prompt);
+    if (!ReadTtyLine(tty.get(), password)) {
+        Fail(output, "no password given");
+        return false;
+    }
+    return true;
+}
+
+bool ReadPasswordFile(const std::string& file, std::string& password, Output& output)
+{
+    bool read = false;
+    if (file == "-") {
+        read = static_cast<bool>(std::getline(std::cin, password));
+    } else {
+        std::ifstream in(file);
+        read = in && std::getline(in, password);
+    }
+    if (!read) {
+        Fail(output, file == "-" ? "no password on standard input" : "cannot read a password from '" + file + "'");
+        return false;
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return true;
+}
+
+}  // namespace
+
+int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& password, Output& output)
+{
+    if (args.options.contains(how.file_option))
+        return ReadPasswordFile(OptionText(args, how.file_option), password, output) ? kOk : kBadInput;
+    if (!AskOnTty(how.prompt, password, output))
+        return kBadInput;
+    if (!how.twice)
+        return kOk;
+    std::string again;
+    if (!AskOnTty("again: ", again, output))
+        return kBadInput;
+    if (again != password)
+        return Fail(output, "the two entries differ; nothing was changed", kPasswordRefused);
+    return kOk;
+}
+
+int AcceptWritePassword(const Arguments& args, Output& output)
+{
+    CPasswordStore store;
+    if (!store.HasWritePassword())
+        return kOk;
+    std::string password;
+    if (const int status = GetPassword(args, {"password-file", "write password: ", false}, password, output);
+        status != kOk)
+        return status;
+    if (!store.CheckWritePassword(password))
+        return Fail(output, "the write password is wrong; nothing was written", kPasswordRefused);
+    return kOk;
+}
+
+}  // namespace zekctl

@@ -1,0 +1,27 @@
+#pragma once
+// Passwords for zekctl: from a file that an option names, or asked on the
+// terminal without echo. They are kept in memory only as long as the
+// command runs and never printed.
+
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+
+namespace zekctl {
+
+struct PasswordPrompt {
+    std::string_view file_option;  // "password-file": its first line is the password ("-": stdin)
+    std::string prompt;            // asked on /dev/tty when the option is not given
+    bool twice = false;            // a new password: asked a second time, both must match
+};
+
+// kOk, or the status of the Fail: no terminal or an unreadable file
+// (kBadInput), two entries that differ (kPasswordRefused).
+int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& password, Output& output);
+
+// Asks for the write password when one is set and checks it with the
+// password store; kOk when the write may go on, else the failure's status.
+int AcceptWritePassword(const Arguments& args, Output& output);
+
+}  // namespace zekctl

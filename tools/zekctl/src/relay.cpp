@@ -1,0 +1,100 @@
+#include "relay.h"
+
+#include <array>
+#include <string_view>
+
+#include "lang/zek_texts.h"
+#include "linkcore/link_errors.h"
+#include "rpc_basis/rpc_result.h"
+#include "support.h"
+
+namespace zekctl {
+
+namespace {
+
+constexpr std::uint32_t kCannotConnectMessage = 1449;
+
+struct Meaning {
+    std::uint32_t code;
+    std::string_view words;
+};
+
+// What a code tells the user beyond its name.
+constexpr std::array kMeanings{
+    Meaning{rpc::kRpcTimeout, "no relay answers"},
+    Meaning{rpc::kRpcMalformedAnswer, "the relay's answer does not fit the request"},
+    Meaning{rpc::kRpcWrongServer, "wrong program on the relay"},
+    Meaning{rpc::kRpcLinkNotActive, "the library has no link to the frame hub"},
+    Meaning{linkcore::kLinkNoBus, "no session bus"},
+    Meaning{linkcore::kLinkHubUnreachable, "link to the hub lost"},
+    Meaning{linkcore::kLinkRegistrationRefused, "link to the hub lost"},
+    Meaning{linkcore::kLinkFrameRefused, "link to the hub lost"},
+    Meaning{linkcore::kLinkNotOpen, "link to the hub lost"},
+};
+
+std::string TestOutcome(const CDeviceClient& device, bool passed)
+{
+    if (passed)
+        return "ok";
+    if (!device.HasClient())
+        return device.load_error().empty() ? "no CreateRpcZekClient in the library" : device.load_error();
+    return ResultInWords(device.last_result());
+}
+
+}  // namespace
+
+std::string ResultInWords(std::uint32_t code)
+{
+    const std::string name = rpc::RpcResultText(code);
+    for (const Meaning& m : kMeanings) {
+        if (m.code == code)
+            return std::string(m.words) + " (" + name + ")";
+    }
+    return name;
+}
+
+std::string LastFailure(const CDeviceClient& device)
+{
+    return TestOutcome(device, false);
+}
+
+std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
+{
+    std::string outcomes;
+    ConnectObserver observer;
+    observer.testing = [&](const CDeviceClient& device) {
+        Note(output, "connecting through " + device.library_file() + " ...");
+    };
+    observer.tested = [&](const CDeviceClient& device, bool passed) {
+        const std::string outcome = TestOutcome(device, passed);
+        Note(output, device.library_file() + ": " + outcome);
+        if (!passed)
+            outcomes += (outcomes.empty() ? "" : "; ") + device.library_file() + ": " + outcome;
+    };
+    const auto show = [&](const std::string& text) { Note(output, text); };
+    auto device = ConnectDevice(show, observer);
+    if (!device)
+        Fail(output, vlk::ZekResources().String(kCannotConnectMessage) + " (" + outcomes + ")", kDeviceFailed);
+    return device;
+}
+
+bool ReadRelayBlock(CDeviceClient& device, vlk::dt_parameter& block, Output& output)
+{
+    vlk::dt_parameter read;
+    switch (device.ReadBlock(read)) {
+    case ReadBlockResult::Ok:
+        block = read;
+        return true;
+    case ReadBlockResult::ChecksumWrong:
+        Fail(output, "checksum wrong: the relay's parameter block does not match its checksum; nothing was written",
+             kDeviceFailed);
+        return false;
+    case ReadBlockResult::NoClient:
+    case ReadBlockResult::ReadFailed:
+        break;
+    }
+    Fail(output, "cannot read the relay's parameters: " + LastFailure(device), kDeviceFailed);
+    return false;
+}
+
+}  // namespace zekctl

@@ -1,0 +1,181 @@
+// Commands that talk to the relay through a device client library, as the
+// main program does: connect, read with the checksum check, write with a
+// fresh checksum.
+
+#include <algorithm>
+
+#include "lang/zek_texts.h"
+#include "model/parameter_file.h"
+#include "password_input.h"
+#include "relay.h"
+#include "support.h"
+#include "tables.h"
+
+namespace zekctl {
+
+namespace {
+
+constexpr std::uint32_t kWriteFailedMessage = 1453;
+constexpr std::uint32_t kHardwareMismatchMessage = 57363;
+constexpr const char* kRelayWord = "relay";
+
+// The hardware type from the device information; 0 (with a note) when it
+// cannot be read, as the main program takes it.
+std::int32_t RelayHardwareType(CDeviceClient& device, Output& output)
+{
+    DeviceInfo info;
+    if (device.ReadDeviceInfo(info))
+        return info.hardware_type;
+    Note(output, "device information not read (" + LastFailure(device) + "): hardware type 0");
+    return vlk::hardware::kNone;
+}
+
+// The bytes that the library in use carries: Callwire8 moves bytes 0..9
+// and the checksum only, and reads bytes 10..14 back as zero.
+std::array<std::uint8_t, 16> CarriedBytes(const CDeviceClient& device, vlk::dt_parameter block)
+{
+    block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+    if (device.library_file() == kCallwire8Library)
+        std::fill(block.block.begin() + 10, block.block.begin() + 15, 0);
+    return block.block;
+}
+
+}  // namespace
+
+int Info(const Arguments& args, Output& output)
+{
+    if (!args.positional.empty())
+        return Fail(output, "info takes no arguments");
+    const auto device = ConnectRelay(output);
+    if (!device)
+        return kDeviceFailed;
+    DeviceInfo info;
+    if (!device->ReadDeviceInfo(info))
+        return Fail(output, "cannot read the device information: " + LastFailure(*device), kDeviceFailed);
+    output.out = "library\t" + device->library_file() + "\n" +
+                 "version\t" + std::to_string(info.version) + "\n" +
+                 "label\t" + info.label + "\n" +
+                 "hardware type\t" + std::to_string(info.hardware_type) + "\n" +
+                 "family\t" + vlk::ZekResources().String(vlk::FamilyNameId(info.hardware_type)) + "\n";
+    return kOk;
+}
+
+int Read(const Arguments& args, Output& output)
+{
+    std::int32_t range = vlk::range::kRelative;
+    if (!args.positional.empty())
+        return Fail(output, "read takes no FILE; write the set to one with -o FILE");
+    if (!RangeOption(args, range, output))
+        return kBadInput;
+    const auto device = ConnectRelay(output);
+    if (!device)
+        return kDeviceFailed;
+    vlk::dt_parameter block;
+    if (!ReadRelayBlock(*device, block, output))
+        return kDeviceFailed;
+    block.range_type = range;
+    const std::string file = OptionText(args, "output");
+    if (file.empty()) {
+        output.out = ParameterTable(block);
+        return kOk;
+    }
+    std::error_code error;
+    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
+        return Fail(output, "cannot write '" + file + "': " + error.message());
+    Note(output, "the relay's parameters are in '" + file + "'");
+    return kOk;
+}
+
+int Write(const Arguments& args, Output& output)
+{
+    if (args.positional.size() != 1)
+        return Fail(output, "write needs one FILE");
+    const std::string& file = args.positional[0];
+    vlk::dt_parameter block;
+    if (!LoadFile(file, block, output))
+        return kBadInput;
+    if (const int status = AcceptWritePassword(args, output); status != kOk)
+        return status;
+    const auto device = ConnectRelay(output);
+    if (!device)
+        return kDeviceFailed;
+    const std::int32_t relay_type = RelayHardwareType(*device, output);
+    if (relay_type != block.hardware_type) {
+        return Fail(output,
+                    vlk::ZekResources().String(kHardwareMismatchMessage) + " (the file's hardware type is " +
+                        std::to_string(block.hardware_type) + ", the relay's " + std::to_string(relay_type) + ")",
+                    kBadInput);
+    }
+    if (!device->WriteParameters(block)) {
+        return Fail(output, vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device),
+                    kDeviceFailed);
+    }
+    vlk::dt_parameter back;
+    if (!ReadRelayBlock(*device, back, output))
+        return kDeviceFailed;
+    const auto sent = CarriedBytes(*device, block);
+    if (back.block != sent) {
+        return Fail(output, "the relay reads back " + HexBytes(back.block.data(), 16) + " after " +
+                                HexBytes(sent.data(), 16) + " was written",
+                    kDeviceFailed);
+    }
+    output.out = "written '" + file + "' to the relay and read back equal\n";
+    return kOk;
+}
+
+int Trip(const Arguments& args, Output& output)
+{
+    if (args.options.contains("hex"))
+        return TripFromHex(args, output);
+    if (!args.positional.empty())
+        return Fail(output, "trip takes no FILE");
+    if (args.options.contains("hardware"))
+        return Fail(output, "--hardware goes with --hex only: the relay reports its own");
+    std::int32_t range = vlk::range::kRelative;
+    if (!RangeOption(args, range, output))
+        return kBadInput;
+    const auto device = ConnectRelay(output);
+    if (!device)
+        return kDeviceFailed;
+    const std::int32_t hardware = RelayHardwareType(*device, output);
+    std::uint8_t raw[10] = {};
+    if (!device->ReadTripValues(raw))
+        return Fail(output, "cannot read the trip values: " + LastFailure(*device), kDeviceFailed);
+    vlk::TripValueRecord record;
+    std::copy(std::begin(raw), std::end(raw), record.begin());
+    output.out = TripTable(record, hardware, range);
+    return kOk;
+}
+
+int Diff(const Arguments& args, Output& output)
+{
+    if (args.positional.size() != 2)
+        return Fail(output, "diff needs two sets: FILE or relay, each");
+    std::array<vlk::dt_parameter, 2> sets;
+    const std::array<bool, 2> relay = {args.positional[0] == kRelayWord, args.positional[1] == kRelayWord};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!relay[i] && !LoadFile(args.positional[i], sets[i], output))
+            return kBadInput;
+    }
+    // The relay has no range type: --range, else the file's beside it, else relative.
+    std::int32_t range = relay[0] && relay[1] ? vlk::range::kRelative : sets[relay[0] ? 1 : 0].range_type;
+    if (args.options.contains("range") && !RangeOption(args, range, output))
+        return kBadInput;
+    if (relay[0] || relay[1]) {
+        const auto device = ConnectRelay(output);
+        vlk::dt_parameter block;
+        if (!device || !ReadRelayBlock(*device, block, output))
+            return kDeviceFailed;
+        block.range_type = range;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (relay[i])
+                sets[i] = block;
+        }
+    }
+    const auto rows = DifferingRows(sets[0], sets[1]);
+    for (const RowDifference& row : rows)
+        output.out += row.name + "\t" + row.first + "\t" + row.second + "\n";
+    return rows.empty() ? kOk : kDiffer;
+}
+
+}  // namespace zekctl

@@ -1,0 +1,103 @@
+#include "support.h"
+
+#include <cstdio>
+
+#include "model/parameter_file.h"
+
+namespace zekctl {
+
+int Fail(Output& output, const std::string& message, int status)
+{
+    output.out.clear();
+    output.err += "zekctl: " + message + "\n";
+    return status;
+}
+
+void Note(Output& output, const std::string& text)
+{
+    if (output.progress)
+        output.progress(text);
+}
+
+bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output)
+{
+    const auto it = args.options.find(name);
+    if (it == args.options.end())
+        return true;
+    const auto number = ParseInt32(it->second);
+    if (!number) {
+        Fail(output, "--" + std::string(name) + " needs a whole number, not '" + it->second + "'");
+        return false;
+    }
+    value = *number;
+    return true;
+}
+
+bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output)
+{
+    if (!args.options.contains(name)) {
+        Fail(output, "--" + std::string(name) + " is required here");
+        return false;
+    }
+    return OptionalNumber(args, name, value, output);
+}
+
+bool RangeOption(const Arguments& args, std::int32_t& range, Output& output)
+{
+    std::int32_t value = range;
+    if (!OptionalNumber(args, "range", value, output))
+        return false;
+    if (value < vlk::range::kW1 || value > vlk::range::kRelative) {
+        Fail(output, "--range must be 1..6 (W1..W6) or 7 (relative), not " + std::to_string(value));
+        return false;
+    }
+    range = value;
+    return true;
+}
+
+bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_t>& value, Output& output)
+{
+    const std::string& text = args.options.find("hex")->second;
+    const auto parsed = ParseHex(text, bytes);
+    if (!parsed) {
+        Fail(output, "--hex needs exactly " + std::to_string(2 * bytes) + " hex digits, not '" + text + "'");
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+
+std::string OptionText(const Arguments& args, std::string_view name)
+{
+    const auto it = args.options.find(name);
+    return it == args.options.end() ? std::string() : it->second;
+}
+
+bool LoadFile(const std::string& file, vlk::dt_parameter& block, Output& output)
+{
+    std::error_code error;
+    switch (vlk::ReadParameterFile(file, block, &error)) {
+    case vlk::ParameterFileRead::kOk:
+        return true;
+    case vlk::ParameterFileRead::kCannotOpen:
+        Fail(output, "cannot open '" + file + "': " + error.message());
+        return false;
+    case vlk::ParameterFileRead::kWrongFile:
+        break;
+    }
+    Fail(output, "'" + file + "' is not a parameter file");
+    return false;
+}
+
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    std::string out;
+    char two[3];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        out += two;
+    }
+    return out;
+}
+
+}  // namespace zekctl

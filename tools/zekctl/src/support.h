@@ -1,0 +1,39 @@
+#pragma once
+// Helpers that every command uses: failing with a status and a message,
+// notes on the progress stream, and the readers of options and files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "model/parameter_block.h"
+
+namespace zekctl {
+
+// Drops what the command printed so far, adds "zekctl: MESSAGE" to err and
+// returns status.
+int Fail(Output& output, const std::string& message, int status = kBadInput);
+
+// A line on the progress stream (stderr), at once.
+void Note(Output& output, const std::string& text);
+
+// --NAME as an i32 into value when given; false (after Fail) when it is no number.
+bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output);
+// As OptionalNumber, but the option must be there.
+bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output);
+// --range N (1..6 = W1..W6, 7 = relative) into range when given.
+bool RangeOption(const Arguments& args, std::int32_t& range, Output& output);
+// --hex as exactly `bytes` bytes.
+bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_t>& value, Output& output);
+// The option's value, or "" when it is not given.
+std::string OptionText(const Arguments& args, std::string_view name);
+
+// Reads a PC parameter file; false (after Fail) when it cannot be read.
+bool LoadFile(const std::string& file, vlk::dt_parameter& block, Output& output);
+
+// The 16 block bytes as hex digits.
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count);
+
+}  // namespace zekctl

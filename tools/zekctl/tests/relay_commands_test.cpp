@@ -1,0 +1,299 @@
+// The real zekctl binary against the whole chain: the device client
+// libraries loaded by name, linkcore, the frame hub and the serial line
+// server started by activation, relay-sim on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/password_store.h"
+#include "testsupport/chain_fixture.h"
+#include "model/parameter_file.h"
+#include "zekctl_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Block = std::array<std::uint8_t, 16>;
+using testsupport::RunResult;
+using zekctl_test::kSampleHex;
+using zekctl_test::Sample;
+using zekctl_test::Zekctl;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+vlk::dt_parameter SampleBlock()
+{
+    vlk::dt_parameter p;
+    EXPECT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::kOk);
+    return p;
+}
+
+// relay-sim of program 24 holding the sample's block as a hardware type 3 relay.
+chain::Relay SampleRelay(std::vector<std::string> more = {})
+{
+    std::vector<std::string> args = {"--hardware", "3", "--label", "ZEK1-1*E Version:", "--block", kSampleHex};
+    args.insert(args.end(), more.begin(), more.end());
+    return {24, args};
+}
+
+class ZekctlRelay : public ::testing::Test {
+protected:
+    void Start(const chain::Relay& relay)
+    {
+        road_.reset();  // its environment goes back before the next one is made
+        road_ = std::make_unique<chain::Chain>(relay);
+        ASSERT_TRUE(road_->ConnectLine());
+    }
+
+    std::string PutSet(const char* name, const vlk::dt_parameter& set)
+    {
+        const fs::path path = road_->env().root() / name;
+        EXPECT_EQ(vlk::WriteParameterFile(path, set), vlk::ParameterFileWrite::kOk);
+        return path.string();
+    }
+
+    std::string PutText(const char* name, const std::string& text)
+    {
+        const fs::path path = road_->env().root() / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    std::unique_ptr<chain::Chain> road_;
+};
+
+TEST_F(ZekctlRelay, InfoNamesTheLibraryTheDeviceAndItsFamily)
+{
+    struct Case {
+        chain::Relay relay;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{21, {"--label", "ZEK1-2/3*X Version:", "--version", "3"}},
+         "library\tlibCallwire8.so\nversion\t3\nlabel\tZEK1-2/3*X Version:\nhardware type\t4\nfamily\tZEK\n"},
+        {{24, {"--hardware", "6", "--label", "QOL1 Version:", "--version", "7"}},
+         "library\tlibCallwire32.so\nversion\t7\nlabel\tQOL1 Version:\nhardware type\t6\nfamily\tQOL\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_NO_FATAL_FAILURE(Start(c.relay));
+        const RunResult r = Zekctl({"info"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_TRUE(Contains(r.err, "connecting through libCallwire8.so ...")) << r.err;
+    }
+}
+
+TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const RunResult table = Zekctl({"read", "--range", "2"});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, Zekctl({"show", Sample().string()}).out);
+
+    const std::string file = (road_->env().root() / "read.zek").string();
+    const RunResult saved = Zekctl({"read", "-o", file});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    vlk::dt_parameter expected = SampleBlock();
+    expected.range_type = vlk::range::kRelative;  // the relay has none
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(ZekctlRelay, AWrongChecksumIsAnErrorAndNothingIsWrittenToTheRelay)
+{
+    Block bad = SampleBlock().block;
+    bad[15] ^= 0x01;
+    char hex[33];
+    for (std::size_t i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", bad[i]);
+    ASSERT_NO_FATAL_FAILURE(Start({24, {"--hardware", "3", "--block", hex}}));
+    const std::string file = (road_->env().root() / "read.zek").string();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"read"}, {"read", "-o", file},
+                                                 {"diff", Sample().string(), "relay"}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult r = Zekctl(args);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Contains(r.err, "checksum wrong")) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(road_->StoredBlock(), Block{});  // relay-sim's store holds only written blocks
+}
+
+TEST_F(ZekctlRelay, WriteSendsAFreshChecksumAndComparesTheReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    vlk::dt_parameter set = SampleBlock();
+    set.block[vlk::param_byte::kFactorI1] = 0x10;  // a stale checksum stays in the file
+    const std::string file = PutSet("edited.zek", set);
+
+    const RunResult r = Zekctl({"write", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "written '" + file + "' to the relay and read back equal\n");
+    set.block[15] = vlk::ParameterChecksum(set);
+    EXPECT_EQ(road_->StoredBlock(), set.block);
+}
+
+TEST_F(ZekctlRelay, WriteThroughCallwire8ComparesTheBytesItCarries)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({21, {"--label", "ZEK1-1*E Version:", "--block", kSampleHex}}));
+    vlk::dt_parameter set = SampleBlock();
+    set.block[12] = 0x77;  // bytes 10..14 do not travel through Callwire8
+    const RunResult r = Zekctl({"write", PutSet("set.zek", set)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Block stored = road_->StoredBlock();
+    EXPECT_TRUE(std::equal(set.block.begin(), set.block.begin() + 10, stored.begin()));
+    EXPECT_EQ(stored[15], set.block[15]);
+}
+
+TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    vlk::dt_parameter set = SampleBlock();
+    set.block[vlk::param_byte::kTimeI1] = 0x08;
+    set.block[15] = vlk::ParameterChecksum(set);
+    const std::string file = PutSet("set.zek", set);
+    const std::string right = PutText("right", "geheim\n");
+    const std::string wrong = PutText("wrong", "Geheim\n");
+    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));
+
+    const RunResult refused = Zekctl({"write", file, "--password-file", wrong});
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_TRUE(Contains(refused.err, "write password is wrong")) << refused.err;
+    EXPECT_EQ(road_->StoredBlock(), Block{});
+
+    const RunResult from_stdin = Zekctl({"write", file, "--password-file", "-"}, "geheim\n");
+    EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+    EXPECT_EQ(road_->StoredBlock(), set.block);
+
+    set.block[vlk::param_byte::kTimeI1] = 0x09;
+    set.block[15] = vlk::ParameterChecksum(set);
+    const RunResult accepted = Zekctl({"write", PutSet("set2.zek", set), "--password-file", right});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_EQ(road_->StoredBlock(), set.block);
+
+    // Without a write password no password file is needed.
+    ASSERT_TRUE(CPasswordStore().DeleteWritePassword());
+    EXPECT_EQ(Zekctl({"write", file}).status, 0);
+}
+
+TEST_F(ZekctlRelay, WriteRefusesASetOfAnotherHardwareType)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    struct Case {
+        const char* what;
+        std::int32_t hardware;
+        std::string tag;  // "001" files carry no hardware type
+    };
+    const Case cases[] = {{"type 4", 4, "002"}, {"type 6", 6, "002"}, {"an old file", 3, "001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vlk::dt_parameter set = SampleBlock();
+        set.hardware_type = c.hardware;
+        set.range_type = c.tag == "001" ? 0 : 2;
+        const RunResult r = Zekctl({"write", PutSet("other.zek", set)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(r.err, "Hardware Typs stimmen nicht überein!")) << r.err;
+    }
+    EXPECT_EQ(road_->StoredBlock(), Block{});
+}
+
+TEST_F(ZekctlRelay, TripShowsTheRelaysRecordForItsHardwareType)
+{
+    const char* const trip = "e8030000d007f40118ee";
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--trip", trip})));
+    for (const char* range : {"2", "7"}) {
+        SCOPED_TRACE(range);
+        const RunResult r = Zekctl({"trip", "--range", range});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, Zekctl({"trip", "--hex", trip, "--hardware", "3", "--range", range}).out);
+        EXPECT_TRUE(Contains(r.out, "Ie>")) << r.out;  // a row of the earth-current types
+    }
+}
+
+TEST_F(ZekctlRelay, DiffPrintsOnlyTheRowsThatDiffer)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const std::string sample = Sample().string();
+    vlk::dt_parameter other = SampleBlock();
+    other.block[vlk::param_byte::kFactorI1] = 0x10;
+    other.block[15] = vlk::ParameterChecksum(other);
+    const std::string changed = PutSet("changed.zek", other);
+    other.hardware_type = 4;
+    const std::string retyped = PutSet("retyped.zek", other);
+    vlk::dt_parameter relative = SampleBlock();
+    relative.range_type = vlk::range::kRelative;
+    const std::string relative_file = PutSet("relative.zek", relative);
+
+    struct Case {
+        std::string a, b;
+        int status;
+        std::vector<std::string> rows;  // the first two columns of each line
+    };
+    const Case cases[] = {
+        {sample, sample, 0, {}},
+        {sample, "relay", 0, {}},            // the relay takes the file's range type
+        {"relay", relative_file, 0, {}},
+        {"relay", "relay", 0, {}},
+        {sample, changed, 1, {"Faktor I>\t1.20   x Is"}},
+        {"relay", changed, 1, {"Faktor I>\t1.20   x Is"}},
+        {sample, retyped, 1, {"Hardware Typ\t3", "Faktor I>\t1.20   x Is"}},
+        {sample, relative_file, 1, {"Nennstrom  (W2)\t20.00   [ A ]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " against " + c.b);
+        const RunResult r = Zekctl({"diff", c.a, c.b});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::vector<std::string> rows;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+            rows.push_back(line.substr(0, line.rfind('\t')));
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(ZekctlNoRelay, AFailedConnectionSaysWhyAndEndsWithStatusThree)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> relay_args;  // none: the chain is not there at all
+        std::string words;
+    };
+    const Case cases[] = {
+        {"a relay of another program", {"--wrong-program"}, "wrong program on the relay"},
+        {"a silent relay", {"--silent"}, "no relay answers"},
+        {"no frame hub", {}, "link to the hub lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<chain::Chain> road;
+        std::unique_ptr<testsupport::TestEnvironment> env;
+        std::unique_ptr<testsupport::PrivateBus> bus;
+        if (c.relay_args.empty()) {
+            env = std::make_unique<testsupport::TestEnvironment>();
+            bus = std::make_unique<testsupport::PrivateBus>(env->service_dir());
+        } else {
+            road = std::make_unique<chain::Chain>(chain::Relay{24, c.relay_args});
+            ASSERT_TRUE(road->ConnectLine());
+        }
+        const RunResult r = Zekctl({"info"});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(Contains(r.err, "Es kann man das Geräet nicht verbinden")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "libCallwire8.so: " + c.words)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "libCallwire32.so: " + c.words)) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The real zekctl binary setting up the frame hub, the serial line server
+// and the passwords; servers on a private bus, relay-sim where a relay is
+// needed, passwords asked on a pseudo-terminal of the test's own.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/password_store.h"
+#include "testsupport/chain_fixture.h"
+#include "dbus/clients.h"
+#include "platform/registry.h"
+#include "uartgate/serial_port.h"
+#include "uartgate/serial_settings.h"
+#include "zekctl_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using zekctl_test::Zekctl;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+void WriteSetting(vlk::RegHive hive, const std::string& value)
+{
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(hive, uartgate::kSettingsKey, true, key), vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteString(uartgate::kExtraPortsValue, value), vlk::RegStatus::Ok);
+}
+
+std::string UserExtraPorts()
+{
+    vlk::RegistryKey key;
+    std::string value;
+    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, false, key) == vlk::RegStatus::Ok)
+        key.ReadString(uartgate::kExtraPortsValue, value);
+    return value;
+}
+
+std::string FileWith(const testsupport::TestEnvironment& env, const char* name, const std::string& text)
+{
+    const fs::path path = env.root() / name;
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+// The frame hub registered on a private bus; stopped by its process id.
+class HubOnPrivateBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto r = testsupport::Run({(testsupport::BuildBin() / "framehub").string(), "/REGSERVER"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    void TearDown() override
+    {
+        if (const auto pid = bus_.NameOwnerPid(vlkbus::kHubName)) {
+            kill(*pid, SIGTERM);
+            testsupport::WaitUntil([&] { return !bus_.NameHasOwner(vlkbus::kHubName); });
+        }
+    }
+
+    testsupport::TestEnvironment env_;
+    testsupport::PrivateBus bus_{env_.service_dir()};
+};
+
+TEST_F(HubOnPrivateBus, DefaultMappingIsReadAndSetThroughTheConfigurationObject)
+{
+    const RunResult first = Zekctl({"hub", "default-mapping"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "0\tNo server\n");
+    EXPECT_TRUE(bus_.NameHasOwner(vlkbus::kHubName));  // started by the call
+
+    const RunResult set = Zekctl({"hub", "default-mapping", "6"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "6\tZEK Serial\n");
+    EXPECT_EQ(Zekctl({"hub", "default-mapping"}).out, "6\tZEK Serial\n");
+}
+
+TEST(ZekctlBus, AServerThatIsNotRegisteredIsNamedAsSuch)
+{
+    testsupport::TestEnvironment env;
+    testsupport::PrivateBus bus(env.service_dir());
+    const RunResult r = Zekctl({"hub", "default-mapping"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "the frame hub is not registered")) << r.err;
+
+    const RunResult idle = Zekctl({"line", "disconnect"});
+    EXPECT_EQ(idle.status, 0) << idle.err;
+    EXPECT_EQ(idle.out, "the serial line server is not running\n");
+    EXPECT_FALSE(bus.NameHasOwner(vlkbus::kSerialName));
+}
+
+TEST(ZekctlLine, PortsListsTheMachinesPortsThenTheExtraPorts)
+{
+    struct Case {
+        const char* what;
+        std::string user;     // "" = no user value
+        std::string machine;  // "" = no machine value
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"the user's list", " /tmp/a ; /tmp/b;", "/tmp/m", {"/tmp/a", "/tmp/b"}},
+        {"the machine's list when the user has none", "", "/tmp/m", {"/tmp/m"}},
+        {"none", "", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TestEnvironment env;
+        if (!c.user.empty()) {
+            ASSERT_NO_FATAL_FAILURE(WriteSetting(vlk::RegHive::CurrentUser, c.user));
+        }
+        if (!c.machine.empty()) {
+            ASSERT_NO_FATAL_FAILURE(WriteSetting(vlk::RegHive::LocalMachine, c.machine));
+        }
+        std::string expected;
+        const auto machine_ports = uartgate::FindSerialPorts();
+        for (std::size_t i = 0; i < machine_ports.size(); ++i)
+            expected += std::to_string(i) + "\t" + machine_ports[i].device + "\t" + machine_ports[i].name + "\n";
+        for (std::size_t i = 0; i < c.extra.size(); ++i)
+            expected += std::to_string(machine_ports.size() + i) + "\t" + c.extra[i] + "\textra port\n";
+        const RunResult r = Zekctl({"line", "ports"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
+TEST(ZekctlLine, ConnectRefusesWhatNamesNoUsablePort)
+{
+    testsupport::TestEnvironment env;
+    const std::string missing = (env.root() / "no-such-tty").string();
+    const std::vector<std::string> cases[] = {
+        {"line", "connect"},
+        {"line", "connect", missing},
+        {"line", "connect", "9999"},
+        {"line", "connect", "-1"},
+        {"line", "connect", "0", "--baud", "0"},
+        {"line", "connect", "0", "--baud", "115200"},  // the server takes a 16-bit rate
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const RunResult r = Zekctl(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err, "");
+    }
+    EXPECT_EQ(UserExtraPorts(), "");
+}
+
+class ZekctlLineChain : public ::testing::Test {
+protected:
+    ZekctlLineChain() : line_(road_.relay().line_path()) {}
+
+    chain::Chain road_{chain::Relay{24, {"--hardware", "3"}}};
+    std::string line_;  // relay-sim's pty, the extra port that the chain lists
+    std::size_t machine_ports_ = uartgate::FindSerialPorts().size();
+};
+
+TEST_F(ZekctlLineChain, ConnectAddsAnUnlistedDeviceToTheExtraPortsAndOpensIt)
+{
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, false, key),
+              vlk::RegStatus::Ok);
+    ASSERT_EQ(key.DeleteValue(uartgate::kExtraPortsValue), vlk::RegStatus::Ok);
+    ASSERT_NO_FATAL_FAILURE(WriteSetting(vlk::RegHive::LocalMachine, "/dev/machine-extra"));
+    const std::string index = std::to_string(machine_ports_ + 1);
+
+    const RunResult connect = Zekctl({"line", "connect", line_});
+    ASSERT_EQ(connect.status, 0) << connect.err;
+    EXPECT_EQ(connect.out, "connected " + line_ + " (port " + index + ") at 19200 baud\n");
+    EXPECT_EQ(UserExtraPorts(), "/dev/machine-extra;" + line_);  // the machine's list stays in effect
+    const RunResult info = Zekctl({"info"});
+    EXPECT_EQ(info.status, 0) << info.err;
+
+    EXPECT_EQ(Zekctl({"line", "disconnect"}).out, "disconnected\n");
+    const RunResult again = Zekctl({"line", "connect", index, "--baud", "9600"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "connected " + line_ + " (port " + index + ") at 9600 baud\n");
+    EXPECT_EQ(UserExtraPorts(), "/dev/machine-extra;" + line_);
+}
+
+TEST_F(ZekctlLineChain, AServerWithAnOlderPortListIsNotLeftOnTheWrongDevice)
+{
+    ASSERT_TRUE(road_.ConnectLine());  // the server runs and lists [machine ports, line_]
+    testsupport::PtyPair other;
+    ASSERT_NO_FATAL_FAILURE(
+        WriteSetting(vlk::RegHive::CurrentUser, other.slave_path() + ";" + line_));
+
+    const RunResult moved = Zekctl({"line", "connect", other.slave_path()});
+    EXPECT_EQ(moved.status, 3);
+    EXPECT_TRUE(Contains(moved.err, "opened another device")) << moved.err;
+
+    testsupport::PtyPair third;
+    const RunResult added = Zekctl({"line", "connect", third.slave_path()});
+    EXPECT_EQ(added.status, 3);
+    EXPECT_TRUE(Contains(added.err, "reads its ports when it starts")) << added.err;
+}
+
+TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
+{
+    testsupport::TestEnvironment env;
+    const std::string old_igr = FileWith(env, "qmv", "qmv\n");
+    const std::string neu = FileWith(env, "neu", "neu\r\n");
+    const std::string wrong = FileWith(env, "wrong", "QMV\n");
+    const std::string empty = FileWith(env, "empty", "\n");
+    struct Step {
+        std::vector<std::string> args;
+        std::string stdin_text;
+        int status;
+    };
+    const Step steps[] = {
+        {{"password", "seed-initial", "--password-file", "-"}, "qmv\n", 0},
+        {{"password", "set-igr", "--old-password-file", wrong, "--password-file", neu}, "", 4},
+        {{"password", "set-igr", "--old-password-file", old_igr, "--password-file", empty}, "", 4},
+        {{"password", "set-igr", "--old-password-file", old_igr, "--password-file", neu}, "", 0},
+        {{"password", "delete-write", "--password-file", wrong}, "", 0},  // none set: nothing to do
+        {{"password", "set-write", "--password-file", old_igr}, "", 0},   // the first needs no old one
+        {{"password", "set-write", "--old-password-file", wrong, "--password-file", neu}, "", 4},
+        {{"password", "delete-write", "--password-file", wrong}, "", 4},
+        {{"password", "set-write", "--old-password-file", old_igr, "--password-file", neu}, "", 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.args[1] + " " + s.args.back());
+        const RunResult r = Zekctl(s.args, s.stdin_text);
+        EXPECT_EQ(r.status, s.status) << r.err;
+    }
+    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("neu"));
+    EXPECT_FALSE(CPasswordStore().CheckIGrPassword("qmv"));
+    EXPECT_TRUE(CPasswordStore().CheckWritePassword("neu"));
+
+    EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", neu}).status, 0);
+    EXPECT_FALSE(CPasswordStore().HasWritePassword());
+}
+
+TEST(ZekctlPassword, AMachineHiveThatCannotBeWrittenEndsWithStatusFive)
+{
+    testsupport::TestEnvironment env;
+    const std::string blocker = FileWith(env, "a-file", "");
+    testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", blocker + "/registry");  // ENOTDIR, also for root
+    const std::string password = FileWith(env, "password", "geheim\n");
+    const std::vector<std::string> cases[] = {
+        {"password", "seed-initial", "--password-file", password},
+        {"password", "set-write", "--password-file", password},
+        {"password", "set-igr", "--old-password-file", password, "--password-file", password},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1]);
+        const RunResult r = Zekctl(args);
+        EXPECT_EQ(r.status, 5);
+        EXPECT_TRUE(Contains(r.err, "Failed to set Password!")) << r.err;
+        EXPECT_TRUE(Contains(r.err, blocker)) << r.err;
+    }
+}
+
+// zekctl with a pseudo-terminal as its controlling terminal, answering each
+// prompt in turn; the screen is everything the terminal showed.
+struct TerminalRun {
+    int status = -1;
+    std::string screen;
+};
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& answers)
+{
+    std::vector<std::string> argv = {(testsupport::BuildBin() / "zekctl").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (auto& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    TerminalRun run;
+    if (pid < 0)
+        return run;
+    std::size_t answered = 0;
+    std::size_t prompt_from = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char buf[256];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;  // EIO: the child closed the terminal
+            run.screen.append(buf, static_cast<std::size_t>(n));
+        }
+        if (answered < answers.size() && run.screen.size() > prompt_from && run.screen.ends_with(": ")) {
+            const std::string line = answers[answered++] + "\n";
+            EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+            prompt_from = run.screen.size();
+        }
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    close(master);
+    return run;
+}
+
+TEST(ZekctlPassword, TheTerminalPromptDoesNotEchoAndAsksANewPasswordTwice)
+{
+    testsupport::TestEnvironment env;
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers;
+        int status;
+        std::vector<std::string> prompts;
+    };
+    const Case cases[] = {
+        {"entries differ", {"Geheim1", "Geheim2"}, 4, {"new write password: ", "again: "}},
+        {"first password", {"Geheim1", "Geheim1"}, 0, {"new write password: ", "again: "}},
+        {"change", {"Geheim1", "Geheim3", "Geheim3"}, 0, {"current write password: ", "new write password: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TerminalRun run = RunOnTerminal({"password", "set-write"}, c.answers);
+        EXPECT_EQ(run.status, c.status) << run.screen;
+        for (const std::string& prompt : c.prompts)
+            EXPECT_TRUE(Contains(run.screen, prompt)) << run.screen;
+        EXPECT_FALSE(Contains(run.screen, "Geheim")) << run.screen;
+    }
+    EXPECT_TRUE(CPasswordStore().CheckWritePassword("Geheim3"));
+}
+
+}  // namespace
