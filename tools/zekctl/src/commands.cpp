@@ -24,6 +24,7 @@ const std::vector<Command>& Table()
         {"diff", "A B [--range N]", "the rows in which two sets differ; A and B: FILE or relay", {"range"}, Diff},
         {"hub default-mapping", "[N]", "the frame hub's default mapping, or set it to server index N", {},
          HubDefaultMapping},
+        {"hub clients", "", "the frame hub's clients and their routes, one route a line", {}, HubClients},
         {"line ports", "", "the serial line server's ports with their indexes", {}, LinePorts},
         {"line connect", "DEVICE|INDEX [--baud N]", "open the serial line server's line (default 19200 baud)",
          {"baud"}, LineConnect},

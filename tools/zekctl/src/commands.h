@@ -52,6 +52,7 @@ int Trip(const Arguments& args, Output& output);
 int Diff(const Arguments& args, Output& output);
 // hub_commands.cpp
 int HubDefaultMapping(const Arguments& args, Output& output);
+int HubClients(const Arguments& args, Output& output);
 // line_commands.cpp
 int LinePorts(const Arguments& args, Output& output);
 int LineConnect(const Arguments& args, Output& output);

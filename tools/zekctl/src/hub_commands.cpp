@@ -1,5 +1,6 @@
 // The frame hub's configuration object: its default mapping (the server
-// index that new clients are attached to). Calling it starts the hub.
+// index that new clients are attached to; calling it starts the hub) and the
+// list of its clients (only from a running hub).
 
 #include "bus.h"
 #include "dbus/clients.h"
@@ -11,14 +12,19 @@ namespace zekctl {
 
 namespace {
 
+// The server's display name; "" for an index outside the table.
+std::string ServerName(std::int32_t index)
+{
+    if (!framehub::IsServerIndex(index))
+        return {};
+    const auto& kind = framehub::kServerKinds[static_cast<std::size_t>(index)];
+    return framehub::FramehubResources().String(kind.display_text);
+}
+
 std::string ServerLine(std::int32_t index)
 {
-    std::string line = std::to_string(index);
-    if (framehub::IsServerIndex(index)) {
-        const auto& kind = framehub::kServerKinds[static_cast<std::size_t>(index)];
-        line += "\t" + framehub::FramehubResources().String(kind.display_text);
-    }
-    return line + "\n";
+    const std::string name = ServerName(index);
+    return std::to_string(index) + (name.empty() ? "" : "\t" + name) + "\n";
 }
 
 }  // namespace
@@ -42,6 +48,37 @@ int HubDefaultMapping(const Arguments& args, Output& output)
         if (wanted && !config.SetDefaultMapping(static_cast<std::int16_t>(*wanted)))
             return Fail(output, "the frame hub refused the default mapping " + std::to_string(*wanted), kDeviceFailed);
         output.out = ServerLine(config.GetDefaultMapping());
+    } catch (const sdbus::Error& e) {
+        return BusFailure(output, kHubServer, e);
+    }
+    return kOk;
+}
+
+int HubClients(const Arguments& args, Output& output)
+{
+    if (!args.positional.empty())
+        return Fail(output, "hub clients takes no arguments");
+    const auto bus = OpenSessionBus(output);
+    if (!bus)
+        return kDeviceFailed;
+    try {
+        if (!NameHasOwner(*bus, vlkbus::kHubConfigName)) {
+            output.err = "the frame hub is not running: it has no clients\n";
+            return kOk;
+        }
+        vlkbus::HubInfoClient info(*bus);
+        // id, name, server index and name, then one route: request, answer,
+        // destination, comm type (empty fields for a client without routes).
+        for (const auto& client : info.ListClients()) {
+            const std::string head = std::to_string(client.get<0>()) + "\t" + client.get<1>() + "\t" +
+                                     std::to_string(client.get<2>()) + "\t" + ServerName(client.get<2>());
+            const auto& routes = client.get<3>();
+            if (routes.empty())
+                output.out += head + "\t\t\t\t\n";
+            for (const auto& r : routes)
+                output.out += head + "\t" + std::to_string(r.get<0>()) + "\t" +
+                              std::to_string(r.get<1>()) + "\t" + r.get<2>() + "\t" + r.get<3>() + "\n";
+        }
     } catch (const sdbus::Error& e) {
         return BusFailure(output, kHubServer, e);
     }

@@ -87,6 +87,29 @@ TEST_F(HubOnPrivateBus, DefaultMappingIsReadAndSetThroughTheConfigurationObject)
     EXPECT_EQ(Zekctl({"hub", "default-mapping"}).out, "6\tZEK Serial\n");
 }
 
+TEST_F(HubOnPrivateBus, ClientsAreListedOneRouteALineFromARunningHubOnly)
+{
+    const RunResult idle = Zekctl({"hub", "clients"});
+    EXPECT_EQ(idle.status, 0) << idle.err;
+    EXPECT_EQ(idle.out, "");
+    EXPECT_TRUE(Contains(idle.err, "not running")) << idle.err;
+    EXPECT_FALSE(bus_.NameHasOwner(vlkbus::kHubName));  // listing starts nothing
+
+    auto connection = sdbus::createSessionBusConnection();
+    vlkbus::HubClient hub(*connection);
+    ASSERT_TRUE(hub.CDNewClient(7, "Werkstatt"));
+    ASSERT_TRUE(hub.CDAddMapping(7, 100, 101, "ZEK", "RPC_DSP"));
+    ASSERT_TRUE(hub.CDAddMapping(7, 200, 201, "ZEK", "RPC_DSP"));
+    ASSERT_TRUE(hub.CDNewClient(8, "leer"));
+
+    const RunResult listed = Zekctl({"hub", "clients"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "7\tWerkstatt\t0\tNo server\t100\t101\tZEK\tRPC_DSP\n"
+              "7\tWerkstatt\t0\tNo server\t200\t201\tZEK\tRPC_DSP\n"
+              "8\tleer\t0\tNo server\t\t\t\t\n");
+}
+
 TEST(ZekctlBus, AServerThatIsNotRegisteredIsNamedAsSuch)
 {
     testsupport::TestEnvironment env;
