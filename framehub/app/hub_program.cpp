@@ -12,6 +12,7 @@
 
 #include "framehub/framehub_texts.h"
 #include "framehub/hub_automation.h"
+#include "framehub/server_name_watch.h"
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
 #include "ui/quit_on_signal.h"
@@ -116,6 +117,7 @@ int CHubProgram::Run()
     int status = 0;
     {
         CCallerTracker callers(*connection, [&core](const std::string& name) { core.RemoveRegistrationsOf(name); });
+        CServerNameWatch servers(*connection, [&core](const std::string& name) { core.ServerLeft(name); });
         CHubApplicationObject application(*connection, core, callers);
         CHubConfigurationObject configuration(*connection, core);
         try {

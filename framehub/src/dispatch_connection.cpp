@@ -26,7 +26,10 @@ WireFrame ToWire(const FrameBlock& block)
 // Reads a received frame; false when it is not a well-formed frame block.
 bool FromWire(const WireFrame& wire, FrameBlock& out)
 {
-    return std::get<0>(wire) == kFrameTypeWord && out.FromBytes(std::get<1>(wire));
+    const auto block = FrameFromAutomation(std::get<0>(wire), std::get<1>(wire));
+    if (block)
+        out = *block;
+    return block.has_value();
 }
 
 // A method of layouts A, B and loop-back: by name on the interface that

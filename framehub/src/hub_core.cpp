@@ -264,14 +264,14 @@ bool CHubCore::CDSetEventName(const Caller& caller, std::int32_t id, const std::
 bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                            std::span<const std::uint8_t> bytes)
 {
-    FrameBlock block;
-    if (type_word != kFrameTypeWord || !block.FromBytes(bytes))
+    const auto block = FrameFromAutomation(type_word, bytes);
+    if (!block)
         return false;
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
-    const bool routed = client && client->Route(block);
+    const bool routed = client && client->Route(*block);
     // Monitors see every frame handed in, routed or not.
-    OfferToMonitors(block);
+    OfferToMonitors(*block);
     return routed;
 }
 
@@ -424,6 +424,17 @@ void CHubCore::RemoveRegistrationsOf(const std::string& bus_name)
         RetireMonitor(monitor);
     host_.Refresh();
     CheckLastRegistration();
+}
+
+void CHubCore::ServerLeft(const std::string& bus_name)
+{
+    if (bus_name.empty())
+        return;
+    std::lock_guard lock(lock_);
+    for (const auto& server : servers_) {
+        if (server->GetProgID() == bus_name)
+            server->ServerLost();
+    }
 }
 
 }  // namespace framehub

@@ -129,6 +129,42 @@ void CServerProxy::Stop()
     StopSendWorker();
 }
 
+void CServerProxy::ServerLost()
+{
+    {
+        std::lock_guard lock(lock_);
+        if (mappings_.empty() && !receive_thread_.joinable())
+            return;  // idle: the server knew nothing of the hub
+        lost_ = true;
+    }
+    StopAndRelease();
+}
+
+bool CServerProxy::Resume()
+{
+    {
+        std::lock_guard lock(lock_);
+        if (!lost_ || mappings_.empty())
+            return false;
+        if (Start() && Connect(mapping_)) {
+            lost_ = false;
+            ReplayMappings();
+            return true;
+        }
+    }
+    // Not reachable now: the next frame or mapping tries again.
+    StopAndRelease();
+    return false;
+}
+
+void CServerProxy::ReplayMappings()
+{
+    for (const ProxyMapping& m : mappings_) {
+        for (std::int32_t i = 0; i < m.count; ++i)
+            Tell([&] { mapping_.AddMapping(context_.hub_id, m.entry); });
+    }
+}
+
 void CServerProxy::StopAndRelease()
 {
     Stop();
@@ -174,7 +210,8 @@ void CServerProxy::ReceiveLoop()
                 context_.answers->PutAnswer(answer);
         }
     }
-    inbound.RemClient(context_.hub_id);
+    if (!lost_)
+        inbound.RemClient(context_.hub_id);
 }
 
 void CServerProxy::SendFrame(const FrameBlock& block)
@@ -202,9 +239,16 @@ void CServerProxy::AddMapping(const CMappingEntry& entry)
         ++it->count;
     else
         mappings_.push_back({entry, 1});
+    if (!Start() || !Connect(mapping_))
+        return;
+    if (lost_) {
+        // A new server: it hears of the whole list, this entry included.
+        lost_ = false;
+        ReplayMappings();
+        return;
+    }
     // The server hears of every entry, also of a pair it knows already.
-    if (Start() && Connect(mapping_))
-        Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
+    Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
 }
 
 void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
@@ -216,14 +260,17 @@ void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
         if (it == mappings_.end() || --it->count > 0)
             return;
         mappings_.erase(it);
-        if (kind().withdrawal == Withdrawal::ConnectOnly) {
+        now_empty = mappings_.empty();
+        if (lost_) {
+            // No server knows the entry any more; nothing to withdraw.
+            lost_ = !now_empty;
+        } else if (kind().withdrawal == Withdrawal::ConnectOnly) {
             if (!Connect(mapping_))
                 return;  // the server is not told and the workers keep running
             Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
         } else if (Start() && Connect(mapping_)) {
             Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
         }
-        now_empty = mappings_.empty();
     }
     // Outside the proxy lock: the send worker takes it around each send.
     if (now_empty)

@@ -29,7 +29,7 @@ bool CServerWorker::QueueOutbound(const FrameBlock& block)
     // The worker's thread object is only touched by the main thread, so no
     // proxy lock is needed here; taking it would make the client's call wait
     // for a send in progress.
-    if (!send_thread_.joinable())
+    if (!send_thread_.joinable() && !Resume())
         return false;
     return outbound_.Put(block);
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <bitset>
 #include <optional>
 #include <cstring>
@@ -362,11 +361,10 @@ void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, st
             auto [received, frame] = hub->CDReceiveFrame(client_id_);
             if (!received)
                 break;
-            FrameBlock block;
-            if (frame.get<0>() != kFrameTypeWord || !block.FromBytes(frame.get<1>()))
+            if (!answer_.Offer(frame.get<0>(), frame.get<1>(), answer_address_))
                 continue;
-            if (block.address == answer_address_)
-                KeepAnswer(block.data.data(), block.length);
+            if (CRpcAnswerTarget* target = notification_target.load())
+                target->AnswerArrived();
         }
     } catch (const sdbus::Error&) {
         // The hub or the bus went away: connect afresh on the next signal.
@@ -375,34 +373,14 @@ void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, st
     }
 }
 
-void CFramehubLink::KeepAnswer(const std::uint8_t* data, std::uint32_t length)
-{
-    const auto kept = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kFrameDataSize));
-    {
-        std::lock_guard lock(answer_mutex_);
-        std::memcpy(pending_.data(), data, kept);
-        pending_length_ = kept;
-        pending_valid_ = true;
-    }
-    if (CRpcAnswerTarget* target = notification_target.load())
-        target->AnswerArrived();
-}
-
 const std::uint8_t* CFramehubLink::FetchAnswer(std::uint16_t& length)
 {
-    std::lock_guard lock(answer_mutex_);
-    if (!pending_valid_)
-        return nullptr;
-    std::memcpy(fetched_.data(), pending_.data(), pending_length_);
-    length = pending_length_;
-    pending_valid_ = false;
-    return fetched_.data();
+    return answer_.Fetch(length);
 }
 
 void CFramehubLink::DiscardAnswer()
 {
-    std::lock_guard lock(answer_mutex_);
-    pending_valid_ = false;
+    answer_.Discard();
 }
 
 }  // namespace linkcore

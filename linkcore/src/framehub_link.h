@@ -13,8 +13,8 @@
 //   CloseLink on the caller connection;
 // - the receive thread has a bus connection of its own and calls
 //   CDReceiveFrame, then AnswerArrived on the notification target.
-// Lock order: bus_mutex_ before answer_mutex_; neither is held while the
-// receive thread is joined or AnswerArrived is called.
+// Lock order: bus_mutex_ before the answer slot's lock; neither is held
+// while the receive thread is joined or AnswerArrived is called.
 //
 // Every D-Bus call is bounded (kCallTimeout, kActivationTimeout), so an unreachable hub gives
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
@@ -33,6 +33,7 @@
 
 #include "framequeue/frame_block.h"
 #include "linkcore/comm_link.h"
+#include "pending_answer.h"
 
 namespace sdbus {
 class IConnection;
@@ -51,7 +52,6 @@ inline constexpr std::chrono::milliseconds kCallTimeout{3000};         // each c
 inline constexpr std::chrono::milliseconds kActivationTimeout{25000};  // starting the hub until it owns its name
 inline constexpr const char* kHubBusName = "VLK_Framehub.Application";
 inline constexpr const char* kHubObjectPath = "/Application";
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
 
 class CFramehubLink final : public CCommLinkWin {
 public:
@@ -94,7 +94,6 @@ private:
 
     void ReceiveLoop();
     void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
-    void KeepAnswer(const std::uint8_t* data, std::uint32_t length);
 
     const std::uint8_t number_;
     const std::int32_t client_id_;
@@ -119,12 +118,7 @@ private:
     std::thread receiver_;
     std::atomic<bool> stop_{false};
 
-    std::mutex answer_mutex_;  // guards pending_ and its length (written by the receive thread)
-    std::array<std::uint8_t, kFrameDataSize> pending_{};
-    std::uint16_t pending_length_ = 0;
-    bool pending_valid_ = false;
-    // What FetchAnswer handed out; touched only by the caller's thread.
-    std::array<std::uint8_t, kFrameDataSize> fetched_{};
+    CPendingAnswer answer_;  // its own lock
 };
 
 }  // namespace linkcore

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framehub/automation_frame.h"
 #include "framehub/server_kinds.h"
 #include "framehub/server_timing.h"
 #include "framequeue/frame_block.h"
@@ -20,10 +21,6 @@ class IProxy;
 }  // namespace sdbus
 
 namespace framehub {
-
-// The type word of a frame block on the automation interface: the array
-// flag with no element type bits.
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
 
 // The start of the names of errors that a dispatch connection raises itself.
 inline constexpr const char* kLocalErrorPrefix = "org.vlk.Framehub.Error.";

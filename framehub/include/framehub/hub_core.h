@@ -48,7 +48,7 @@ struct CHubSettings {
     CServerTiming timing;
 };
 
-class CHubCore : private CAnswerSink {
+class CHubCore final : private CAnswerSink {
 public:
     CHubCore(CHubSettings settings, CHubHost& host);
     // Ends the distribution thread if it still runs; frees every record.
@@ -91,6 +91,10 @@ public:
     // Removes every client and monitor registered through that bus
     // connection, as their removal methods would.
     void RemoveRegistrationsOf(const std::string& bus_name);
+    // A server's bus name lost its owner (the server ended or another took
+    // the name): the proxies of that name let go of it, and the next frame
+    // or mapping registers the hub at whichever server then answers.
+    void ServerLeft(const std::string& bus_name);
 
     // For the windows: remap by the user.
     void RemapDefault(int index);

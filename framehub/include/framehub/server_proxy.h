@@ -11,6 +11,12 @@
 // worker touches only its own connection, the atomics and the answer sink.
 // Each thread has its own connection to the server (mapping, outbound,
 // inbound).
+//
+// A server that goes away (its bus name loses its owner) takes the hub's
+// registration with it. ServerLost then stops both workers and lets go of
+// the connections; the next frame or mapping starts them again, which
+// registers the hub at the new server (NewClient, SetEventName) and tells
+// it every entry of the proxy mapping list anew.
 
 #include <atomic>
 #include <memory>
@@ -32,6 +38,7 @@ public:
     ~CServerProxy() override;
 
     void Stop() override;
+    void ServerLost() override;
     void AddMapping(const CMappingEntry& entry) override;
     void RemMapping(std::int32_t request, std::int32_t answer) override;
 
@@ -49,6 +56,7 @@ protected:
     // the bus starts by name. Reuses an attached connection without checks.
     virtual bool Connect(CDispatchConnection& connection);
     void SendFrame(const FrameBlock& block) override;
+    bool Resume() override;
     // Stops both workers and lets go of the server.
     void StopAndRelease();
     // Calls the server where its result does not matter; errors are dropped.
@@ -68,8 +76,15 @@ private:
     void ReceiveWorker();
     void ReceiveLoop();
     std::vector<ProxyMapping>::iterator Find(std::int32_t request, std::int32_t answer);
+    // Tells the server every entry of the list, each as often as it was
+    // registered. Proxy lock held, mapping connection connected.
+    void ReplayMappings();
 
     std::vector<ProxyMapping> mappings_;  // guarded by the proxy lock
+    // The server that knew the hub went away: the present one (if any)
+    // knows nothing of the list. Written by the main thread, read by the
+    // receive worker, which then does not say goodbye to a stranger.
+    std::atomic<bool> lost_{false};
     const std::string event_name_;
     std::unique_ptr<vlk::NamedEvent> event_;  // created by the main thread before the receive worker starts
     std::thread receive_thread_;              // started and joined by the main thread

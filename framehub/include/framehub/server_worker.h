@@ -38,14 +38,23 @@ public:
 
     // Ends the workers; queued blocks stay for a later start.
     virtual void Stop() = 0;
+    // The server's bus name lost its owner: the server and everything it
+    // knew of the hub are gone. Main thread.
+    virtual void ServerLost() {}
     virtual void AddMapping(const CMappingEntry& entry) = 0;
     virtual void RemMapping(std::int32_t request, std::int32_t answer) = 0;
 
-    // Queues a block for the send worker; false when no send worker runs or
-    // the outbound queue is full.
+    // Queues a block for the send worker; false when no send worker runs
+    // (and none could be started again after the server was lost) or the
+    // outbound queue is full.
     bool QueueOutbound(const FrameBlock& block);
 
 protected:
+    // Starts the workers again after the server was lost and tells the new
+    // server what the lost one knew; true when a send worker runs then.
+    // Main thread, proxy lock not held.
+    virtual bool Resume() { return false; }
+
     // Sends one block; runs on the send worker with the proxy lock held.
     virtual void SendFrame(const FrameBlock& block) = 0;
 

@@ -113,8 +113,9 @@ Chain::Chain(const Relay& relay) : bus_(env_.service_dir())
     Register("uartgate");
     Require(OpenUserKey("SOFTWARE\\VLK\\VLK_FRAMEHUB").WriteDword("Default_Mapping", 6) == vlk::RegStatus::Ok,
             "cannot set the hub's default mapping");
-    relay_ = std::make_unique<RelaySim>(relay, env_.root(), "relay");
-    Require(OpenUserKey(uartgate::kSettingsKey).WriteString(uartgate::kExtraPortsValue, relay_->line_path()) ==
+    line_link_ = env_.root() / "relay-tty";
+    StartRelay(relay);
+    Require(OpenUserKey(uartgate::kSettingsKey).WriteString(uartgate::kExtraPortsValue, line_link_.string()) ==
                 vlk::RegStatus::Ok,
             "cannot list the relay's line as an extra port");
     connection_ = sdbus::createSessionBusConnectionWithAddress(bus_.address());
@@ -126,6 +127,26 @@ Chain::~Chain()
     StopServer(vlkbus::kHubName);
     StopServer(vlkbus::kSerialName);
     relay_.reset();
+}
+
+void Chain::StartRelay(const Relay& relay)
+{
+    relay_.reset();
+    const std::string name = relay_starts_++ == 0 ? "relay" : "relay-" + std::to_string(relay_starts_);
+    relay_ = std::make_unique<RelaySim>(relay, env_.root(), name);
+    // Replaced in one step: the link always names a pseudo-terminal.
+    const fs::path new_link = line_link_.string() + ".new";
+    std::error_code error;
+    fs::remove(new_link, error);
+    fs::create_symlink(relay_->line_path(), new_link, error);
+    if (!error)
+        fs::rename(new_link, line_link_, error);
+    Require(!error, "cannot link " + line_link_.string() + " to the relay's line: " + error.message());
+}
+
+void Chain::RestartRelay(const Relay& relay)
+{
+    StartRelay(relay);
 }
 
 void Chain::StopServer(const char* name)

@@ -5,12 +5,17 @@
 // pseudo-terminal listed as the server's extra port, and device client
 // libraries loaded by name. No GoogleTest here: a set-up step that fails
 // throws std::runtime_error (a test reports it as its failure).
+//
+// The extra port is a symbolic link to relay-sim's pseudo-terminal, so that
+// a relay started anew (on a new pseudo-terminal) is found at the same port
+// index by a serial line server that listed its ports before.
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,6 +51,8 @@ public:
     void Control(const std::string& command) const;
     // The block relay-sim keeps in its store file.
     std::array<std::uint8_t, 16> StoredBlock() const;
+    // Waits up to the bound for relay-sim to end by itself; its exit status.
+    std::optional<int> WaitForEnd(std::chrono::milliseconds bound) const { return process_->Wait(bound); }
 
 private:
     std::filesystem::path control_;
@@ -80,6 +87,11 @@ public:
     void Control(const std::string& command) { relay_->Control(command); }
     std::unique_ptr<LoadedClient> Load(const std::string& library_file, std::uint16_t request_address = 100,
                                        std::uint16_t answer_address = 101) const;
+    // Starts a new relay-sim on a new pseudo-terminal behind the extra port;
+    // the present one is stopped first if it still runs.
+    void RestartRelay(const Relay& relay);
+    // The process that owns a server's bus name now, if any.
+    std::optional<pid_t> ServerPid(const char* bus_name) const { return bus_.NameOwnerPid(bus_name); }
 
     const testsupport::TestEnvironment& env() const { return env_; }
     const testsupport::PrivateBus& bus() const { return bus_; }
@@ -89,10 +101,13 @@ public:
     std::array<std::uint8_t, 16> StoredBlock() const { return relay_->StoredBlock(); }
 
 private:
+    void StartRelay(const Relay& relay);
     void StopServer(const char* name);
 
     testsupport::TestEnvironment env_;
     testsupport::PrivateBus bus_;
+    std::filesystem::path line_link_;  // the extra port: a link to relay-sim's pseudo-terminal
+    int relay_starts_ = 0;
     std::unique_ptr<RelaySim> relay_;
     std::unique_ptr<sdbus::IConnection> connection_;
 };

@@ -1,0 +1,192 @@
+// Faults along the whole chain, with real processes: a device client library
+// loaded by name, linkcore, the frame hub and the serial line server started
+// by activation, relay-sim at the far end. Every fault ends the operation
+// with the client's code for it (the test's own time-out catches a hang),
+// the servers stay up or end as they should, and the next exchange after
+// recovery succeeds.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testsupport/chain_fixture.h"
+
+namespace {
+
+using chain::Chain;
+using chain::LoadedClient;
+
+std::uint32_t ReadTrip(LoadedClient& client)
+{
+    std::uint8_t trip[10];
+    return client->ReadTripValues(trip);
+}
+
+bool SawRequest(chain::Monitor& monitor)
+{
+    for (const FrameBlock& block : monitor.Drain()) {
+        if (block.address == 100)
+            return true;
+    }
+    return false;
+}
+
+// The chain with a client that has verified the relay's server once, so
+// that each operation below is one exchange, and the two servers it started.
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chain_ = std::make_unique<Chain>(chain::Relay{24, {}});
+        ASSERT_TRUE(chain_->ConnectLine());
+        client_ = chain_->Load("libCallwire32.so");
+        ASSERT_TRUE(client_->ok());
+        ASSERT_EQ(ReadTrip(*client_), 0u);
+        hub_ = chain_->ServerPid(vlkbus::kHubName);
+        line_server_ = chain_->ServerPid(vlkbus::kSerialName);
+        ASSERT_TRUE(hub_ && line_server_);
+    }
+
+    void TearDown() override
+    {
+        client_.reset();
+        chain_.reset();
+    }
+
+    void ExpectServersStillUp() const
+    {
+        EXPECT_EQ(chain_->ServerPid(vlkbus::kHubName), hub_) << "the frame hub ended or was replaced";
+        EXPECT_EQ(chain_->ServerPid(vlkbus::kSerialName), line_server_)
+            << "the serial line server ended or was replaced";
+    }
+
+    std::unique_ptr<Chain> chain_;
+    std::unique_ptr<LoadedClient> client_;
+    std::optional<pid_t> hub_;
+    std::optional<pid_t> line_server_;
+};
+
+struct RelayFault {
+    const char* what;
+    std::vector<std::string> on;
+    std::uint32_t code;
+    std::vector<std::string> off;
+};
+
+TEST_F(FaultTest, EachRelayFaultGivesItsCodeAndTheNextExchangeAfterRecoverySucceeds)
+{
+    const RelayFault faults[] = {
+        {"silent relay", {"silent on"}, 1, {"silent off"}},
+        {"wrong checksums: the line server drops every answer", {"bad-checksum on"}, 1, {"bad-checksum off"}},
+        {"noise between frames", {"noise on"}, 0, {"noise off"}},
+        {"noise and wrong checksums", {"noise on", "bad-checksum on"}, 1, {"noise off", "bad-checksum off"}},
+        {"relay status 5", {"status 5"}, 5, {"status 0"}},
+        {"relay status 15", {"status 15"}, 15, {"status 0"}},
+        {"answers late but within the time-out", {"late 300"}, 0, {"late 0"}},
+    };
+    for (const RelayFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        for (const auto& command : fault.on)
+            chain_->Control(command);
+        EXPECT_EQ(ReadTrip(*client_), fault.code);
+        for (const auto& command : fault.off)
+            chain_->Control(command);
+        EXPECT_EQ(ReadTrip(*client_), 0u);
+        ExpectServersStillUp();
+    }
+}
+
+TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutAndTheLateOneFailsTheNextCall)
+{
+    // Each attempt waits 1000 ms, three attempts: the first answer comes
+    // after the call has given up.
+    chain_->Control("late 4000");
+    EXPECT_EQ(ReadTrip(*client_), 1u);
+
+    // The next call gets that late answer, whose sequence number belongs
+    // to the call before; the relay answers nothing else meanwhile.
+    chain_->Control("silent on");
+    EXPECT_EQ(ReadTrip(*client_), 3u);
+
+    // An attempt made just before the late answer came may still be on its
+    // way to the relay: while the relay stays silent it goes unanswered, so
+    // no late answer is left for the call after recovery.
+    EXPECT_EQ(ReadTrip(*client_), 1u);
+    chain_->Control("late 0");
+    chain_->Control("silent off");
+    EXPECT_EQ(ReadTrip(*client_), 0u);
+    ExpectServersStillUp();
+}
+
+TEST_F(FaultTest, SerialLineServerKilledDuringAnExchangeIsStartedAgainAndTheHubRegistersThere)
+{
+    chain::Monitor monitor(chain_->connection(), 1, 100, 101);
+    ASSERT_TRUE(monitor.started());
+    chain_->Control("silent on");
+    auto call = std::async(std::launch::async, [&] { return ReadTrip(*client_); });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return SawRequest(monitor); }));
+    kill(*line_server_, SIGKILL);
+    EXPECT_EQ(call.get(), 1u);
+
+    // The hub's next call started a new serial line server by activation.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        const auto now = chain_->ServerPid(vlkbus::kSerialName);
+        return now && now != line_server_;
+    }));
+    EXPECT_EQ(chain_->ServerPid(vlkbus::kHubName), hub_);
+
+    chain_->Control("silent off");
+    ASSERT_TRUE(chain_->ConnectLine());
+    EXPECT_EQ(ReadTrip(*client_), 0u) << "the hub is not registered at the new serial line server";
+}
+
+TEST_F(FaultTest, FrameHubKilledDuringAnExchangeIsStartedAgainByTheNextAttempt)
+{
+    {
+        chain::Monitor monitor(chain_->connection(), 1, 100, 101);
+        ASSERT_TRUE(monitor.started());
+        chain_->Control("late 300");
+        auto call = std::async(std::launch::async, [&] { return ReadTrip(*client_); });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return SawRequest(monitor); }));
+        kill(*hub_, SIGKILL);
+        // The answer went to the killed hub; the next attempt starts a new
+        // hub, the link registers there again and the exchange goes through.
+        EXPECT_EQ(call.get(), 0u);
+    }
+    const auto new_hub = chain_->ServerPid(vlkbus::kHubName);
+    EXPECT_TRUE(new_hub && new_hub != hub_);
+    EXPECT_EQ(chain_->ServerPid(vlkbus::kSerialName), line_server_);
+
+    chain_->Control("late 0");
+    EXPECT_EQ(ReadTrip(*client_), 0u);
+}
+
+TEST(LineHangUp, AnExchangeOnAHungUpLineEndsWithNoAnswerAndANewLineWorksAfterReconnecting)
+{
+    // The relay answers the identification, then hangs up the line before
+    // the operation's own exchange.
+    Chain chain({24, {"--hangup-after", "1"}});
+    ASSERT_TRUE(chain.ConnectLine());
+    auto client = chain.Load("libCallwire32.so");
+    ASSERT_TRUE(client->ok());
+    const auto line_server = chain.ServerPid(vlkbus::kSerialName);
+    ASSERT_TRUE(line_server);
+
+    EXPECT_EQ(ReadTrip(*client), 1u);
+    EXPECT_EQ(chain.relay().WaitForEnd(std::chrono::seconds(20)), 0) << "relay-sim ends after hanging up";
+    EXPECT_EQ(ReadTrip(*client), 1u) << "the line stays down";
+    EXPECT_EQ(chain.ServerPid(vlkbus::kSerialName), line_server);
+    EXPECT_TRUE(chain.ServerPid(vlkbus::kHubName));
+
+    chain.RestartRelay({24, {}});
+    ASSERT_TRUE(chain.ConnectLine());
+    EXPECT_EQ(ReadTrip(*client), 0u);
+    EXPECT_EQ(chain.ServerPid(vlkbus::kSerialName), line_server);
+}
+
+}  // namespace

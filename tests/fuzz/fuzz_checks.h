@@ -1,0 +1,30 @@
+#pragma once
+// The properties that the fuzz targets check, one function per target,
+// shared by the libFuzzer programs and by the replay of their seed corpora
+// and regression inputs in the ordinary tests. Each returns an empty text
+// when the input keeps the property, else what went wrong.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace fuzzcheck {
+
+using Input = std::span<const std::uint8_t>;
+
+// ReadParameterFile on a file of these bytes, then a write and a read back.
+std::string CheckParameterFile(Input input);
+// The hub's check of a frame block handed to CDSendFrame (type word: the
+// first two bytes, little-endian; the array: the rest), and what a monitor
+// then receives.
+std::string CheckHubFrame(Input input);
+// The serial line server's check of a frame block handed to ZEKSendFrame
+// (laid out as for CheckHubFrame), and the line frame it becomes.
+std::string CheckLineSendFrame(Input input);
+// A link's answer slot under a sequence of blocks, fetches and discards.
+std::string CheckLinkAnswer(Input input);
+// A device client operation whose answer block comes from the input,
+// through the link's answer slot: the result code the client rules give.
+std::string CheckDeviceAnswer(Input input);
+
+}  // namespace fuzzcheck
