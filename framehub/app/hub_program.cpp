@@ -116,7 +116,7 @@ int CHubProgram::Run()
 
     int status = 0;
     {
-        CCallerTracker callers(*connection, [&core](const std::string& name) { core.RemoveRegistrationsOf(name); });
+        vlk::BusCallerTracker callers(*connection, [&core](const std::string& name) { core.RemoveRegistrationsOf(name); });
         CServerNameWatch servers(*connection, [&core](const std::string& name) { core.ServerLeft(name); });
         CHubApplicationObject application(*connection, core, callers);
         CHubConfigurationObject configuration(*connection, core);

@@ -3,7 +3,7 @@
 namespace framehub {
 
 CHubApplicationObject::CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core,
-                                             CCallerTracker& callers)
+                                             vlk::BusCallerTracker& callers)
     : AdaptorInterfaces(connection, kApplicationPath), core_(core), callers_(callers)
 {
     registerAdaptor();

@@ -2,13 +2,6 @@
 
 namespace uartgate {
 
-namespace {
-
-// Bounds the cache of caller ids; it is refilled on demand.
-constexpr std::size_t kMaxCachedCallers = 256;
-
-}  // namespace
-
 std::optional<FrameBlock> FrameFromBus(const BusFrame& frame)
 {
     FrameBlock block;
@@ -24,7 +17,10 @@ BusFrame FrameToBus(const FrameBlock& block)
 }
 
 COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)
-    : AdaptorInterfaces(connection, kObjectPath), core_(core), app_(app)
+    : AdaptorInterfaces(connection, kObjectPath),
+      core_(core),
+      app_(app),
+      callers_(connection, [&core](const std::string& gone) { core.RemoveClientsOf(gone); })
 {
     registerAdaptor();
 }
@@ -34,53 +30,48 @@ COleAuto::~COleAuto()
     unregisterAdaptor();
 }
 
-std::optional<ClientOwner> COleAuto::Caller()
+std::optional<vlk::BusCaller> COleAuto::Caller()
 {
     const sdbus::Message* message = getObject().getCurrentlyProcessedMessage();
     if (message == nullptr)
         return std::nullopt;
-    try {
-        const std::string sender = message->getSender();
-        if (const auto it = caller_pids_.find(sender); it != caller_pids_.end())
-            return it->second;
-        const ClientOwner pid = message->getCredsPid();
-        if (caller_pids_.size() >= kMaxCachedCallers)
-            caller_pids_.clear();
-        caller_pids_.emplace(sender, pid);
-        return pid;
-    } catch (const sdbus::Error&) {
-        return std::nullopt;
-    }
+    return callers_.CallerOf(*message);
+}
+
+std::optional<ClientOwner> COleAuto::CallerPid()
+{
+    const auto caller = Caller();
+    return caller ? std::optional<ClientOwner>(caller->pid) : std::nullopt;
 }
 
 bool COleAuto::ZEKNewClient(const std::int32_t& id, const std::string& name)
 {
     const auto caller = Caller();
-    return caller && core_.NewClient(id, name, *caller);
+    return caller && core_.NewClient(id, name, caller->pid, caller->bus_name);
 }
 
 bool COleAuto::ZEKRemoveClient(const std::int32_t& id)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     return caller && core_.RemoveClient(id, *caller);
 }
 
 bool COleAuto::ZEKSetEventName(const std::int32_t& id, const std::string& event_name)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     return caller && core_.SetEventName(id, event_name, *caller);
 }
 
 bool COleAuto::ZEKSendFrame(const std::int32_t& id, const BusFrame& frame)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     const auto block = FrameFromBus(frame);
     return caller && block && core_.SendFrame(id, *block, *caller);
 }
 
 std::tuple<bool, BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     FrameBlock block;
     if (!caller || !core_.ReceiveFrame(id, block, *caller))
         return {false, BusFrame(0, {})};
@@ -90,14 +81,14 @@ std::tuple<bool, BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
 bool COleAuto::ZEKAddMapping(const std::int32_t& id, const std::string& /*destination: not used*/,
                              const std::int32_t& request_address, const std::int32_t& answer_address)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     return caller && core_.AddMapping(id, request_address, answer_address, *caller);
 }
 
 bool COleAuto::ZEKRemMapping(const std::int32_t& id, const std::int32_t& request_address,
                              const std::int32_t& answer_address)
 {
-    const auto caller = Caller();
+    const auto caller = CallerPid();
     return caller && core_.RemMapping(id, request_address, answer_address, *caller);
 }
 

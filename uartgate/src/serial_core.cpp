@@ -218,15 +218,23 @@ CSerialCore::ClientPtr CSerialCore::DetachClient(std::int32_t id, ClientOwner ca
     return client;
 }
 
-bool CSerialCore::NewClient(std::int32_t id, std::string name, ClientOwner owner)
+bool CSerialCore::NewClient(std::int32_t id, std::string name, ClientOwner owner, std::string connection)
 {
     std::lock_guard lock(server_lock_);
     const bool taken =
         std::any_of(clients_.begin(), clients_.end(), [&](const ClientPtr& c) { return c->id == id; });
     if (taken)
         return false;
-    clients_.push_back(std::make_shared<CSerialClient>(id, std::move(name), owner));
+    clients_.push_back(std::make_shared<CSerialClient>(id, std::move(name), owner, std::move(connection)));
     return true;
+}
+
+void CSerialCore::RemoveClientsOf(const std::string& connection)
+{
+    if (connection.empty())
+        return;
+    std::lock_guard lock(server_lock_);
+    std::erase_if(clients_, [&](const ClientPtr& c) { return c->connection == connection; });
 }
 
 bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)

@@ -252,6 +252,17 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
     vlk::NamedEvent::Unlink(event_name);
 }
 
+// A client whose connection leaves the bus (its process ended, or was
+// killed) is removed as ZEKRemoveClient would remove it: its id is free for
+// the next process, so a restarted frame hub with a reused process id can
+// register again.
+TEST_F(UartgateServerTest, AClientWhoseConnectionLeftTheBusIsRemoved)
+{
+    EXPECT_EQ(CallFromElsewhere({"NewClient", "11"}), "true");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return proxy_->ZEKNewClient(11, "again"); }));
+    EXPECT_TRUE(proxy_->ZEKRemoveClient(11));
+}
+
 // A frame too long for the line fails in the sender, which reopens the
 // port: the speed that the test changed under it is set again, and frames
 // go out again.

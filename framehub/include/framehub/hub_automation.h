@@ -15,7 +15,7 @@
 #include "dbus/framehub_application_adaptor.h"
 #include "dbus/framehub_configuration_adaptor.h"
 #include "dbus/framehub_info_adaptor.h"
-#include "framehub/caller_tracker.h"
+#include "platform/bus_callers.h"
 #include "framehub/hub_core.h"
 
 namespace framehub {
@@ -30,7 +30,7 @@ public:
     using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
     // Exports the object on the connection; names are requested separately.
-    CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core, CCallerTracker& callers);
+    CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core, vlk::BusCallerTracker& callers);
     ~CHubApplicationObject();
 
 private:
@@ -58,7 +58,7 @@ private:
     std::tuple<bool, Frame> MonitorReceiveFrame(const std::int32_t& id) override;
 
     CHubCore& core_;
-    CCallerTracker& callers_;
+    vlk::BusCallerTracker& callers_;
 };
 
 class CHubConfigurationObject final

@@ -3,7 +3,8 @@
 // the session bus. Every method answers; a refused call is a false result,
 // never a D-Bus error. Calls that name a client id are accepted only from
 // the process that registered that id, since any program of the user can
-// reach the session bus.
+// reach the session bus; the clients registered through a connection that
+// leaves the bus are removed.
 
 #include <sys/types.h>
 
@@ -11,13 +12,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/uartgate_application_adaptor.h"
 #include "framequeue/frame_block.h"
+#include "platform/bus_callers.h"
 #include "uartgate/serial_core.h"
 
 namespace uartgate {
@@ -66,14 +67,13 @@ private:
     void ZEKCloseApp() override;
     void ZEKHideApp() override;
 
-    // The process id of the caller of the method being served, if the bus tells it.
-    std::optional<ClientOwner> Caller();
+    // The caller of the method being served, if the bus tells it.
+    std::optional<vlk::BusCaller> Caller();
+    std::optional<ClientOwner> CallerPid();
 
     CSerialCore& core_;
     CAppControl& app_;
-    // Process ids by unique connection name; unique names are never reused on
-    // a bus, so an entry cannot go stale. Main thread only.
-    std::unordered_map<std::string, ClientOwner> caller_pids_;
+    vlk::BusCallerTracker callers_;  // main thread only
 };
 
 }  // namespace uartgate

@@ -21,8 +21,9 @@ using ClientOwner = pid_t;
 struct CSerialClient {
     using Pair = std::pair<std::int32_t, std::int32_t>;  // (request address, answer address)
 
-    CSerialClient(std::int32_t client_id, std::string client_name, ClientOwner client_owner)
-        : id(client_id), name(std::move(client_name)), owner(client_owner)
+    CSerialClient(std::int32_t client_id, std::string client_name, ClientOwner client_owner,
+                  std::string client_connection)
+        : id(client_id), name(std::move(client_name)), owner(client_owner), connection(std::move(client_connection))
     {
     }
 
@@ -32,6 +33,7 @@ struct CSerialClient {
     const std::int32_t id;
     const std::string name;  // kept, not used further
     const ClientOwner owner;
+    const std::string connection;  // the bus connection it registered through; "" for none
 
     // Guarded by the server lock of CSerialCore:
     std::unique_ptr<vlk::NamedEvent> event;

@@ -63,7 +63,10 @@ public:
     // --- the clients; every call naming an id is refused (false) unless the
     // caller is the owner that registered it ---
 
-    bool NewClient(std::int32_t id, std::string name, ClientOwner owner);
+    bool NewClient(std::int32_t id, std::string name, ClientOwner owner, std::string connection = {});
+    // Removes the clients registered through a bus connection that left the
+    // bus, as ZEKRemoveClient would: their process can no longer fetch.
+    void RemoveClientsOf(const std::string& connection);
     bool RemoveClient(std::int32_t id, ClientOwner caller);
     bool SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller);
     // Queues the block for the line when the port is open and one of the

@@ -1,26 +1,26 @@
-#include "framehub/caller_tracker.h"
+#include "platform/bus_callers.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
-namespace framehub {
+namespace vlk {
 
-CCallerTracker::CCallerTracker(sdbus::IConnection& connection, GoneHandler on_gone)
+BusCallerTracker::BusCallerTracker(sdbus::IConnection& connection, GoneHandler on_gone)
     : bus_(sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")),
       on_gone_(std::move(on_gone))
 {
     bus_->uponSignal("NameOwnerChanged")
         .onInterface("org.freedesktop.DBus")
-        .call([this](const std::string& name, const std::string& old_owner, const std::string& new_owner) {
-            OwnerChanged(name, old_owner, new_owner);
+        .call([this](const std::string& name, const std::string&, const std::string& new_owner) {
+            OwnerChanged(name, new_owner);
         });
     bus_->finishRegistration();
 }
 
-CCallerTracker::~CCallerTracker() = default;
+BusCallerTracker::~BusCallerTracker() = default;
 
-std::optional<Caller> CCallerTracker::CallerOf(const sdbus::Message& message)
+std::optional<BusCaller> BusCallerTracker::CallerOf(const sdbus::Message& message)
 {
-    Caller caller;
+    BusCaller caller;
     caller.bus_name = message.getSender();
     if (caller.bus_name.empty())
         return std::nullopt;
@@ -37,8 +37,9 @@ std::optional<Caller> CCallerTracker::CallerOf(const sdbus::Message& message)
     return caller;
 }
 
-void CCallerTracker::OwnerChanged(const std::string& name, const std::string&, const std::string& new_owner)
+void BusCallerTracker::OwnerChanged(const std::string& name, const std::string& new_owner)
 {
+    // Only unique names that lost their owner: a connection that left.
     if (name.empty() || name.front() != ':' || !new_owner.empty())
         return;
     pids_.erase(name);
@@ -46,4 +47,4 @@ void CCallerTracker::OwnerChanged(const std::string& name, const std::string&, c
         on_gone_(name);
 }
 
-}  // namespace framehub
+}  // namespace vlk
