@@ -37,15 +37,11 @@ bool HasId(const std::vector<std::unique_ptr<Record>>& table, std::int32_t id)
     return std::any_of(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
 }
 
-// Moves a record from its table to the end of the retired list, keeping the
-// order of the others.
+// Frees a record and takes it out of its table, keeping the order of the others.
 template <typename Record>
-void MoveToRetired(std::vector<std::unique_ptr<Record>>& table, std::vector<std::unique_ptr<Record>>& retired,
-                   Record* record)
+void Erase(std::vector<std::unique_ptr<Record>>& table, Record* record)
 {
-    auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.get() == record; });
-    retired.push_back(std::move(*it));
-    table.erase(it);
+    std::erase_if(table, [&](const auto& r) { return r.get() == record; });
 }
 
 }  // namespace
@@ -87,8 +83,6 @@ void CHubCore::Shutdown()
         for (auto& client : clients_)
             client->AttachTo(nullptr);
         clients_.clear();
-        for (auto& client : retired_clients_)
-            client->AttachTo(nullptr);
         for (auto& server : servers_) {
             server->Stop();
             server.reset();
@@ -207,16 +201,16 @@ bool CHubCore::CDNewClient(const Caller& caller, std::int32_t id, const std::str
     return true;
 }
 
-void CHubCore::RetireClient(CHubClient* client)
+void CHubCore::DropClient(CHubClient* client)
 {
-    MoveToRetired(clients_, retired_clients_, client);
     // Withdraws every entry from the server the client was attached to.
-    client->AttachTo(FindServer(kNoServerIndex));
+    client->AttachTo(nullptr);
+    Erase(clients_, client);
 }
 
-void CHubCore::RetireMonitor(CHubMonitor* monitor)
+void CHubCore::DropMonitor(CHubMonitor* monitor)
 {
-    MoveToRetired(monitors_, retired_monitors_, monitor);
+    Erase(monitors_, monitor);
 }
 
 bool CHubCore::CDRemClient(const Caller& caller, std::int32_t id)
@@ -225,7 +219,7 @@ bool CHubCore::CDRemClient(const Caller& caller, std::int32_t id)
     CHubClient* client = FindClient(caller, id);
     if (!client)
         return false;
-    RetireClient(client);
+    DropClient(client);
     host_.Refresh();
     CheckLastRegistration();
     return true;
@@ -306,7 +300,7 @@ bool CHubCore::MonitorRemClient(const Caller& caller, std::int32_t id)
     CHubMonitor* monitor = FindMonitor(caller, id);
     if (!monitor)
         return false;
-    RetireMonitor(monitor);
+    DropMonitor(monitor);
     host_.Refresh();
     CheckLastRegistration();
     return true;
@@ -419,9 +413,9 @@ void CHubCore::RemoveRegistrationsOf(const std::string& bus_name)
     if (clients.empty() && monitors.empty())
         return;
     for (CHubClient* client : clients)
-        RetireClient(client);
+        DropClient(client);
     for (CHubMonitor* monitor : monitors)
-        RetireMonitor(monitor);
+        DropMonitor(monitor);
     host_.Refresh();
     CheckLastRegistration();
 }

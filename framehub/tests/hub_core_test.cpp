@@ -2,14 +2,31 @@
 // check, routing, delivery, monitors, reference counts, stopping proxies and
 // shutting down.
 
+#include <malloc.h>
+
 #include <functional>
 
 #include "hub_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace framehub_test {
 namespace {
 
 using framehub::kFrameTypeWord;
+
+// Bytes that the process holds allocated now.
+std::size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 class HubCoreTest : public HubFixture {
 protected:
@@ -245,6 +262,30 @@ TEST_F(HubCoreTest, RemovingAClientWithdrawsItsEntriesAndReportsTheLastOne)
     ASSERT_TRUE(core_->MonitorRemClient(owner, 1));
     EXPECT_EQ(host_.last_left, 1);
     EXPECT_TRUE(core_->CDNewClient(owner, 1, "a")) << "a removed id can register again";
+}
+
+// A hub started by hand serves one client after another for as long as it
+// runs; each brings a queue of 20 frame blocks, which must go with it.
+TEST_F(HubCoreTest, RemovedClientsAndMonitorsLeaveNoMemoryBehind)
+{
+    constexpr int kComings = 256;
+    constexpr std::size_t kRecordBytes = 20 * sizeof(FrameBlock);
+    TestEvent event;
+    const auto pass_through = [&](std::int32_t id) {
+        ASSERT_TRUE(core_->CDNewClient(owner, id, "passing client"));
+        ASSERT_TRUE(core_->CDSetEventName(owner, id, event.name));
+        ASSERT_TRUE(core_->MonitorNewClient(owner, id, "passing monitor"));
+        ASSERT_TRUE(core_->MonitorSetEventName(owner, id, event.name));
+        ASSERT_TRUE(core_->CDRemClient(owner, id));
+        ASSERT_TRUE(core_->MonitorRemClient(owner, id));
+    };
+    pass_through(0);  // the name's stored mapping is written on its first comings
+    pass_through(0);
+    const std::size_t before = AllocatedBytes();
+    for (std::int32_t id = 1; id <= kComings; ++id)
+        pass_through(id);
+    const std::size_t after = AllocatedBytes();
+    EXPECT_LT(after, before + 8 * kRecordBytes) << "grew by " << (after - before) << " bytes";
 }
 
 TEST_F(HubCoreTest, AConnectionLeavingTheBusTakesItsRegistrationsAlong)

@@ -215,8 +215,8 @@ TEST_F(LoadTest, FiftyLinksLoseFramesOnlyWhereASharedQueueCanBeFull)
     }
     ExpectServersUp();
 
-    // Retired clients stay until the hub ends (about 22 KiB each, 100 here);
-    // a frame's worth lost per exchange would be tens of MiB.
+    // The links of both runs have left the hub again; a frame's worth kept
+    // per exchange would be tens of MiB.
     const long end_kib = ResidentKiB(*hub_pid_);
     ASSERT_GT(warm_kib, 0);
     EXPECT_LT(end_kib, warm_kib + 16 * 1024) << "hub resident memory grew from " << warm_kib << " KiB";

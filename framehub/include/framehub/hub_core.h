@@ -1,8 +1,13 @@
 #pragma once
 // The frame hub's one central object: the server table, the clients and
-// monitors in registration order with their retired records, the answer
-// queue and the distribution thread that hands answers to the clients and
-// monitors that asked for their frame address, and the default mapping.
+// monitors in registration order, the answer queue and the distribution
+// thread that hands answers to the clients and monitors that asked for their
+// frame address, and the default mapping.
+//
+// A removed client or monitor is freed at once: every use of a record
+// happens under the hub lock, so none is left that could still reach it,
+// and a hub that runs for long while clients come and go keeps nothing of
+// the ones that went.
 //
 // Threads: the automation calls arrive on the main thread; receive workers
 // put answers on the answer queue; the distribution thread takes them.
@@ -51,7 +56,7 @@ struct CHubSettings {
 class CHubCore final : private CAnswerSink {
 public:
     CHubCore(CHubSettings settings, CHubHost& host);
-    // Ends the distribution thread if it still runs; frees every record.
+    // Ends the distribution thread if it still runs.
     ~CHubCore();
     CHubCore(const CHubCore&) = delete;
     CHubCore& operator=(const CHubCore&) = delete;
@@ -115,8 +120,10 @@ public:
 private:
     CHubClient* FindClient(const Caller& caller, std::int32_t id) const;
     CHubMonitor* FindMonitor(const Caller& caller, std::int32_t id) const;
-    void RetireClient(CHubClient* client);
-    void RetireMonitor(CHubMonitor* monitor);
+    // Take the record out of its table and free it; a client's entries are
+    // withdrawn from its server first.
+    void DropClient(CHubClient* client);
+    void DropMonitor(CHubMonitor* monitor);
     void OfferToMonitors(const FrameBlock& block);
     void CheckLastRegistration();
     void SetDefault(std::int32_t index);
@@ -134,9 +141,7 @@ private:
     bool changeable_mapping_ = true;
     ServerTable servers_;
     std::vector<std::unique_ptr<CHubClient>> clients_;
-    std::vector<std::unique_ptr<CHubClient>> retired_clients_;
     std::vector<std::unique_ptr<CHubMonitor>> monitors_;
-    std::vector<std::unique_ptr<CHubMonitor>> retired_monitors_;
     std::int32_t default_mapping_ = 0;
 
     CFrameQueue<TaggedAnswer> answers_;  // its own guard
