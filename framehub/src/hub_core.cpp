@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <new>
+#include <exception>
 
 #include "thread_priority.h"
 
@@ -69,7 +69,7 @@ bool CHubCore::Initialise()
             server->ResolveClsid(asking);
         running_ = true;
         distribution_ = std::thread(&CHubCore::DistributionLoop, this);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or no thread
         servers_.clear();
         return false;
     }

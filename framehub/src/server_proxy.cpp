@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string_view>
+#include <system_error>
 
 #include "framehub/hub_host.h"
 #include "platform/events.h"
@@ -110,7 +111,14 @@ bool CServerProxy::Start()
             return false;  // the server could not tell us about its frames
         receive_running_ = true;
         receive_state_ = ReceiveState::Connecting;
-        receive_thread_ = std::thread(&CServerProxy::ReceiveWorker, this);
+        try {
+            receive_thread_ = std::thread(&CServerProxy::ReceiveWorker, this);
+        } catch (const std::system_error&) {
+            // Left connecting, the next Start would wait for a thread that never ran.
+            receive_running_ = false;
+            receive_state_ = ReceiveState::Idle;
+            return false;
+        }
     }
     for (auto state = receive_state_.load(); state == ReceiveState::Connecting; state = receive_state_.load())
         receive_state_.wait(state);
