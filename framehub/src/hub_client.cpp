@@ -3,16 +3,8 @@
 #include <algorithm>
 
 #include "framehub/server_worker.h"
-#include "platform/events.h"
 
 namespace framehub {
-
-CHubClient::CHubClient(std::string name, std::int32_t id, Caller owner)
-    : name_(std::move(name)), id_(id), owner_(std::move(owner))
-{
-}
-
-CHubClient::~CHubClient() = default;
 
 int CHubClient::server_index() const
 {
@@ -24,13 +16,6 @@ std::vector<CMappingEntry> CHubClient::Entries() const
 {
     std::lock_guard lock(lock_);
     return entries_;
-}
-
-bool CHubClient::SetEventName(const std::string& event_name)
-{
-    event_.reset();
-    event_ = vlk::NamedEvent::CreateOrOpen(event_name);
-    return event_ != nullptr;
 }
 
 void CHubClient::AttachTo(CServerWorker* proxy)
@@ -81,20 +66,6 @@ bool CHubClient::WantsAnswer(std::int32_t address) const
 {
     std::lock_guard lock(lock_);
     return std::any_of(entries_.begin(), entries_.end(), [&](const CMappingEntry& e) { return e.answer == address; });
-}
-
-bool CHubClient::Deliver(const FrameBlock& block)
-{
-    if (!inbound_.Put(block))
-        return false;
-    if (event_)
-        event_->Set();
-    return true;
-}
-
-bool CHubClient::Take(FrameBlock& out)
-{
-    return inbound_.Take(out);
 }
 
 }  // namespace framehub

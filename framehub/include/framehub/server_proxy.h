@@ -48,8 +48,6 @@ public:
     bool Start();
     // True while the hub is registered at the server.
     bool Connected() const { return receive_state_ == ReceiveState::Connected; }
-    // The name of the event the server signals when it has frames.
-    const std::string& notification_event_name() const { return event_name_; }
 
 protected:
     // Makes the connection reach the server object: the one running, or one

@@ -1,0 +1,50 @@
+#pragma once
+// What a client and a monitor of the hub have alike: a name and an id given
+// by the caller, the process that registered them, the named event the hub
+// signals for each block it delivers, and the inbound queue of those blocks.
+// The event is guarded by the hub lock; the queue has its own guard.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framehub/caller.h"
+#include "framequeue/frame_queue.h"
+
+namespace vlk {
+class NamedEvent;
+}
+
+namespace framehub {
+
+class CHubRegistration {
+public:
+    CHubRegistration(std::string name, std::int32_t id, Caller owner);
+    CHubRegistration(const CHubRegistration&) = delete;
+    CHubRegistration& operator=(const CHubRegistration&) = delete;
+
+    const std::string& name() const { return name_; }
+    std::int32_t id() const { return id_; }
+    const Caller& owner() const { return owner_; }
+
+    // Replaces the event by the one of that name (created or opened);
+    // false, and no event, when that fails.
+    bool SetEventName(const std::string& event_name);
+    bool HasEvent() const { return event_ != nullptr; }
+    // Queues a copy and signals the event; false (no signal) when full.
+    bool Deliver(const FrameBlock& block);
+    // The oldest waiting block, without waiting.
+    bool Take(FrameBlock& out);
+
+protected:
+    ~CHubRegistration();  // a client or a monitor is freed as what it is
+
+private:
+    const std::string name_;
+    const std::int32_t id_;
+    const Caller owner_;
+    std::unique_ptr<vlk::NamedEvent> event_;
+    CFrameQueue<FrameBlock> inbound_;
+};
+
+}  // namespace framehub

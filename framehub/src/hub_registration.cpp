@@ -1,0 +1,35 @@
+#include "framehub/hub_registration.h"
+
+#include "platform/events.h"
+
+namespace framehub {
+
+CHubRegistration::CHubRegistration(std::string name, std::int32_t id, Caller owner)
+    : name_(std::move(name)), id_(id), owner_(std::move(owner))
+{
+}
+
+CHubRegistration::~CHubRegistration() = default;
+
+bool CHubRegistration::SetEventName(const std::string& event_name)
+{
+    event_.reset();
+    event_ = vlk::NamedEvent::CreateOrOpen(event_name);
+    return event_ != nullptr;
+}
+
+bool CHubRegistration::Deliver(const FrameBlock& block)
+{
+    if (!inbound_.Put(block))
+        return false;
+    if (event_)
+        event_->Set();
+    return true;
+}
+
+bool CHubRegistration::Take(FrameBlock& out)
+{
+    return inbound_.Take(out);
+}
+
+}  // namespace framehub
