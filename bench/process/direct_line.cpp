@@ -81,18 +81,10 @@ void CDirectLine::DeliverReceived(const FrameBlock& block)
     answered_.notify_all();
 }
 
-// Written as the serial line server writes a frame: the preamble, the
-// pause, then the frame, each waited for until the driver has sent it.
+// Written as the serial line server writes a frame.
 bool CDirectLine::WriteFrameBytes(std::span<const std::uint8_t> bytes)
 {
-    const std::array<std::uint8_t, uartgate::CSerialCore::kPreambleLength> preamble{};
-    if (!port_->Write(preamble))
-        return false;
-    port_->WaitSent(preamble.size());
-    if (!port_->Pause(uartgate::CSerialCore::kPreamblePause) || !port_->Write(bytes))
-        return false;
-    port_->WaitSent(bytes.size());
-    return true;
+    return uartgate::CSerialCore::WriteWithPreamble(*port_, bytes);
 }
 
 void CDirectLine::ReadLoop()

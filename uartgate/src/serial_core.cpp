@@ -180,15 +180,18 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
     if (bytes.empty() || !connected_)
         return false;
     const auto port = CurrentPort();
-    if (!port || !port->IsOpen())
-        return false;
+    return port && port->IsOpen() && WriteWithPreamble(*port, bytes);
+}
+
+bool CSerialCore::WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame)
+{
     const std::array<std::uint8_t, kPreambleLength> preamble{};
-    if (!port->Write(preamble))
+    if (!port.Write(preamble))
         return false;
-    port->WaitSent(preamble.size());
-    if (!port->Pause(kPreamblePause) || !port->Write(bytes))
+    port.WaitSent(preamble.size());
+    if (!port.Pause(kPreamblePause) || !port.Write(frame))
         return false;
-    port->WaitSent(bytes.size());
+    port.WaitSent(frame.size());
     return true;
 }
 

@@ -37,6 +37,11 @@ public:
     static constexpr std::size_t kPreambleLength = 16;
     static constexpr std::chrono::milliseconds kPreamblePause{50};
 
+    // Writes one stuffed frame as the line wants it: the preamble, the
+    // pause, then the frame, each waited for until the driver has sent it.
+    // False when a write fails or the port is closed meanwhile.
+    static bool WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame);
+
     explicit CSerialCore(SerialPortRoots roots = {});
     // Closes the port and ends every thread.
     ~CSerialCore();
