@@ -14,32 +14,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/signalfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "tools/line_io.h"
+
 namespace {
 
-constexpr int kWriteWaitMs = 2000;
-
-void SetRaw(int fd)
-{
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0)
-        return;
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tcsetattr(fd, TCSANOW, &tio);
-}
+constexpr std::chrono::milliseconds kWriteWait{2000};
 
 void PrintChunk(char direction, const std::uint8_t* bytes, std::size_t count)
 {
@@ -53,24 +42,6 @@ void PrintChunk(char direction, const std::uint8_t* bytes, std::size_t count)
     std::fflush(stdout);
 }
 
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = write(fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd out{fd, POLLOUT, 0};
-        if (poll(&out, 1, kWriteWaitMs) <= 0)
-            return false;
-    }
-    return true;
-}
-
 // Copies one chunk from one side to the other; false when the source went away.
 bool Forward(int from, int to, char direction)
 {
@@ -81,13 +52,14 @@ bool Forward(int from, int to, char direction)
     if (n <= 0)
         return false;
     PrintChunk(direction, buf, static_cast<std::size_t>(n));
-    WriteAll(to, buf, static_cast<std::size_t>(n));  // a side that reads nothing loses the bytes, as on a wire
+    // A side that reads nothing loses the bytes, as on a wire.
+    vlktools::WriteAll(to, {buf, static_cast<std::size_t>(n)}, kWriteWait);
     return true;
 }
 
-int Fail(const std::string& what)
+int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "linetap: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "linetap: %s\n", message.c_str());
     return 1;
 }
 
@@ -117,41 +89,30 @@ int main(int argc, char** argv)
 
     const int relay = open(to.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (relay < 0)
-        return Fail(to);
-    SetRaw(relay);
-    const int server = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    char name[128];
-    if (server < 0 || grantpt(server) != 0 || unlockpt(server) != 0 || ptsname_r(server, name, sizeof name) != 0)
-        return Fail("pseudo-terminal");
-    // Kept open so that the server may close and reopen its side; raw so it never echoes.
-    const int keep = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (keep < 0)
-        return Fail(name);
-    SetRaw(keep);
+        return Fail(to + ": " + std::strerror(errno));
+    vlktools::SetRaw(relay);
+    vlktools::PseudoTerminal server;
+    std::string error;
+    if (!vlktools::OpenPseudoTerminal(server, error))
+        return Fail(error);
 
-    std::printf("%s\n", name);
+    std::printf("%s\n", server.path.c_str());
     std::fflush(stdout);
-    if (!path_file.empty()) {
-        const std::string temp = path_file + ".tmp";
-        std::ofstream(temp) << name << "\n";
-        std::error_code ec;
-        std::filesystem::rename(temp, path_file, ec);
-        if (ec)
-            return Fail(path_file);
-    }
+    if (!path_file.empty() && !vlktools::WritePathFile(path_file, server.path))
+        return Fail("cannot write " + path_file);
 
     for (;;) {
-        pollfd fds[3] = {{server, POLLIN, 0}, {relay, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+        pollfd fds[3] = {{server.master, POLLIN, 0}, {relay, POLLIN, 0}, {signal_fd, POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("poll");
+            return Fail(std::string("poll: ") + std::strerror(errno));
         }
         if (fds[2].revents & POLLIN)
             return 0;
-        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Forward(server, relay, '>'))
-            return Fail("server side");
-        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !Forward(relay, server, '<'))
-            return Fail(to);
+        if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Forward(server.master, relay, '>'))
+            return Fail("the server's side went away");
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !Forward(relay, server.master, '<'))
+            return Fail(to + " went away");
     }
 }

@@ -16,31 +16,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "model/parameter_block.h"
 #include "model/parameter_file.h"
 #include "relay_simulator.h"
 #include "sim_options.h"
+#include "tools/line_io.h"
 
 namespace {
 
 using namespace relaysim;
 namespace fs = std::filesystem;
 
-constexpr int kWriteWaitMs = 2000;  // how long an answer may wait for room on the line
-
-void SetRaw(int fd)
-{
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0)
-        return;
-    cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    cfsetspeed(&tio, B19200);
-    tcsetattr(fd, TCSANOW, &tio);
-}
+constexpr std::chrono::milliseconds kWriteWait{2000};  // how long an answer may wait for room on the line
 
 // The line: the master of a new pty (whose slave this process keeps open, so
 // the line server may close and reopen it), or the given device.
@@ -52,51 +41,19 @@ struct Line {
 
 bool OpenLine(const SimOptions& options, Line& line, std::string& error)
 {
-    if (!options.device.empty()) {
-        line.fd = open(options.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        line.path = options.device;
-    } else {
-        line.fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        char name[128];
-        if (line.fd >= 0 && (grantpt(line.fd) != 0 || unlockpt(line.fd) != 0 ||
-                             ptsname_r(line.fd, name, sizeof name) != 0)) {
-            error = std::string("pseudo-terminal: ") + std::strerror(errno);
-            return false;
-        }
-        if (line.fd >= 0) {
-            line.path = name;
-            line.keep_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-            if (line.keep_slave < 0) {
-                error = line.path + ": " + std::strerror(errno);
-                return false;
-            }
-            // Raw at once: an echoing slave would send our answers back to us.
-            SetRaw(line.keep_slave);
-        }
+    if (options.device.empty()) {
+        vlktools::PseudoTerminal pty;
+        const bool opened = vlktools::OpenPseudoTerminal(pty, error);
+        line = {pty.master, pty.kept_slave, pty.path};
+        return opened;
     }
+    line.path = options.device;
+    line.fd = open(options.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (line.fd < 0) {
-        error = (line.path.empty() ? std::string("pseudo-terminal") : line.path) + ": " + std::strerror(errno);
+        error = line.path + ": " + std::strerror(errno);
         return false;
     }
-    if (!options.device.empty())
-        SetRaw(line.fd);
-    return true;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes = bytes.subspan(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd out{fd, POLLOUT, 0};
-        if (poll(&out, 1, kWriteWaitMs) <= 0)
-            return false;  // nobody reads the line: the answer goes nowhere, as on a real line
-    }
+    vlktools::SetRaw(line.fd, B19200);
     return true;
 }
 
@@ -118,20 +75,6 @@ void WaitAnswerTaken(const Line& line)
         usleep(10000);
     for (int tries = 0; tries < 200 && unread() > 0; ++tries)
         usleep(10000);
-}
-
-bool WritePathFile(const std::string& file, const std::string& path)
-{
-    const fs::path temp = file + ".tmp";
-    {
-        std::ofstream out(temp);
-        out << path << "\n";
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    return !ec;
 }
 
 vlk::dt_parameter InitialBlock(const SimOptions& options)
@@ -279,12 +222,12 @@ int main(int argc, char** argv)
     }
 
     CRelaySimulator sim(options.program == 21 ? zek::kCallwire8 : zek::kCallwire32,
-                        [&](std::span<const std::uint8_t> bytes) { return WriteAll(line.fd, bytes); });
+                        [&](std::span<const std::uint8_t> bytes) { return vlktools::WriteAll(line.fd, bytes, kWriteWait); });
     SetUpServer(options, sim, InitialBlock(options));
 
     std::printf("%s\n", line.path.c_str());
     std::fflush(stdout);
-    if (!options.path_file.empty() && !WritePathFile(options.path_file, line.path)) {
+    if (!options.path_file.empty() && !vlktools::WritePathFile(options.path_file, line.path)) {
         std::fprintf(stderr, "relay-sim: cannot write %s\n", options.path_file.c_str());
         return 1;
     }

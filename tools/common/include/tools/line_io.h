@@ -1,0 +1,39 @@
+#pragma once
+// The line as the command-line tools hold it: a new pseudo-terminal (or a
+// device they were given), set raw, written to in whole, and its path
+// handed on in a file for the programs that wait for it.
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vlktools {
+
+// Raw bytes both ways, the receiver on, modem lines ignored; the speed
+// too when one is given.
+void SetRaw(int fd, std::optional<speed_t> speed = std::nullopt);
+
+// Writes every byte to a non-blocking descriptor, waiting at most `wait`
+// each time for room; false on an error or when nobody takes the bytes.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds wait);
+
+// A new pseudo-terminal. Its slave end is kept open here, raw, so that the
+// program on the other side may close and reopen it (and never sees an
+// echo); `path` is what that program opens.
+struct PseudoTerminal {
+    int master = -1;
+    int kept_slave = -1;
+    std::string path;
+};
+// False with the reason in error.
+bool OpenPseudoTerminal(PseudoTerminal& pty, std::string& error);
+
+// Writes the path and a line break into file, through a temporary file
+// and a rename, so that a reader sees all of it or nothing.
+bool WritePathFile(const std::string& file, const std::string& path);
+
+}  // namespace vlktools
