@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "rpc_basis/rpc_frame.h"
+#include "rpc_request.h"
 #include "rpc_zek/zek_variant.h"
 #include "testsupport/testsupport.h"
 #include "uartgate/serial_port.h"
@@ -29,20 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
+using test::Request;
 using uartgate::test::MakeBusFrame;
 using uartgate::test::UartgateProxy;
 
 constexpr std::int32_t kRequestAddress = 100;
 constexpr std::int32_t kAnswerAddress = 101;
 const std::string kBlockHex = "0102030405060708090a0b0c0d0e0f10";
-
-Bytes Request(std::uint16_t procedure, std::uint16_t sequence, const Bytes& payload)
-{
-    Bytes frame(rpc::kRpcHeaderSize + payload.size());
-    rpc::WriteRpcHeader(frame.data(), {procedure, 0, sequence});
-    std::copy(payload.begin(), payload.end(), frame.begin() + rpc::kRpcHeaderSize);
-    return frame;
-}
 
 class RelaySimLineTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "relay_simulator.h"
 #include "rpc_basis/rpc_frame.h"
+#include "rpc_request.h"
 #include "rpc_basis/rpc_info.h"
 #include "sim_options.h"
 #include "uartgate/line_codec.h"
@@ -16,6 +17,7 @@ namespace relaysim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test::Request;
 using namespace std::chrono_literals;
 
 // Decodes what the simulator writes to the line.
@@ -35,14 +37,6 @@ public:
     Bytes wire;  // the requests this end encodes
     std::vector<FrameBlock> frames;
 };
-
-Bytes Request(std::uint16_t procedure, std::uint16_t sequence, Bytes payload)
-{
-    Bytes frame(rpc::kRpcHeaderSize + payload.size());
-    rpc::WriteRpcHeader(frame.data(), {procedure, 0, sequence});
-    std::copy(payload.begin(), payload.end(), frame.begin() + rpc::kRpcHeaderSize);
-    return frame;
-}
 
 class RelaySimulatorTest : public ::testing::Test {
 protected:
