@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_proxy.h"
 
 namespace framehub {
@@ -14,23 +15,6 @@ namespace {
 constexpr const char* kBusDaemon = "org.freedesktop.DBus";
 constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kServerObjectPath = "/Application";
-
-using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
-
-WireFrame ToWire(const FrameBlock& block)
-{
-    const auto bytes = block.ToBytes();
-    return WireFrame{kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-}
-
-// Reads a received frame; false when it is not a well-formed frame block.
-bool FromWire(const WireFrame& wire, FrameBlock& out)
-{
-    const auto block = FrameFromAutomation(std::get<0>(wire), std::get<1>(wire));
-    if (block)
-        out = *block;
-    return block.has_value();
-}
 
 // A method of layouts A, B and loop-back: by name on the interface that
 // bears the server's name.
@@ -203,7 +187,7 @@ bool CDispatchConnection::SendFrame(std::int32_t id, const FrameBlock& block)
 {
     if (!server_)
         ThrowNotAttached();
-    const WireFrame frame = ToWire(block);
+    const vlkbus::BusFrame frame = vlkbus::ToBusFrame(block);
     if (line_server_)
         return line_server_->ZEKSendFrame(id, frame);
     return CallByName(*server_, bus_name_, "SendFrame", id, frame);
@@ -214,12 +198,12 @@ bool CDispatchConnection::ReceiveFrame(std::int32_t id, FrameBlock& out, bool& w
     if (!server_)
         ThrowNotAttached();
     bool received = false;
-    WireFrame frame;
+    vlkbus::BusFrame frame;
     if (line_server_)
         std::tie(received, frame) = line_server_->ZEKReceiveFrame(id);
     else
         server_->callMethod("ReceiveFrame").onInterface(bus_name_).withArguments(id).storeResultsTo(received, frame);
-    well_formed = received && FromWire(frame, out);
+    well_formed = received && vlkbus::FromBusFrame(frame, out);
     return received;
 }
 

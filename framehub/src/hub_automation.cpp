@@ -52,9 +52,8 @@ std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::Received(b
                                                                                const FrameBlock& block)
 {
     if (!received)
-        return {false, Frame{std::uint16_t{0}, {}}};
-    const auto bytes = block.ToBytes();
-    return {true, Frame{kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+        return {false, vlkbus::NoBusFrame()};
+    return {true, vlkbus::ToBusFrame(block)};
 }
 
 bool CHubApplicationObject::CDNewClient(const std::int32_t& id, const std::string& name)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "dbus/bus_frame.h"
 #include "thread_priority.h"
 
 namespace framehub {
@@ -258,7 +259,7 @@ bool CHubCore::CDSetEventName(const Caller& caller, std::int32_t id, const std::
 bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                            std::span<const std::uint8_t> bytes)
 {
-    const auto block = FrameFromAutomation(type_word, bytes);
+    const auto block = vlkbus::FrameFromBus(type_word, bytes);
     if (!block)
         return false;
     std::lock_guard lock(lock_);

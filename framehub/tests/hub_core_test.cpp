@@ -15,7 +15,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace framehub_test {
 namespace {
 
-using framehub::kFrameTypeWord;
+using vlkbus::kFrameTypeWord;
 
 // Bytes that the process holds allocated now.
 std::size_t AllocatedBytes()

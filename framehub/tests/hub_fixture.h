@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dbus/bus_frame.h"
 #include "framehub/hub_core.h"
 #include "framehub/server_proxy.h"
 #include "platform/dbus_activation.h"
@@ -96,7 +97,7 @@ protected:
     bool Send(const Caller& caller, std::int32_t id, const FrameBlock& block)
     {
         const auto bytes = block.ToBytes();
-        return core_->CDSendFrame(caller, id, framehub::kFrameTypeWord, bytes);
+        return core_->CDSendFrame(caller, id, vlkbus::kFrameTypeWord, bytes);
     }
 
     int ServerIndexOf(std::int32_t id) const

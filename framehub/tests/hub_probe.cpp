@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "dbus/bus_frame.h"
 #include "dbus/framehub_application_proxy.h"
 
 namespace {
-
-using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
 class Hub final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
 public:
@@ -31,12 +30,11 @@ public:
     ~Hub() { unregisterProxy(); }
 };
 
-Frame FrameFor(std::int32_t address)
+vlkbus::BusFrame FrameFor(std::int32_t address)
 {
-    std::vector<std::uint8_t> bytes(1032, 0);
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(address >> (8 * i));
-    return Frame{std::uint16_t{0x2000}, bytes};
+    FrameBlock block;
+    block.address = address;
+    return vlkbus::ToBusFrame(block);
 }
 
 bool Run(Hub& hub, const std::vector<std::string>& a, std::size_t& i)

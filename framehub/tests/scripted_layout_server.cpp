@@ -1,10 +1,11 @@
 #include "scripted_layout_server.h"
 
+#include "dbus/bus_frame.h"
 #include "platform/events.h"
 
 namespace framehub_test {
 
-using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+using Frame = vlkbus::BusFrame;
 using framehub::DispatchLayout;
 
 ScriptedLayoutServer::ScriptedLayoutServer(const std::string& bus_name, DispatchLayout layout)
@@ -78,7 +79,7 @@ void ScriptedLayoutServer::RegisterClientMethods(const std::string& interface)
     object_->registerMethod("SendFrame").onInterface(interface).implementedAs([this](std::int32_t id,
                                                                                       const Frame& frame) {
         FrameBlock block;
-        const bool ok = std::get<0>(frame) == 0x2000 && block.FromBytes(std::get<1>(frame));
+        const bool ok = vlkbus::FromBusFrame(frame, block);
         Record("SendFrame", id, ok ? block.address : -1);
         return ok;
     });
@@ -86,10 +87,10 @@ void ScriptedLayoutServer::RegisterClientMethods(const std::string& interface)
         std::lock_guard lock(mutex_);
         auto& waiting = waiting_[id];
         if (waiting.empty())
-            return std::tuple<bool, Frame>{false, Frame{std::uint16_t{0}, {}}};
-        const auto bytes = waiting.front().ToBytes();
+            return std::tuple<bool, Frame>{false, vlkbus::NoBusFrame()};
+        const Frame front = vlkbus::ToBusFrame(waiting.front());
         waiting.erase(waiting.begin());
-        return std::tuple<bool, Frame>{true, Frame{std::uint16_t{0x2000}, {bytes.begin(), bytes.end()}}};
+        return std::tuple<bool, Frame>{true, front};
     });
 }
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "dbus/bus_frame.h"
 #include "platform/events.h"
 #include "testsupport/testsupport.h"
 
 namespace framehub_test {
 
-using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+using Frame = vlkbus::BusFrame;
 
 class ScriptedLineServer::Object final : public sdbus::AdaptorInterfaces<VLK_ZEK_Serial::Application_adaptor> {
 public:
@@ -39,7 +40,7 @@ private:
     bool ZEKSendFrame(const std::int32_t& id, const Frame& frame) override
     {
         FrameBlock block;
-        const bool ok = std::get<0>(frame) == 0x2000 && block.FromBytes(std::get<1>(frame));
+        const bool ok = vlkbus::FromBusFrame(frame, block);
         {
             std::lock_guard lock(server_.mutex_);
             if (ok)
@@ -53,10 +54,10 @@ private:
         std::lock_guard lock(server_.mutex_);
         auto& waiting = server_.waiting_[id];
         if (waiting.empty())
-            return {false, Frame{std::uint16_t{0}, {}}};
-        const auto bytes = waiting.front().ToBytes();
+            return {false, vlkbus::NoBusFrame()};
+        const Frame front = vlkbus::ToBusFrame(waiting.front());
         waiting.erase(waiting.begin());
-        return {true, Frame{std::uint16_t{0x2000}, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+        return {true, front};
     }
     bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request,
                        const std::int32_t& answer) override

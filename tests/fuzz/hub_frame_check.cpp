@@ -9,7 +9,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "framehub/automation_frame.h"
+#include "dbus/bus_frame.h"
 #include "framehub/hub_core.h"
 #include "fuzz_checks.h"
 #include "platform/events.h"
@@ -83,8 +83,8 @@ std::string CheckHubFrame(Input input)
         return {};
     const auto type_word = static_cast<std::uint16_t>(input[0] | input[1] << 8);
     const Input array = input.subspan(2);
-    const auto block = framehub::FrameFromAutomation(type_word, array);
-    const bool acceptable = type_word == framehub::kFrameTypeWord && array.size() == kFrameBlockSize;
+    const auto block = vlkbus::FrameFromBus(type_word, array);
+    const bool acceptable = type_word == vlkbus::kFrameTypeWord && array.size() == kFrameBlockSize;
     if (block.has_value() != acceptable)
         return acceptable ? "a well-formed block was refused" : "a malformed block was taken";
     if (block && !std::equal(array.begin(), array.end(), block->ToBytes().begin()))

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_adaptor.h"
 #include "framequeue/frame_queue.h"
 #include "load_report.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
-constexpr std::uint16_t kFrameTypeWord = 0x2000;
+using Frame = vlkbus::BusFrame;
 
 struct Client {
     std::unique_ptr<vlk::NamedEvent> event;
@@ -118,8 +118,7 @@ private:
     {
         Client* client = Find(id);
         FrameBlock request;
-        if (!client || std::get<0>(frame) != kFrameTypeWord || !request.FromBytes(std::get<1>(frame)) ||
-            !client->HasRequest(request.address))
+        if (!client || !vlkbus::FromBusFrame(frame, request) || !client->HasRequest(request.address))
             return false;
         Counts& counts = counts_[request.address];
         ++counts.received;
@@ -149,9 +148,8 @@ private:
         Client* client = Find(id);
         FrameBlock block;
         if (!client || !client->inbound.Take(block))
-            return {false, Frame{std::uint16_t{0}, {}}};
-        const auto bytes = block.ToBytes();
-        return {true, Frame{kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}};
+            return {false, vlkbus::NoBusFrame()};
+        return {true, vlkbus::ToBusFrame(block)};
     }
 
     bool ZEKConnect(const std::int16_t&, const std::int16_t&) override { return true; }

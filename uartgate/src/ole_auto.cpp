@@ -2,20 +2,6 @@
 
 namespace uartgate {
 
-std::optional<FrameBlock> FrameFromBus(const BusFrame& frame)
-{
-    FrameBlock block;
-    if (frame.get<0>() != kFrameTypeWord || !block.FromBytes(frame.get<1>()))
-        return std::nullopt;
-    return block;
-}
-
-BusFrame FrameToBus(const FrameBlock& block)
-{
-    const auto bytes = block.ToBytes();
-    return BusFrame(kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
 COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)
     : AdaptorInterfaces(connection, kObjectPath),
       core_(core),
@@ -62,20 +48,20 @@ bool COleAuto::ZEKSetEventName(const std::int32_t& id, const std::string& event_
     return caller && core_.SetEventName(id, event_name, *caller);
 }
 
-bool COleAuto::ZEKSendFrame(const std::int32_t& id, const BusFrame& frame)
+bool COleAuto::ZEKSendFrame(const std::int32_t& id, const vlkbus::BusFrame& frame)
 {
     const auto caller = CallerPid();
-    const auto block = FrameFromBus(frame);
+    const auto block = vlkbus::FrameFromBus(frame);
     return caller && block && core_.SendFrame(id, *block, *caller);
 }
 
-std::tuple<bool, BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
+std::tuple<bool, vlkbus::BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
 {
     const auto caller = CallerPid();
     FrameBlock block;
     if (!caller || !core_.ReceiveFrame(id, block, *caller))
-        return {false, BusFrame(0, {})};
-    return {true, FrameToBus(block)};
+        return {false, vlkbus::NoBusFrame()};
+    return {true, vlkbus::ToBusFrame(block)};
 }
 
 bool COleAuto::ZEKAddMapping(const std::int32_t& id, const std::string& /*destination: not used*/,

@@ -3,6 +3,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_proxy.h"
 #include "framequeue/frame_block.h"
 
@@ -11,7 +12,7 @@ namespace uartgate::test {
 inline constexpr char kServerBusName[] = "VLK_ZEK_Serial.Application";
 inline constexpr char kServerObjectPath[] = "/Application";
 
-using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+using vlkbus::BusFrame;
 
 class UartgateProxy : public sdbus::ProxyInterfaces<VLK_ZEK_Serial::Application_proxy> {
 public:
@@ -24,7 +25,7 @@ public:
 };
 
 // A frame block in its bus form, with the type word and size given.
-inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = 0x2000,
+inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = vlkbus::kFrameTypeWord,
                              std::size_t size = kFrameBlockSize)
 {
     const auto bytes = block.ToBytes();

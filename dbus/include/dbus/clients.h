@@ -1,17 +1,14 @@
 #pragma once
-// Client-side proxies of the three automation objects and the bus form of a
-// frame block, for the programs and tests that call the servers.
+// Client-side proxies of the three automation objects, with the bus form of
+// a frame block, for the programs and tests that call the servers.
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <cstdint>
-#include <vector>
-
+#include "dbus/bus_frame.h"
 #include "dbus/framehub_application_proxy.h"
 #include "dbus/framehub_configuration_proxy.h"
 #include "dbus/framehub_info_proxy.h"
 #include "dbus/uartgate_application_proxy.h"
-#include "framequeue/frame_block.h"
 
 namespace vlkbus {
 
@@ -21,22 +18,6 @@ inline constexpr char kHubConfigName[] = "VLK_Framehub.configuration";
 inline constexpr char kHubConfigPath[] = "/configuration";
 inline constexpr char kSerialName[] = "VLK_ZEK_Serial.Application";
 inline constexpr char kSerialPath[] = "/Application";
-
-// A frame block on the bus: the type word (always kFrameTypeWord) and its 1032 bytes.
-using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
-
-inline BusFrame ToBusFrame(const FrameBlock& block)
-{
-    const auto bytes = block.ToBytes();
-    return BusFrame(kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
-
-// False (block untouched) unless the type word and the size are right.
-inline bool FromBusFrame(const BusFrame& frame, FrameBlock& block)
-{
-    return frame.get<0>() == kFrameTypeWord && block.FromBytes(frame.get<1>());
-}
 
 template <typename Interface>
 class Client : public sdbus::ProxyInterfaces<Interface> {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "framehub/automation_frame.h"
 #include "framehub/server_kinds.h"
 #include "framehub/server_timing.h"
 #include "framequeue/frame_block.h"
@@ -63,9 +62,8 @@ public:
     bool AddMapping(std::int32_t id, const CMappingEntry& entry);
     bool RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer);
     bool SendFrame(std::int32_t id, const FrameBlock& block);
-    // True with a frame when the server had one. A frame whose type word
-    // is not kFrameTypeWord or whose size is not a frame block's is
-    // reported through *well_formed = false.
+    // True with a frame when the server had one. A frame that is not in
+    // the bus form of a frame block is reported through well_formed = false.
     bool ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed);
 
 private:

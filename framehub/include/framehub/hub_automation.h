@@ -12,6 +12,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "dbus/bus_frame.h"
 #include "dbus/framehub_application_adaptor.h"
 #include "dbus/framehub_configuration_adaptor.h"
 #include "dbus/framehub_info_adaptor.h"
@@ -27,7 +28,7 @@ inline constexpr const char* kConfigurationPath = "/configuration";
 
 class CHubApplicationObject final : public sdbus::AdaptorInterfaces<VLK_Framehub::Application_adaptor> {
 public:
-    using Frame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
+    using Frame = vlkbus::BusFrame;
 
     // Exports the object on the connection; names are requested separately.
     CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core, vlk::BusCallerTracker& callers);

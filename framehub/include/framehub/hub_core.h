@@ -76,7 +76,7 @@ public:
                       const std::string& destination, const std::string& comm_type);
     bool CDRemMapping(const Caller& caller, std::int32_t id, std::int32_t request, std::int32_t answer);
     bool CDSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name);
-    // Accepts only the type word kFrameTypeWord with a frame block's bytes.
+    // Takes the frame only in the bus form of a frame block (dbus/bus_frame.h).
     bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                      std::span<const std::uint8_t> bytes);
     bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);

@@ -12,12 +12,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_adaptor.h"
-#include "framequeue/frame_block.h"
 #include "platform/bus_callers.h"
 #include "uartgate/serial_core.h"
 
@@ -25,16 +24,6 @@ namespace uartgate {
 
 inline constexpr char kBusName[] = "VLK_ZEK_Serial.Application";
 inline constexpr char kObjectPath[] = "/Application";
-// The type word of a frame block on the bus: an array with no element type bits.
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
-
-using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
-
-// A frame block from its bus form: the type word exactly 0x2000 and exactly
-// 1032 bytes, else none.
-std::optional<FrameBlock> FrameFromBus(const BusFrame& frame);
-BusFrame FrameToBus(const FrameBlock& block);
-
 // What the automation methods ask of the program around them.
 class CAppControl {
 public:
@@ -56,8 +45,8 @@ private:
     bool ZEKNewClient(const std::int32_t& id, const std::string& name) override;
     bool ZEKRemoveClient(const std::int32_t& id) override;
     bool ZEKSetEventName(const std::int32_t& id, const std::string& event_name) override;
-    bool ZEKSendFrame(const std::int32_t& id, const BusFrame& frame) override;
-    std::tuple<bool, BusFrame> ZEKReceiveFrame(const std::int32_t& id) override;
+    bool ZEKSendFrame(const std::int32_t& id, const vlkbus::BusFrame& frame) override;
+    std::tuple<bool, vlkbus::BusFrame> ZEKReceiveFrame(const std::int32_t& id) override;
     bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request_address,
                        const std::int32_t& answer_address) override;
     bool ZEKRemMapping(const std::int32_t& id, const std::int32_t& request_address,
