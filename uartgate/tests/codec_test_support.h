@@ -7,6 +7,7 @@
 
 #include "framequeue/frame_block.h"
 #include "uartgate/line_codec.h"
+#include "uartgate/serial_core.h"
 
 namespace uartgate::test {
 
@@ -54,6 +55,16 @@ inline Bytes WireImage(const FrameBlock& block)
     if (!codec.SendBlock(block) || sink.written.size() != 1)
         return {};
     return sink.written.front();
+}
+
+// What the relay's end of the line sees for one frame that the server
+// sends: the preamble of zero bytes, then the frame's wire image.
+inline Bytes PreambleAndWireImage(const FrameBlock& block)
+{
+    Bytes bytes(CSerialCore::kPreambleLength, 0x00);
+    const Bytes wire = WireImage(block);
+    bytes.insert(bytes.end(), wire.begin(), wire.end());
+    return bytes;
 }
 
 }  // namespace uartgate::test

@@ -64,15 +64,6 @@ protected:
         ASSERT_TRUE(core_->AddMapping(id, 100, 101, kOwner));
     }
 
-    // What the relay's end sees for one frame: the preamble, then the frame.
-    Bytes ExpectedOnWire(const FrameBlock& block)
-    {
-        Bytes bytes(CSerialCore::kPreambleLength, 0x00);
-        const Bytes wire = WireImage(block);
-        bytes.insert(bytes.end(), wire.begin(), wire.end());
-        return bytes;
-    }
-
     Bytes ReadAtRelay(std::size_t count)
     {
         const auto bytes = pty_.ReadMasterExactly(count, 20s);
@@ -199,7 +190,7 @@ TEST_F(SerialCoreTest, SendsPreambleThenTheFrameForRequestAddressesOnly)
 
     const FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
     ASSERT_TRUE(core_->SendFrame(1, request, kOwner));
-    const Bytes expected = ExpectedOnWire(request);
+    const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(expected.size(), 16u + 14u);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
     // Nothing else went out: not the refused frames.
@@ -269,7 +260,7 @@ TEST_F(SerialCoreTest, ReconnectsAfterAFailedSend)
 
     const FrameBlock next = MakeBlock(100, {7, 7});
     ASSERT_TRUE(core_->SendFrame(1, next, kOwner));
-    const Bytes expected = ExpectedOnWire(next);
+    const Bytes expected = PreambleAndWireImage(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
 }
 
@@ -340,7 +331,7 @@ TEST_F(SerialCoreTest, TrafficWhileThePortOpensAndCloses)
     EXPECT_EQ(Payload(got), (Bytes{1, 2, 3}));
     const FrameBlock request = MakeBlock(100, {9});
     ASSERT_TRUE(core_->SendFrame(1, request, kOwner));
-    const Bytes expected = ExpectedOnWire(request);
+    const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
 }
 

@@ -83,14 +83,6 @@ protected:
 
     bool Connect() { return proxy_->ZEKConnect(19200, pty_index_); }
 
-    Bytes ExpectedOnWire(const FrameBlock& block)
-    {
-        Bytes bytes(16, 0x00);
-        const Bytes wire = WireImage(block);
-        bytes.insert(bytes.end(), wire.begin(), wire.end());
-        return bytes;
-    }
-
     Bytes ReadAtRelay(std::size_t count)
     {
         const auto bytes = pty_.ReadMasterExactly(count, 20s);
@@ -166,7 +158,7 @@ TEST_F(UartgateServerTest, EveryMethodAndItsRefusals)
         EXPECT_EQ(step.call(), step.expected);
     }
     // Only the accepted frame reached the line.
-    const Bytes expected = ExpectedOnWire(request);
+    const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
     EXPECT_TRUE(pty_.ReadMaster(64, 200ms).empty());
 
@@ -288,7 +280,7 @@ TEST_F(UartgateServerTest, ReconnectsAfterAFailedSend)
     // While the port is reopened, frames are refused; then they go out again.
     const FrameBlock next = MakeBlock(100, {0x42});
     ASSERT_TRUE(testsupport::WaitUntil([&] { return proxy_->ZEKSendFrame(1, MakeBusFrame(next)); }));
-    const Bytes expected = ExpectedOnWire(next);
+    const Bytes expected = PreambleAndWireImage(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
 }
 
