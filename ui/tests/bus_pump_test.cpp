@@ -67,10 +67,6 @@ TEST(BusPump, ServesCallsOnTheMainThread)
     EXPECT_EQ(served_elsewhere, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A bus that goes away ends the loop with status 1 instead of throwing
 // through it.
 TEST(BusPump, LostBusEndsTheLoopWithStatusOne)

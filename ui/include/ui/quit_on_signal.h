@@ -1,7 +1,7 @@
 #pragma once
 // Ends the Qt event loop on SIGTERM and SIGINT, so that a program takes its
-// normal way out: the handler only
-// writes to a pipe, and the loop quits when the pipe is readable.
+// normal way out: the handler only writes to a pipe, and the loop quits when
+// the pipe is readable.
 
 #include <QObject>
 #include <QSocketNotifier>
