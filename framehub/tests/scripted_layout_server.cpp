@@ -1,7 +1,6 @@
 #include "scripted_layout_server.h"
 
 #include "dbus/bus_frame.h"
-#include "platform/events.h"
 
 namespace framehub_test {
 
@@ -72,8 +71,7 @@ void ScriptedLayoutServer::RegisterClientMethods(const std::string& interface)
     object_->registerMethod("SetEventName").onInterface(interface).implementedAs(
         [this](std::int32_t id, const std::string& event_name) {
             Record("SetEventName", id);
-            std::lock_guard lock(mutex_);
-            event_names_[id] = event_name;
+            mailboxes_.SetEventName(id, event_name);
             return true;
         });
     object_->registerMethod("SendFrame").onInterface(interface).implementedAs([this](std::int32_t id,
@@ -83,27 +81,8 @@ void ScriptedLayoutServer::RegisterClientMethods(const std::string& interface)
         Record("SendFrame", id, ok ? block.address : -1);
         return ok;
     });
-    object_->registerMethod("ReceiveFrame").onInterface(interface).implementedAs([this](std::int32_t id) {
-        std::lock_guard lock(mutex_);
-        auto& waiting = waiting_[id];
-        if (waiting.empty())
-            return std::tuple<bool, Frame>{false, vlkbus::NoBusFrame()};
-        const Frame front = vlkbus::ToBusFrame(waiting.front());
-        waiting.erase(waiting.begin());
-        return std::tuple<bool, Frame>{true, front};
-    });
-}
-
-void ScriptedLayoutServer::Answer(std::int32_t client_id, const FrameBlock& block)
-{
-    std::string event_name;
-    {
-        std::lock_guard lock(mutex_);
-        waiting_[client_id].push_back(block);
-        event_name = event_names_[client_id];
-    }
-    if (auto event = vlk::NamedEvent::CreateOrOpen(event_name))
-        event->Set();
+    object_->registerMethod("ReceiveFrame").onInterface(interface).implementedAs(
+        [this](std::int32_t id) { return mailboxes_.Receive(id); });
 }
 
 }  // namespace framehub_test

@@ -4,15 +4,14 @@
 // name, records each call with its arguments in the order they arrived,
 // and answers frames when the test says so.
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "call_log.h"
+#include "scripted_mailboxes.h"
 #include "framehub/server_kinds.h"
 #include "framequeue/frame_block.h"
 
@@ -24,15 +23,13 @@ public:
     ~ScriptedLayoutServer();
 
     // Queues a frame for a client and signals the client's event.
-    void Answer(std::int32_t client_id, const FrameBlock& block);
+    void Answer(std::int32_t client_id, const FrameBlock& block) { mailboxes_.Answer(client_id, block); }
 
 private:
     void RegisterAddMapping(const std::string& interface, framehub::DispatchLayout layout);
     void RegisterClientMethods(const std::string& interface);
 
-    std::mutex mutex_;  // guards the two maps
-    std::map<std::int32_t, std::string> event_names_;
-    std::map<std::int32_t, std::vector<FrameBlock>> waiting_;
+    ScriptedMailboxes mailboxes_;
 
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<sdbus::IObject> object_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dbus/bus_frame.h"
-#include "platform/events.h"
 #include "testsupport/testsupport.h"
 
 namespace framehub_test {
@@ -33,8 +32,7 @@ private:
     bool ZEKSetEventName(const std::int32_t& id, const std::string& event_name) override
     {
         server_.Record("ZEKSetEventName", id);
-        std::lock_guard lock(server_.mutex_);
-        server_.event_names_[id] = event_name;
+        server_.mailboxes_.SetEventName(id, event_name);
         return true;
     }
     bool ZEKSendFrame(const std::int32_t& id, const Frame& frame) override
@@ -51,13 +49,7 @@ private:
     }
     std::tuple<bool, Frame> ZEKReceiveFrame(const std::int32_t& id) override
     {
-        std::lock_guard lock(server_.mutex_);
-        auto& waiting = server_.waiting_[id];
-        if (waiting.empty())
-            return {false, vlkbus::NoBusFrame()};
-        const Frame front = vlkbus::ToBusFrame(waiting.front());
-        waiting.erase(waiting.begin());
-        return {true, front};
+        return server_.mailboxes_.Receive(id);
     }
     bool ZEKAddMapping(const std::int32_t& id, const std::string& destination, const std::int32_t& request,
                        const std::int32_t& answer) override
@@ -108,18 +100,6 @@ std::vector<FrameBlock> ScriptedLineServer::SentFrames() const
 {
     std::lock_guard lock(mutex_);
     return sent_;
-}
-
-void ScriptedLineServer::Answer(std::int32_t client_id, const FrameBlock& block)
-{
-    std::string event_name;
-    {
-        std::lock_guard lock(mutex_);
-        waiting_[client_id].push_back(block);
-        event_name = event_names_[client_id];
-    }
-    if (auto event = vlk::NamedEvent::CreateOrOpen(event_name))
-        event->Set();
 }
 
 void ScriptedLineServer::HoldSendFrames()

@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +15,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "call_log.h"
+#include "scripted_mailboxes.h"
 #include "dbus/uartgate_application_adaptor.h"
 #include "framequeue/frame_block.h"
 
@@ -30,7 +30,7 @@ public:
     std::vector<FrameBlock> SentFrames() const;
 
     // Queues a frame for a client and signals the client's event.
-    void Answer(std::int32_t client_id, const FrameBlock& block);
+    void Answer(std::int32_t client_id, const FrameBlock& block) { mailboxes_.Answer(client_id, block); }
     // ZEKSendFrame calls wait (blocking the server) until released.
     void HoldSendFrames();
     void ReleaseSendFrames();
@@ -40,11 +40,10 @@ private:
 
     bool WaitWhileHeld();
 
+    ScriptedMailboxes mailboxes_;
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;
     std::vector<FrameBlock> sent_;
-    std::map<std::int32_t, std::string> event_names_;
-    std::map<std::int32_t, std::vector<FrameBlock>> waiting_;
     bool hold_ = false;
     bool closing_ = false;
 
