@@ -24,14 +24,14 @@ bool ShowBlock(const Arguments& args, vlk::dt_parameter& block, Output& output)
         std::vector<std::uint8_t> bytes;
         if (!HexOption(args, kParameterHexBytes, bytes, output) ||
             !RequiredNumber(args, "hardware", block.hardware_type, output) ||
-            !RequiredNumber(args, "range", block.range_type, output))
+            !RequiredRange(args, block.range_type, output))
             return false;
         std::copy(bytes.begin(), bytes.end(), block.block.begin());
         return true;
     }
     return LoadFile(args.positional[0], block, output) &&
            OptionalNumber(args, "hardware", block.hardware_type, output) &&
-           OptionalNumber(args, "range", block.range_type, output);
+           RangeOption(args, block.range_type, output);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ int TripFromHex(const Arguments& args, Output& output)
     std::int32_t hardware = 0;
     std::int32_t range = 0;
     if (!HexOption(args, kTripHexBytes, bytes, output) || !RequiredNumber(args, "hardware", hardware, output) ||
-        !RequiredNumber(args, "range", range, output))
+        !RequiredRange(args, range, output))
         return kBadInput;
     vlk::TripValueRecord record{};
     std::copy(bytes.begin(), bytes.end(), record.begin());

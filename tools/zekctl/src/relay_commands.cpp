@@ -159,7 +159,7 @@ int Diff(const Arguments& args, Output& output)
     }
     // The relay has no range type: --range, else the file's beside it, else relative.
     std::int32_t range = relay[0] && relay[1] ? vlk::range::kRelative : sets[relay[0] ? 1 : 0].range_type;
-    if (args.options.contains("range") && !RangeOption(args, range, output))
+    if (!RangeOption(args, range, output))
         return kBadInput;
     if (relay[0] || relay[1]) {
         const auto device = ConnectRelay(output);

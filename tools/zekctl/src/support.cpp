@@ -44,6 +44,8 @@ bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& 
 
 bool RangeOption(const Arguments& args, std::int32_t& range, Output& output)
 {
+    if (!args.options.contains("range"))
+        return true;
     std::int32_t value = range;
     if (!OptionalNumber(args, "range", value, output))
         return false;
@@ -65,6 +67,15 @@ bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_
     }
     value = *parsed;
     return true;
+}
+
+bool RequiredRange(const Arguments& args, std::int32_t& range, Output& output)
+{
+    if (!args.options.contains("range")) {
+        Fail(output, "--range is required here");
+        return false;
+    }
+    return RangeOption(args, range, output);
 }
 
 std::string OptionText(const Arguments& args, std::string_view name)

@@ -23,8 +23,11 @@ void Note(Output& output, const std::string& text);
 bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output);
 // As OptionalNumber, but the option must be there.
 bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output);
-// --range N (1..6 = W1..W6, 7 = relative) into range when given.
+// --range N (1..6 = W1..W6, 7 = relative) into range when given; false
+// (after Fail) for any other number.
 bool RangeOption(const Arguments& args, std::int32_t& range, Output& output);
+// As RangeOption, but the option must be there.
+bool RequiredRange(const Arguments& args, std::int32_t& range, Output& output);
 // --hex as exactly `bytes` bytes.
 bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_t>& value, Output& output);
 // The option's value, or "" when it is not given.
