@@ -15,20 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "dbus/bus_frame.h"
-#include "dbus/framehub_application_proxy.h"
+#include "dbus/clients.h"
 
 namespace {
 
-class Hub final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
-public:
-    explicit Hub(sdbus::IConnection& connection)
-        : ProxyInterfaces(connection, "VLK_Framehub.Application", "/Application")
-    {
-        registerProxy();
-    }
-    ~Hub() { unregisterProxy(); }
-};
+using Hub = vlkbus::HubClient;
 
 vlkbus::BusFrame FrameFor(std::int32_t address)
 {

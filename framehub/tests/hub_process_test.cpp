@@ -12,8 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dbus/framehub_application_proxy.h"
-#include "dbus/framehub_configuration_proxy.h"
+#include "dbus/clients.h"
 #include "platform/dbus_activation.h"
 #include "platform/events.h"
 #include "scripted_line_server.h"
@@ -22,27 +21,10 @@
 namespace framehub_test {
 namespace {
 
-constexpr const char* kHubName = "VLK_Framehub.Application";
-constexpr const char* kConfigName = "VLK_Framehub.configuration";
-
-class HubProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
-public:
-    explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubName, "/Application")
-    {
-        registerProxy();
-    }
-    ~HubProxy() { unregisterProxy(); }
-};
-
-class ConfigProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::configuration_proxy> {
-public:
-    explicit ConfigProxy(sdbus::IConnection& connection)
-        : ProxyInterfaces(connection, kConfigName, "/configuration")
-    {
-        registerProxy();
-    }
-    ~ConfigProxy() { unregisterProxy(); }
-};
+constexpr const char* kHubName = vlkbus::kHubName;
+constexpr const char* kConfigName = vlkbus::kHubConfigName;
+using HubProxy = vlkbus::HubClient;
+using ConfigProxy = vlkbus::HubConfigClient;
 
 std::string ReadFile(const std::filesystem::path& file)
 {

@@ -1,28 +1,16 @@
 #pragma once
-// A client-side proxy of the serial line server's automation object.
+// The serial line server's automation object as its tests call it.
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "dbus/bus_frame.h"
-#include "dbus/uartgate_application_proxy.h"
-#include "framequeue/frame_block.h"
+#include "dbus/clients.h"
 
 namespace uartgate::test {
 
-inline constexpr char kServerBusName[] = "VLK_ZEK_Serial.Application";
-inline constexpr char kServerObjectPath[] = "/Application";
+inline constexpr const char* kServerBusName = vlkbus::kSerialName;
 
 using vlkbus::BusFrame;
-
-class UartgateProxy : public sdbus::ProxyInterfaces<VLK_ZEK_Serial::Application_proxy> {
-public:
-    explicit UartgateProxy(sdbus::IConnection& connection)
-        : ProxyInterfaces(connection, kServerBusName, kServerObjectPath)
-    {
-        registerProxy();
-    }
-    ~UartgateProxy() { unregisterProxy(); }
-};
+using UartgateProxy = vlkbus::SerialClient;
 
 // A frame block in its bus form, with the type word and size given.
 inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = vlkbus::kFrameTypeWord,
