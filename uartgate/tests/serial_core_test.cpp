@@ -42,7 +42,8 @@ protected:
         roots_.dev = machine_.path() / "dev";
         roots_.by_id = machine_.path() / "by-id";
         std::ofstream(machine_.path() / "plain-file") << "not a tty";
-        const std::string extra = pty_.slave_path() + ";" + (machine_.path() / "missing").string() + ";" +
+        fs::create_symlink(pty_.slave_path(), line_);
+        const std::string extra = line_.string() + ";" + (machine_.path() / "missing").string() + ";" +
                                   (machine_.path() / "plain-file").string();
         vlk::RegistryKey key;
         EXPECT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kSettingsKey, true, key), vlk::RegStatus::Ok);
@@ -81,6 +82,10 @@ protected:
     testsupport::TempDir machine_;
     SerialPortRoots roots_;
     testsupport::PtyPair pty_;
+    // The port's device path: a link to the pty's slave, which goes away as
+    // the node of an unplugged adapter does. The pty's own number may be
+    // handed to another program's new pty once this one is closed.
+    const fs::path line_ = machine_.path() / "line";
     std::unique_ptr<CSerialCore> core_;  // last: ends before the pty
 };
 
@@ -270,11 +275,12 @@ TEST_F(SerialCoreTest, HungUpPortIsClosedAndStaysClosed)
     ASSERT_TRUE(Open());
     pty_.CloseSlave();
     pty_.CloseMaster();
+    fs::remove(line_);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !core_->IsPortOpen(); }));
     EXPECT_FALSE(core_->SendFrame(1, MakeBlock(100, {1}), kOwner));
     std::string error;
     EXPECT_FALSE(core_->OpenPort(19200, kPty, error));
-    EXPECT_TRUE(error.starts_with("Failed to open port:\n" + pty_.slave_path())) << error;
+    EXPECT_TRUE(error.starts_with("Failed to open port:\n" + line_.string())) << error;
 }
 
 // The relay's end reads nothing, so the sender blocks in a write; closing

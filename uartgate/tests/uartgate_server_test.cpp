@@ -48,7 +48,8 @@ protected:
     {
         vlk::RegistryKey key;
         ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kSettingsKey, true, key), vlk::RegStatus::Ok);
-        ASSERT_EQ(key.WriteString(kExtraPortsValue, pty_.slave_path()), vlk::RegStatus::Ok);
+        fs::create_symlink(pty_.slave_path(), line_);
+        ASSERT_EQ(key.WriteString(kExtraPortsValue, line_.string()), vlk::RegStatus::Ok);
         // The server lists this machine's serial devices first, then the extra ports.
         pty_index_ = static_cast<std::int16_t>(FindSerialPorts().size());
 
@@ -117,6 +118,10 @@ protected:
     testsupport::TestEnvironment env_;
     testsupport::PrivateBus bus_{env_.service_dir()};
     testsupport::PtyPair pty_;
+    // The port's device path: a link to the pty's slave, which goes away as
+    // the node of an unplugged adapter does. The pty's own number may be
+    // handed to another program's new pty once this one is closed.
+    const fs::path line_ = env_.root() / "line";
     std::int16_t pty_index_ = 0;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<UartgateProxy> proxy_;
@@ -290,6 +295,7 @@ TEST_F(UartgateServerTest, HungUpPortIsClosedAndTheServerGoesOn)
     ASSERT_TRUE(Connect());
     pty_.CloseSlave();
     pty_.CloseMaster();
+    fs::remove(line_);
     EXPECT_TRUE(testsupport::WaitUntil(
         [&] { return !proxy_->ZEKSendFrame(1, MakeBusFrame(MakeBlock(100, {1}))); }));
     EXPECT_FALSE(Connect());
