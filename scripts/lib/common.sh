@@ -1,7 +1,12 @@
-# Shared by the scripts in scripts/: the installation of the Debian packages
-# and the build folder.
+# Shared by the scripts in scripts/: their help, the installation of the
+# Debian packages and the build folder.
 
 VLK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# Prints the calling script's head comment (its help) without the '#'s.
+vlk_help() {
+  awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+}
 
 # Installs the packages the system needs that are missing, and the extra
 # ones named (needs root or sudo for that).
