@@ -233,6 +233,9 @@ std::uint32_t CFramehubLink::RegisterLocked()
 
 std::uint32_t CFramehubLink::CompleteRegistrationLocked()
 {
+    // Until the mapping stands the link counts as unregistered, so that a
+    // registration cut short is made again whole by the next Transmit.
+    registered_ = false;
     try {
         if (!bus_->hub->CDSetEventName(client_id_, event_name_) ||
             !bus_->hub->CDAddMapping(client_id_, request_address_, answer_address_, device_, service_))
