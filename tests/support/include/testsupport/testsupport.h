@@ -58,6 +58,8 @@ class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::string& value);
     ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;  // a copy would restore the old value twice
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     std::string name_;
