@@ -167,4 +167,7 @@ bool WaitUntil(const std::function<bool()>& predicate,
 // $VLK_BUILD_BIN (set for every test by CMake): the folder of the built programs.
 std::filesystem::path BuildBin();
 
+// The whole content of a file, bytes as they are; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
 }  // namespace testsupport
