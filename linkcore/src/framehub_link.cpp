@@ -299,13 +299,14 @@ std::uint32_t CFramehubLink::EnsureHubRunningLocked()
     try {
         if (has_owner())
             return 0;
+        // One bound for the start and the wait for the name together.
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         std::uint32_t started = 0;
         bus_->daemon->callMethod("StartServiceByName")
             .onInterface(kBusDaemonInterface)
             .withTimeout(kActivationTimeout)
             .withArguments(std::string(kHubBusName), std::uint32_t{0})
             .storeResultsTo(started);
-        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         while (!has_owner()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return kLinkHubUnreachable;
