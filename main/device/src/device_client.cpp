@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lang/zek_texts.h"
+#include "rpc_basis/le_bytes.h"
 
 namespace {
 
@@ -11,12 +12,10 @@ constexpr int kConnectionTestReads = 3;
 // The label buffer holds the longer of the two device-information layouts.
 constexpr std::size_t kLabelBuffer = 256;
 
+// Bytes first .. first + 3 of the device block as the little-endian word the write takes.
 std::uint32_t Word(const vlk::dt_parameter& p, std::size_t first)
 {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        word |= static_cast<std::uint32_t>(p.block[first + i]) << (8 * i);
-    return word;
+    return rpc::GetLe32(p.block.data() + first);
 }
 
 }  // namespace
