@@ -233,6 +233,9 @@ std::uint32_t CFramehubLink::RegisterLocked()
 
 std::uint32_t CFramehubLink::CompleteRegistrationLocked()
 {
+    // Until the mapping stands the link counts as unregistered, so that a
+    // registration cut short is made again whole by the next Transmit.
+    registered_ = false;
     try {
         if (!bus_->hub->CDSetEventName(client_id_, event_name_) ||
             !bus_->hub->CDAddMapping(client_id_, request_address_, answer_address_, device_, service_))
@@ -296,13 +299,14 @@ std::uint32_t CFramehubLink::EnsureHubRunningLocked()
     try {
         if (has_owner())
             return 0;
+        // One bound for the start and the wait for the name together.
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         std::uint32_t started = 0;
         bus_->daemon->callMethod("StartServiceByName")
             .onInterface(kBusDaemonInterface)
             .withTimeout(kActivationTimeout)
             .withArguments(std::string(kHubBusName), std::uint32_t{0})
             .storeResultsTo(started);
-        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
         while (!has_owner()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return kLinkHubUnreachable;

@@ -19,8 +19,8 @@
 
 namespace linkcore {
 
-// The type word of a frame block on the bus: the array flag alone.
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
+// Blocks from the hub count only with the type word of a frame block.
+using ::kFrameTypeWord;
 
 class CPendingAnswer {
 public:

@@ -245,6 +245,52 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
     EXPECT_EQ(answer[0], 2);
 }
 
+// A restarted hub that fails half-way through the link's new registration:
+// the next transmit registers the link whole again instead of taking the
+// half-done registration for a good one.
+TEST_F(FramehubLinkTest, RegistrationCutShortAtARestartedHubIsMadeAgain)
+{
+    struct Case {
+        const char* method;
+        ScriptedHub::Failure failure;
+        std::uint32_t first_result;
+    };
+    const Case cases[] = {
+        {"CDSetEventName", ScriptedHub::Failure::kBusError, linkcore::kLinkHubUnreachable},
+        {"CDSetEventName", ScriptedHub::Failure::kRefused, linkcore::kLinkRegistrationRefused},
+        {"CDAddMapping", ScriptedHub::Failure::kBusError, linkcore::kLinkHubUnreachable},
+        {"CDAddMapping", ScriptedHub::Failure::kRefused, linkcore::kLinkRegistrationRefused},
+    };
+    const auto echo = [](const FrameBlock& sent) { return std::vector<FrameBlock>{Block(101, {sent.data[0]})}; };
+    for (const Case& c : cases) {
+        const bool refused = c.failure == ScriptedHub::Failure::kRefused;
+        SCOPED_TRACE(testing::Message() << c.method << (refused ? " refused" : " failed"));
+        auto first = std::make_unique<ScriptedHub>(echo);
+        auto link = OpenedLink();
+        ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
+        first.reset();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
+
+        ScriptedHub second(echo);
+        second.FailNext(c.method, c.failure);
+        EXPECT_EQ(Send(*link, {2, 0, 0, 0}), c.first_result);
+        const int arrivals = target.arrivals.load();
+        ASSERT_EQ(Send(*link, {3, 0, 0, 0}), 0u);
+
+        // The registration was made once more, to its end.
+        int mappings = 0;
+        for (const HubCall& call : second.calls())
+            mappings += call.method == "CDAddMapping";
+        EXPECT_EQ(mappings, c.method == std::string("CDAddMapping") ? 2 : 1);
+        EXPECT_EQ(second.calls().back().method, "CDAddMapping");
+        ASSERT_TRUE(ArrivalsReach(arrivals + 1));
+        std::uint16_t length = 0;
+        const std::uint8_t* answer = link->FetchAnswer(length);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer[0], 3);
+    }
+}
+
 // The device client through the real link, an in-process hub and the relay's RPC server.
 TEST_F(FramehubLinkTest, DeviceClientRoundTripThroughTheHub)
 {

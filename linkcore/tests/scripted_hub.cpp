@@ -32,6 +32,7 @@ public:
     std::map<std::int32_t, std::deque<WireFrame>> queues;
     std::map<std::int32_t, std::unique_ptr<vlk::NamedEvent>> events;
     bool refuse_frames = false;
+    std::map<std::string, Failure> failing;  // the next call of each of these methods fails
 
     void Queue(std::int32_t client, WireFrame frame)
     {
@@ -47,11 +48,20 @@ public:
     }
 
 private:
+    // Records the call. False when the call is to be refused; throws when
+    // it is to fail with a D-Bus error.
     bool Record(std::string method, std::vector<std::string> args)
     {
         std::lock_guard lock(mutex);
-        calls.push_back({std::move(method), std::move(args)});
-        return true;
+        calls.push_back({method, std::move(args)});
+        const auto failure = failing.find(method);
+        if (failure == failing.end())
+            return true;
+        const Failure how = failure->second;
+        failing.erase(failure);
+        if (how == Failure::kBusError)
+            throw sdbus::Error("org.freedesktop.DBus.Error.Failed", "scripted failure of " + method);
+        return false;
     }
 
     bool Known(std::int32_t id)
@@ -62,13 +72,15 @@ private:
 
     bool CDNewClient(const int32_t& id, const std::string& name) override
     {
-        Record("CDNewClient", {std::to_string(id), name});
+        if (!Record("CDNewClient", {std::to_string(id), name}))
+            return false;
         std::lock_guard lock(mutex);
         return queues.try_emplace(id).second;
     }
     bool CDRemClient(const int32_t& id) override
     {
-        Record("CDRemClient", {std::to_string(id)});
+        if (!Record("CDRemClient", {std::to_string(id)}))
+            return false;
         std::lock_guard lock(mutex);
         events.erase(id);
         return queues.erase(id) != 0;
@@ -76,18 +88,18 @@ private:
     bool CDAddMapping(const int32_t& id, const int32_t& request, const int32_t& answer,
                       const std::string& destination, const std::string& comm_type) override
     {
-        Record("CDAddMapping", {std::to_string(id), std::to_string(request), std::to_string(answer), destination, comm_type});
-        return Known(id);
+        return Record("CDAddMapping",
+                      {std::to_string(id), std::to_string(request), std::to_string(answer), destination, comm_type}) &&
+               Known(id);
     }
     bool CDRemMapping(const int32_t& id, const int32_t& request, const int32_t& answer) override
     {
-        Record("CDRemMapping", {std::to_string(id), std::to_string(request), std::to_string(answer)});
-        return Known(id);
+        return Record("CDRemMapping", {std::to_string(id), std::to_string(request), std::to_string(answer)}) &&
+               Known(id);
     }
     bool CDSetEventName(const int32_t& id, const std::string& event_name) override
     {
-        Record("CDSetEventName", {std::to_string(id), event_name});
-        if (!Known(id))
+        if (!Record("CDSetEventName", {std::to_string(id), event_name}) || !Known(id))
             return false;
         auto event = vlk::NamedEvent::CreateOrOpen(event_name);
         std::lock_guard lock(mutex);
@@ -171,6 +183,12 @@ void ScriptedHub::RefuseFrames(bool refuse)
 {
     std::lock_guard lock(object_->mutex);
     object_->refuse_frames = refuse;
+}
+
+void ScriptedHub::FailNext(const std::string& method, Failure failure)
+{
+    std::lock_guard lock(object_->mutex);
+    object_->failing[method] = failure;
 }
 
 void ScriptedHub::Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes)

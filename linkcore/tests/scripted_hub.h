@@ -55,6 +55,11 @@ public:
     std::vector<SentBlock> sent();
     // Makes CDSendFrame answer false.
     void RefuseFrames(bool refuse);
+    // Makes the next call of a registration method (CDNewClient ...
+    // CDRemMapping) fail: answered false, or with a D-Bus error as a hub
+    // that fails or times out would give.
+    enum class Failure { kRefused, kBusError };
+    void FailNext(const std::string& method, Failure failure);
     // Queues a block in wire form (type word and bytes) for a client and signals it.
     void Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes);
     void Push(std::int32_t client, const FrameBlock& block);

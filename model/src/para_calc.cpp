@@ -143,6 +143,14 @@ std::string CParaCalc::Pickup(int row, const dt_parameter& block) const
     return Fixed2(r.scale(code) * in) + CurrentUnit(block.range_type);
 }
 
+bool CParaCalc::IsStageOff(const dt_parameter& block, int row) const
+{
+    if (row < 0 || row > param_row::kLast)
+        return false;
+    const ParameterRow& r = kParameterRows[row];
+    return r.kind == RowKind::kFactor && IsOff(block.block[r.byte]);
+}
+
 std::string CParaCalc::FormatTripValue(const TripValueRecord& record, int row, int column) const
 {
     return FormatTripValue(record, row, column, TripRangeType());

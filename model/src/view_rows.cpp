@@ -1,6 +1,5 @@
 #include "model/view_rows.h"
 
-#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -61,17 +60,6 @@ std::vector<int> Collect(const RowGroup (&groups)[N], std::int32_t hardware_type
     return rows;
 }
 
-// The factor byte behind each row that has a pick-up current.
-struct PickupRow {
-    int row;
-    std::size_t byte;
-};
-constexpr PickupRow kPickupRows[] = {
-    {param_row::kFactorI1, param_byte::kFactorI1},   {param_row::kFactorI2, param_byte::kFactorI2},
-    {param_row::kBaseCurrent, param_byte::kFactorI2}, {param_row::kFactorIe1, param_byte::kFactorIe1},
-    {param_row::kFactorIe2, param_byte::kFactorIe2},
-};
-
 }  // namespace
 
 std::vector<int> ParameterViewRows(std::int32_t hardware_type)
@@ -81,11 +69,8 @@ std::vector<int> ParameterViewRows(std::int32_t hardware_type)
 
 std::string ParameterViewCell(const CParaCalc& calc, const dt_parameter& block, int row, int column)
 {
-    if (column != column::kPickup)
-        return calc.FormatParameter(block, row, column);
-    const auto* pickup = std::find_if(std::begin(kPickupRows), std::end(kPickupRows),
-                                      [row](const PickupRow& p) { return p.row == row; });
-    if (pickup == std::end(kPickupRows) || calc.IsOff(block.block[pickup->byte]))
+    // The table gives "---" as the pick-up of some stages that are off; the view leaves it empty.
+    if (column == column::kPickup && calc.IsStageOff(block, row))
         return "";
     return calc.FormatParameter(block, row, column);
 }

@@ -76,6 +76,21 @@ TEST(FormatParameter, StagesSwitchedOffShowExit)
     }
 }
 
+// Only a factor byte switches a stage off: 255 in a time or characteristic
+// byte is a code like any other.
+TEST(IsStageOff, OnlyFactorRowsHoldingTheOffCode)
+{
+    const CParaCalc calc;
+    dt_parameter all_off = StagesOn();
+    all_off.block.fill(calc.off_code());
+    for (int row = -1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        const bool factor_row = row == 2 || row == 4 || row == 6 || row == 9 || row == 11;
+        EXPECT_EQ(calc.IsStageOff(all_off, row), factor_row);
+        EXPECT_FALSE(calc.IsStageOff(StagesOn(), row));
+    }
+}
+
 TEST(FormatParameter, TextsThatDependOnOtherBytes)
 {
     const CParaCalc calc;

@@ -7,19 +7,11 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace vlk {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 // StartServiceByName on the bus; the D-Bus error name when it fails.
 std::string StartService(const std::string& name)

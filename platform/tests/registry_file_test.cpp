@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace vlk {
 namespace {
@@ -20,13 +19,7 @@ protected:
     {
         return env_.user_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini";
     }
-    std::string ReadFile() const
-    {
-        std::ifstream in(File(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadFile() const { return testsupport::ReadFile(File()); }
     void WriteFile(const std::string& text) const { std::ofstream(File(), std::ios::binary) << text; }
 
     testsupport::TestEnvironment env_;

@@ -14,6 +14,9 @@ static_assert(std::endian::native == std::endian::little,
 
 inline constexpr std::size_t kFrameDataSize = 1024;
 inline constexpr std::size_t kFrameBlockSize = 1032;
+// The type word of a frame block on the bus (the array flag alone); a
+// receiver takes a block only with exactly this word.
+inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
 
 struct FrameBlock {
     std::int32_t address = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lang/zek_texts.h"
+#include "rpc_basis/le_bytes.h"
 
 namespace {
 
@@ -11,12 +12,10 @@ constexpr int kConnectionTestReads = 3;
 // The label buffer holds the longer of the two device-information layouts.
 constexpr std::size_t kLabelBuffer = 256;
 
+// Bytes first .. first + 3 of the device block as the little-endian word the write takes.
 std::uint32_t Word(const vlk::dt_parameter& p, std::size_t first)
 {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        word |= static_cast<std::uint32_t>(p.block[first + i]) << (8 * i);
-    return word;
+    return rpc::GetLe32(p.block.data() + first);
 }
 
 }  // namespace
@@ -63,34 +62,45 @@ bool CDeviceClient::TestConnection()
     return false;
 }
 
-ReadBlockResult CDeviceClient::ReadBlock(vlk::dt_parameter& block)
+ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
 {
     if (!client_)
         return ReadBlockResult::NoClient;
-    vlk::dt_parameter read = block;
     read.hardware_type = GetHardwareType();
     if (!Record(client_->ReadParameter(read.block.data())))
         return ReadBlockResult::ReadFailed;
     if (!vlk::IsChecksumValid(read))
         return ReadBlockResult::ChecksumWrong;
     read.range_type = vlk::range::kRelative;
-    block = read;
     return ReadBlockResult::Ok;
+}
+
+ReadBlockResult CDeviceClient::ReadBlock(vlk::dt_parameter& block)
+{
+    vlk::dt_parameter read = block;
+    const ReadBlockResult result = ReadFromRelay(read);
+    if (result == ReadBlockResult::Ok)
+        block = read;
+    return result;
 }
 
 bool CDeviceClient::ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type)
 {
-    switch (ReadBlock(block)) {
+    vlk::dt_parameter read = block;
+    switch (ReadFromRelay(read)) {
     case ReadBlockResult::Ok:
-        return true;
+        break;
     case ReadBlockResult::ChecksumWrong:
         Show(vlk::ZekResources().String(kChecksumWrongMessage));
-        vlk::SetDefaultParameters(block, current_hardware_type);
-        WriteParameters(block);
-        return true;
+        // The default block leaves the bytes it does not set as the relay sent them.
+        vlk::SetDefaultParameters(read, current_hardware_type);
+        WriteParameters(read);
+        break;
     default:
         return false;
     }
+    block = read;
+    return true;
 }
 
 bool CDeviceClient::WriteParameters(vlk::dt_parameter block)

@@ -167,7 +167,8 @@ TEST_F(DeviceClientChain, AWrongChecksumIsReportedAndTheMainProgramsReadWritesTh
 
     ASSERT_TRUE(device_->ReadParameters(block, 3));
     EXPECT_EQ(shown_.texts, std::vector<std::string>{vlk::ZekResources().String(1454)});
-    vlk::dt_parameter defaults;
+    // The default block sets bytes 0..10 and the checksum; the relay keeps its own 11..14.
+    vlk::dt_parameter defaults = relay;
     vlk::SetDefaultParameters(defaults, 3);
     EXPECT_EQ(block, defaults);
     EXPECT_EQ(road_->StoredBlock(), defaults.block);

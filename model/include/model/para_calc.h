@@ -83,6 +83,8 @@ public:
 
     std::uint8_t off_code() const { return off_code_; }
     bool IsOff(std::uint8_t code) const { return code == off_code_; }
+    // True for a factor row (2, 4, 6, 9, 11) whose stage the block switches off.
+    bool IsStageOff(const dt_parameter& block, int row) const;
 
 private:
     std::string Name(int row, const dt_parameter& block) const;

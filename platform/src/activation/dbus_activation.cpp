@@ -2,6 +2,8 @@
 // program when a client asks for that name.
 #include "platform/dbus_activation.h"
 
+#include "common/error_text.h"
+#include "common/program_path.h"
 #include "platform/atomic_file.h"
 
 #include <unistd.h>
@@ -15,11 +17,8 @@
 namespace vlk {
 namespace {
 
-void SetError(std::string* error, const std::string& text)
-{
-    if (error)
-        *error = text;
-}
+using detail::ErrnoText;
+using detail::SetError;
 
 bool NameByte(char c, bool first)
 {
@@ -92,11 +91,6 @@ bool FitsOnServiceLine(std::string_view text)
     return true;
 }
 
-std::string ErrnoText(const std::string& what, int err)
-{
-    return what + ": " + std::strerror(err);
-}
-
 // Asks the session bus, when there is one, to read its service folders again.
 void ReloadBusConfig()
 {
@@ -167,9 +161,7 @@ bool RemoveActivationFile(std::string_view bus_name, std::string* error)
 
 std::filesystem::path CurrentProgramPath()
 {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : path;
+    return detail::ProgramPath();
 }
 
 bool StartedByActivation(int argc, char** argv)

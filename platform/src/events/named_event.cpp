@@ -3,6 +3,7 @@
 // to this user and nobody else may write it, since /dev/shm is shared by all.
 #include "platform/events.h"
 
+#include "common/error_text.h"
 #include "common/object_name.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vlk {
 namespace {
@@ -21,16 +21,8 @@ namespace {
 // the C library has put "sem." in front.
 constexpr size_t kMaxName = 200;
 
-void SetError(std::string* error, const std::string& text)
-{
-    if (error)
-        *error = text;
-}
-
-std::string ErrnoText(const std::string& what, int err)
-{
-    return what + ": " + std::strerror(err);
-}
+using detail::ErrnoText;
+using detail::SetError;
 
 // Checks that the semaphore file is ours and private. On success *id holds
 // the file's identity, to check that the one opened next is the same.

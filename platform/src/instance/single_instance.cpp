@@ -4,6 +4,7 @@
 // would let a new process lock a new file while an old one holds the old.
 #include "platform/single_instance.h"
 
+#include "common/error_text.h"
 #include "common/object_name.h"
 
 #include <fcntl.h>
@@ -13,22 +14,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace vlk {
 namespace {
 
-void SetError(std::string* error, const std::string& text)
-{
-    if (error)
-        *error = text;
-}
-
-std::string ErrnoText(const std::string& what, int err)
-{
-    return what + ": " + std::strerror(err);
-}
+using detail::ErrnoText;
+using detail::SetError;
 
 // $XDG_RUNTIME_DIR/vlk; without a runtime folder a private folder in the
 // temporary folder stands in for it.

@@ -1,6 +1,8 @@
 // dlopen / dlsym with the loader's error texts.
 #include "platform/dynamic_library.h"
 
+#include "common/program_path.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -20,9 +22,9 @@ std::string BesideProgram(const std::string& file)
 {
     if (file.find('/') != std::string::npos)
         return {};
+    const auto candidate = detail::ProgramPath().parent_path() / file;
     std::error_code ec;
-    const auto candidate = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / file;
-    if (ec || !std::filesystem::is_regular_file(candidate, ec))
+    if (!candidate.is_absolute() || !std::filesystem::is_regular_file(candidate, ec))
         return {};
     return candidate.string();
 }

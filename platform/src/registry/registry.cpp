@@ -214,6 +214,32 @@ RegStatus Modify(RegHive hive, std::string_view path, const auto& change)
     return ModifyKey(hive, Locate(hive, path), change);
 }
 
+// The value of that name, which must have the given type, as the key holds it now.
+RegStatus FindValue(RegHive hive, std::string_view path, std::string_view name, RegValue::Type type,
+                    RegValue& out)
+{
+    KeyFile key;
+    if (const RegStatus s = ReadKey(hive, path, key); s != RegStatus::Ok)
+        return s;
+    const RegValue* v = key.Find(UpToNul(name));
+    if (!v)
+        return RegStatus::NotFound;
+    if (v->type != type)
+        return RegStatus::WrongType;
+    out = *v;
+    return RegStatus::Ok;
+}
+
+// Sets the value (its name cut at a NUL), keeping the spelling already stored.
+RegStatus StoreValue(RegHive hive, std::string_view path, std::string_view name, RegValue value)
+{
+    value.name = UpToNul(name);
+    return Modify(hive, path, [&](KeyFile& key) {
+        key.Set(value);
+        return RegStatus::Ok;
+    });
+}
+
 // Creates one folder; created is true when it did not exist before.
 RegStatus MakeFolder(const std::filesystem::path& folder, mode_t mode, bool& created)
 {
@@ -308,54 +334,36 @@ RegStatus RegistryKey::Open(RegHive hive, std::string_view path, bool create, Re
 
 RegStatus RegistryKey::ReadDword(std::string_view name, std::uint32_t& out) const
 {
-    KeyFile key;
-    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
-        return s;
-    const RegValue* v = key.Find(UpToNul(name));
-    if (!v)
-        return RegStatus::NotFound;
-    if (v->type != RegValue::Type::Dword)
-        return RegStatus::WrongType;
-    out = v->dword;
-    return RegStatus::Ok;
+    RegValue v;
+    const RegStatus s = FindValue(hive_, path_, name, RegValue::Type::Dword, v);
+    if (s == RegStatus::Ok)
+        out = v.dword;
+    return s;
 }
 
 RegStatus RegistryKey::ReadString(std::string_view name, std::string& out) const
 {
-    KeyFile key;
-    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
-        return s;
-    const RegValue* v = key.Find(UpToNul(name));
-    if (!v)
-        return RegStatus::NotFound;
-    if (v->type != RegValue::Type::String)
-        return RegStatus::WrongType;
-    out = v->text;
-    return RegStatus::Ok;
+    RegValue v;
+    const RegStatus s = FindValue(hive_, path_, name, RegValue::Type::String, v);
+    if (s == RegStatus::Ok)
+        out = std::move(v.text);
+    return s;
 }
 
 RegStatus RegistryKey::WriteDword(std::string_view name, std::uint32_t value) const
 {
     RegValue v;
-    v.name = UpToNul(name);
     v.type = RegValue::Type::Dword;
     v.dword = value;
-    return Modify(hive_, path_, [&](KeyFile& key) {
-        key.Set(v);
-        return RegStatus::Ok;
-    });
+    return StoreValue(hive_, path_, name, std::move(v));
 }
 
 RegStatus RegistryKey::WriteString(std::string_view name, std::string_view value) const
 {
     RegValue v;
-    v.name = UpToNul(name);
     v.type = RegValue::Type::String;
     v.text = UpToNul(value);
-    return Modify(hive_, path_, [&](KeyFile& key) {
-        key.Set(v);
-        return RegStatus::Ok;
-    });
+    return StoreValue(hive_, path_, name, std::move(v));
 }
 
 RegStatus RegistryKey::DeleteValue(std::string_view name) const

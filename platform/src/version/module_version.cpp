@@ -2,6 +2,8 @@
 // About boxes.
 #include "platform/module_version.h"
 
+#include "common/program_path.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -25,13 +27,6 @@ int CollectObject(dl_phdr_info* info, size_t, void* data)
     if (objects.empty() || name.find('/') != std::string::npos)
         objects.push_back({name, info->dlpi_addr});
     return 0;
-}
-
-std::string ProgramPath()
-{
-    std::error_code ec;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
 }
 
 // The record that the object itself defines. A lookup through a handle also
@@ -64,7 +59,7 @@ std::vector<LoadedModule> ListLoadedModules()
     std::vector<LoadedModule> modules;
     for (const auto& object : objects) {
         LoadedModule m;
-        m.path = object.name.empty() ? ProgramPath() : object.name;
+        m.path = object.name.empty() ? detail::ProgramPath().string() : object.name;
         m.file_name = std::filesystem::path(m.path).filename().string();
         m.version = RecordOf(object);
         modules.push_back(std::move(m));

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -96,6 +98,14 @@ std::filesystem::path BuildBin()
         return *bin;
     // Run by hand: the test programs are built into the same folder.
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace testsupport

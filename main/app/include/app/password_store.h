@@ -7,7 +7,7 @@
 //   "DEF_PARA_DIR" the parameter directory; created as "" on first use
 // A password is stored only as a salted slow hash (Argon2id string), never as
 // text. The initial I>> password is an installation setting: the install
-// step stores its hash as "InitialIGrGR" (see zekctl password seed).
+// step stores its hash as "InitialIGrGR" (zekctl password seed-initial).
 //
 // The machine hive is writable by root only: for other users every write
 // fails, which is reported through the message sink, as the dialogs show it.

@@ -54,8 +54,9 @@ public:
     // checks its checksum; on success the range type is 7.
     ReadBlockResult ReadBlock(vlk::dt_parameter& block);
     // The main program's read: ReadBlock, and when the checksum is wrong,
-    // message 1454, the default block of current_hardware_type written to the
-    // relay at once (result ignored), and success with the defaults.
+    // message 1454, the block as read overwritten with the default block of
+    // current_hardware_type (bytes 11..14 stay as the relay sent them),
+    // written to the relay at once (result ignored), and success with it.
     bool ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type);
     // Writes bytes 0..15 with a fresh checksum of the block's hardware type.
     bool WriteParameters(vlk::dt_parameter block);
@@ -67,6 +68,8 @@ public:
     void ReleaseClient();
 
 private:
+    // ReadBlock into read, which holds what the relay sent whatever the result.
+    ReadBlockResult ReadFromRelay(vlk::dt_parameter& read);
     bool Record(std::uint32_t result);
     void Show(const std::string& text) const;
 

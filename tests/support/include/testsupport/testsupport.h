@@ -58,6 +58,8 @@ class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::string& value);
     ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;  // a copy would restore the old value twice
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     std::string name_;
@@ -164,5 +166,8 @@ bool WaitUntil(const std::function<bool()>& predicate,
 
 // $VLK_BUILD_BIN (set for every test by CMake): the folder of the built programs.
 std::filesystem::path BuildBin();
+
+// The whole content of a file, bytes as they are; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace testsupport
