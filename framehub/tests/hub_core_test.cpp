@@ -15,8 +15,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace framehub_test {
 namespace {
 
-using vlkbus::kFrameTypeWord;
-
 // Bytes that the process holds allocated now.
 std::size_t AllocatedBytes()
 {

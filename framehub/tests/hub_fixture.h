@@ -97,7 +97,7 @@ protected:
     bool Send(const Caller& caller, std::int32_t id, const FrameBlock& block)
     {
         const auto bytes = block.ToBytes();
-        return core_->CDSendFrame(caller, id, vlkbus::kFrameTypeWord, bytes);
+        return core_->CDSendFrame(caller, id, kFrameTypeWord, bytes);
     }
 
     int ServerIndexOf(std::int32_t id) const

@@ -13,7 +13,7 @@ using vlkbus::BusFrame;
 using UartgateProxy = vlkbus::SerialClient;
 
 // A frame block in its bus form, with the type word and size given.
-inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = vlkbus::kFrameTypeWord,
+inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = kFrameTypeWord,
                              std::size_t size = kFrameBlockSize)
 {
     const auto bytes = block.ToBytes();

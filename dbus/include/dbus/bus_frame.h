@@ -1,7 +1,8 @@
 #pragma once
 // A frame block as it crosses the bus: the struct (qay) of the automation
-// type word of a byte array, which must be exactly 0x2000, and the block's
-// 1032 bytes. Both servers and their clients take a frame in that form only.
+// type word of a byte array, which must be exactly kFrameTypeWord (0x2000,
+// framequeue/frame_block.h), and the block's 1032 bytes. Both servers and
+// their clients take a frame in that form only.
 
 #include <sdbus-c++/Types.h>
 
@@ -14,7 +15,6 @@
 
 namespace vlkbus {
 
-inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
 using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
 inline BusFrame ToBusFrame(const FrameBlock& block)
