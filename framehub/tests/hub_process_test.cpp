@@ -10,7 +10,6 @@
 #include <signal.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "dbus/clients.h"
 #include "platform/dbus_activation.h"
@@ -25,14 +24,6 @@ constexpr const char* kHubName = vlkbus::kHubName;
 constexpr const char* kConfigName = vlkbus::kHubConfigName;
 using HubProxy = vlkbus::HubClient;
 using ConfigProxy = vlkbus::HubConfigClient;
-
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class HubProcessTest : public ::testing::Test {
 protected:
@@ -66,7 +57,7 @@ TEST_F(HubProcessTest, RegistrationWritesAndRemovesBothActivationFiles)
     RegisterHub();
     for (const char* name : {kHubName, kConfigName}) {
         SCOPED_TRACE(name);
-        const std::string file = ReadFile(env_.service_dir() / (std::string(name) + ".service"));
+        const std::string file = testsupport::ReadFile(env_.service_dir() / (std::string(name) + ".service"));
         EXPECT_NE(file.find(std::string("Name=") + name), std::string::npos);
         EXPECT_NE(file.find("-Embedding"), std::string::npos);
     }
@@ -147,9 +138,9 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     const std::string event = "hubtest-probe-" + std::to_string(getpid());
     testsupport::ChildProcess probe({Probe(), "new", "9", "probe", "event", "9", event, "map", "9", "100", "101", "wait"},
                                     {}, out);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadFile(out).find("ready") != std::string::npos; }))
-        << ReadFile(out);
-    EXPECT_EQ(ReadFile(out), "new 1\nevent 1\nmap 1\nready\n");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(out).find("ready") != std::string::npos; }))
+        << testsupport::ReadFile(out);
+    EXPECT_EQ(testsupport::ReadFile(out), "new 1\nevent 1\nmap 1\nready\n");
     const auto hub_pid = bus_.NameOwnerPid(kHubName);
     ASSERT_TRUE(hub_pid.has_value());
     const std::string hub_id = std::to_string(*hub_pid);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "testsupport/testsupport.h"
 
@@ -35,13 +34,6 @@ Bytes ReadExactly(int fd, std::size_t count)
     return out;
 }
 
-std::string ReadText(const fs::path& file)
-{
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
-
 TEST(LineTap, PassesAndPrintsBothDirections)
 {
     testsupport::TempDir dir;
@@ -64,10 +56,10 @@ TEST(LineTap, PassesAndPrintsBothDirections)
     EXPECT_EQ(ReadExactly(server, answer.size()), answer);
 
     EXPECT_TRUE(testsupport::WaitUntil([&] {
-        const std::string text = ReadText(out);
+        const std::string text = testsupport::ReadFile(out);
         return text.find("> 6a 6a 00 0a\n") != std::string::npos && text.find("< 6a 4b ff\n") != std::string::npos;
-    })) << ReadText(out);
-    EXPECT_TRUE(ReadText(out).starts_with(server_path + "\n"));
+    })) << testsupport::ReadFile(out);
+    EXPECT_TRUE(testsupport::ReadFile(out).starts_with(server_path + "\n"));
 
     close(server);
     tap.Signal(SIGTERM);
