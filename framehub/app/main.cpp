@@ -2,31 +2,19 @@
 
 #include <QCoreApplication>
 
-#include <string>
-
 #include "hub_program.h"
 #include "platform/dbus_activation.h"
 
-namespace {
-
-// The command line as one text, searched like the raw command line.
-std::string CommandLine(int argc, char** argv)
-{
-    std::string line;
-    for (int i = 1; i < argc; ++i)
-        line.append(argv[i]).push_back(' ');
-    return line;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    const std::string line = CommandLine(argc, argv);
-    if (line.find("/REGSERVER") != std::string::npos)
+    switch (vlk::FindRegistrationSwitch(argc, argv)) {
+    case vlk::RegistrationSwitch::Register:
         return framehub::RegisterServer();
-    if (line.find("/UNREGSERVER") != std::string::npos)
+    case vlk::RegistrationSwitch::Unregister:
         return framehub::UnregisterServer();
+    case vlk::RegistrationSwitch::None:
+        break;
+    }
 
     QCoreApplication app(argc, argv);
     framehub::CHubProgram program(vlk::StartedByActivation(argc, argv));

@@ -123,6 +123,26 @@ TEST(StartedByActivation, LooksForTheEmbeddingSwitchAfterTheProgramName)
     }
 }
 
+TEST(FindRegistrationSwitch, FindsEitherSwitchAnywhereAfterTheProgramName)
+{
+    using S = RegistrationSwitch;
+    const std::pair<std::vector<std::string>, S> cases[] = {
+        {{"uartgate", "/REGSERVER"}, S::Register},
+        {{"uartgate", "-x/REGSERVERy"}, S::Register},  // anywhere in the line, as in a raw command line
+        {{"uartgate", "/UNREGSERVER"}, S::Unregister},
+        {{"uartgate", "/UNREGSERVER", "/REGSERVER"}, S::Register},
+        {{"uartgate", "/regserver"}, S::None},  // case-sensitive
+        {{"/REGSERVER"}, S::None},              // the program's own name does not count
+        {{"uartgate", "-Embedding"}, S::None},
+    };
+    for (auto [args, expected] : cases) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        EXPECT_EQ(FindRegistrationSwitch(static_cast<int>(argv.size()), argv.data()), expected) << args.back();
+    }
+}
+
 TEST(CurrentProgramPath, IsTheRunningTestProgram)
 {
     EXPECT_EQ(CurrentProgramPath().filename(), "platform_process_tests");

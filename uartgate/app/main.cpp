@@ -27,14 +27,6 @@ namespace {
 using namespace uartgate;
 
 // The switches count anywhere on the command line, case-sensitive.
-std::string CommandLine(int argc, char** argv)
-{
-    std::string line;
-    for (int i = 1; i < argc; ++i)
-        line.append(argv[i]).append(" ");
-    return line;
-}
-
 void Report(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -126,10 +118,13 @@ int Serve(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const std::string command_line = CommandLine(argc, argv);
-    if (command_line.find("/REGSERVER") != std::string::npos)
+    switch (vlk::FindRegistrationSwitch(argc, argv)) {
+    case vlk::RegistrationSwitch::Register:
         return Register(true);
-    if (command_line.find("/UNREGSERVER") != std::string::npos)
+    case vlk::RegistrationSwitch::Unregister:
         return Register(false);
+    case vlk::RegistrationSwitch::None:
+        break;
+    }
     return Serve(argc, argv);
 }

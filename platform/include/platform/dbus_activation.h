@@ -28,4 +28,9 @@ std::filesystem::path CurrentProgramPath();
 // True when argv holds "-Embedding" (started by D-Bus activation).
 bool StartedByActivation(int argc, char** argv);
 
+// The registration switch of a server's command line, found anywhere in it
+// (case-sensitive), "/REGSERVER" before "/UNREGSERVER".
+enum class RegistrationSwitch { None, Register, Unregister };
+RegistrationSwitch FindRegistrationSwitch(int argc, char** argv);
+
 }  // namespace vlk

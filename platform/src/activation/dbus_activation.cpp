@@ -164,6 +164,18 @@ std::filesystem::path CurrentProgramPath()
     return detail::ProgramPath();
 }
 
+RegistrationSwitch FindRegistrationSwitch(int argc, char** argv)
+{
+    std::string line;  // searched like the raw command line
+    for (int i = 1; i < argc; ++i)
+        line.append(argv[i] ? argv[i] : "").push_back(' ');
+    if (line.find("/REGSERVER") != std::string::npos)
+        return RegistrationSwitch::Register;
+    if (line.find("/UNREGSERVER") != std::string::npos)
+        return RegistrationSwitch::Unregister;
+    return RegistrationSwitch::None;
+}
+
 bool StartedByActivation(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
