@@ -23,6 +23,22 @@ TEST(DynamicLibrary, FindsAPlainNameBesideTheProgramAndItsFunctions)
     EXPECT_NE(error.find("no_such_function"), std::string::npos) << error;
 }
 
+// Like a module's own exports on the platform it stands in for: a symbol of
+// a library this one depends on is not this library's.
+TEST(DynamicLibrary, OnlyTheLibrarysOwnSymbolsAreFound)
+{
+    std::string error;
+    auto versioned = DynamicLibrary::Open("libplatform_test_versioned.so", &error);
+    ASSERT_TRUE(versioned) << error;
+    EXPECT_NE(versioned->Symbol("vlk_module_version", &error), nullptr) << error;
+
+    auto unversioned = DynamicLibrary::Open("libplatform_test_unversioned.so", &error);
+    ASSERT_TRUE(unversioned) << error;  // it links the versioned one
+    error.clear();
+    EXPECT_EQ(unversioned->Symbol("vlk_module_version", &error), nullptr);
+    EXPECT_NE(error.find("vlk_module_version"), std::string::npos) << error;
+}
+
 TEST(DynamicLibrary, AFileThatCannotBeLoadedGivesTheLoadersReason)
 {
     testsupport::TempDir dir;

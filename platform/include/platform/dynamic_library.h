@@ -19,7 +19,8 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // Null when missing, reason in *error.
+    // A symbol that the library defines itself (not one of a library it
+    // depends on); null when missing, reason in *error.
     void* Symbol(const char* name, std::string* error = nullptr) const;
 
     template <typename Fn>

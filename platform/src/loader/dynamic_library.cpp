@@ -4,6 +4,7 @@
 #include "common/program_path.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 
@@ -56,6 +57,17 @@ void* DynamicLibrary::Symbol(const char* name, std::string* error) const
     void* symbol = ::dlsym(handle_, name);
     if (!symbol) {
         SetError(error, ::dlerror(), file_ + ": no symbol " + name);
+        return nullptr;
+    }
+    // dlsym also searches the libraries this one depends on; only the
+    // library's own definition counts.
+    link_map* own = nullptr;
+    link_map* owner = nullptr;
+    Dl_info info{};
+    if (::dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 ||
+        ::dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 || owner != own) {
+        SetError(error, nullptr, file_ + ": no symbol " + name + " of its own");
+        return nullptr;
     }
     return symbol;
 }
