@@ -8,6 +8,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "dbus/bus_frame.h"
 #include "dbus/framehub_application_proxy.h"
 #include "linkcore/link_errors.h"
 #include "platform/events.h"
@@ -20,8 +21,6 @@ constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
 constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kBusDaemonInterface = "org.freedesktop.DBus";
 constexpr auto kOwnerPollInterval = std::chrono::milliseconds(10);
-
-using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
 // The numbers 0..255 of this process's live links. With the process id they
 // make client ids and event names unique in the session; a number is given
@@ -198,9 +197,8 @@ std::uint32_t CFramehubLink::SendLocked()
     block.address = request_address_;
     block.length = request_length_;
     std::memcpy(block.data.data(), request_.data(), request_length_);
-    const auto bytes = block.ToBytes();
     try {
-        const bool queued = bus_->hub->CDSendFrame(client_id_, WireFrame(kFrameTypeWord, {bytes.begin(), bytes.end()}));
+        const bool queued = bus_->hub->CDSendFrame(client_id_, vlkbus::ToBusFrame(block));
         return queued ? 0 : kLinkFrameRefused;
     } catch (const sdbus::Error&) {
         return kLinkHubUnreachable;

@@ -19,13 +19,11 @@
 
 namespace linkcore {
 
-// Blocks from the hub count only with the type word of a frame block.
-using ::kFrameTypeWord;
-
 class CPendingAnswer {
 public:
-    // A block as the hub hands it over: its type word and its bytes. True
-    // when it became the pending answer (the caller then notifies).
+    // A block as the hub hands it over: its type word and its bytes (counted
+    // only in the bus form of a frame block). True when it became the
+    // pending answer (the caller then notifies).
     bool Offer(std::uint16_t type_word, std::span<const std::uint8_t> bytes, std::int32_t answer_address);
     // The pending answer and its length, or null; the slot is empty afterwards.
     const std::uint8_t* Fetch(std::uint16_t& length);

@@ -34,7 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The answer block that the relay's side will hand over, from the input.
 struct AnswerPlan {
-    std::uint16_t type_word = linkcore::kFrameTypeWord;
+    std::uint16_t type_word = kFrameTypeWord;
     bool short_image = false;
     std::int32_t address = kAnswerAddress;
     bool fix_header = false;
@@ -65,7 +65,7 @@ public:
         const bool identification = request.function_index == 0;
         if (!identification && plan_.short_image)
             bytes.pop_back();
-        const std::uint16_t type_word = identification ? linkcore::kFrameTypeWord : plan_.type_word;
+        const std::uint16_t type_word = identification ? kFrameTypeWord : plan_.type_word;
         if (slot_.Offer(type_word, bytes, kAnswerAddress))
             notification_target.load()->AnswerArrived();
         return 0;
@@ -134,7 +134,7 @@ AnswerPlan MakePlan(Input input)
     AnswerPlan plan;
     const std::uint8_t flags = input.size() > 1 ? input[1] : 0;
     const Input frame = input.size() > 4 ? input.subspan(4) : Input();
-    plan.type_word = (flags & 0x01) ? 0x2011 : linkcore::kFrameTypeWord;
+    plan.type_word = (flags & 0x01) ? 0x2011 : kFrameTypeWord;
     plan.short_image = flags & 0x02;
     plan.address = (flags & 0x04) ? kAnswerAddress + 2 : kAnswerAddress;
     plan.fix_header = flags & 0x08;
@@ -148,7 +148,7 @@ AnswerPlan MakePlan(Input input)
 // call of the operation's procedure (sequence number 0).
 std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::uint16_t answer_length)
 {
-    if (plan.type_word != linkcore::kFrameTypeWord || plan.short_image || plan.address != kAnswerAddress)
+    if (plan.type_word != kFrameTypeWord || plan.short_image || plan.address != kAnswerAddress)
         return 1;  // never kept: every attempt times out
     FrameBlock block;
     block.length = plan.length;

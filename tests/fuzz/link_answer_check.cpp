@@ -61,7 +61,7 @@ Offered MakeBlock(Reader& in)
     block.length = length;
     std::copy(data.begin(), data.end(), block.data.begin());
     const auto image = block.ToBytes();
-    Offered offered{static_cast<std::uint16_t>((flags & 0x01) ? 0x2011 : linkcore::kFrameTypeWord),
+    Offered offered{static_cast<std::uint16_t>((flags & 0x01) ? 0x2011 : kFrameTypeWord),
                     Bytes(image.begin(), image.end()), std::nullopt};
     if (flags & 0x02)
         offered.image.pop_back();
