@@ -1,6 +1,7 @@
 #include "model/parameter_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,23 +20,6 @@ constexpr char kTag001[] = "001";
 constexpr char kTag002[] = "002";
 constexpr std::size_t kTagSize = 4;
 constexpr std::int32_t kRangeOf001 = 2;
-
-// A file descriptor closed on scope exit.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -99,7 +83,7 @@ std::vector<unsigned char> Serialise(const dt_parameter& p)
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         Report(os_error, LastError());

@@ -4,6 +4,8 @@
 // atomically; readers need no lock because a rename is atomic.
 #include "platform/registry.h"
 
+#include "platform/unique_fd.h"
+
 #include "key_file.h"
 #include "key_path.h"
 
@@ -25,28 +27,6 @@ using registry::RegValue;
 
 constexpr const char* kValuesFile = "@values.ini";
 constexpr const char* kTempFile = "@values.ini.new";
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool OneOf(int err, std::initializer_list<int> list)
 {
@@ -116,7 +96,7 @@ KeyLocation Locate(RegHive hive, std::string_view path)
     return where;
 }
 
-RegStatus OpenFolder(const std::filesystem::path& folder, Fd& out)
+RegStatus OpenFolder(const std::filesystem::path& folder, UniqueFd& out)
 {
     out.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return out.get() < 0 ? LookupFailure(errno) : RegStatus::Ok;
@@ -153,7 +133,7 @@ RegStatus WriteAll(int fd, std::string_view data)
 // Loads the values of the key whose folder is open; no file yet is an empty key.
 RegStatus LoadKey(int folder_fd, KeyFile& out)
 {
-    Fd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return errno == ENOENT ? RegStatus::Ok : LookupFailure(errno);
     std::string text;
@@ -164,7 +144,7 @@ RegStatus LoadKey(int folder_fd, KeyFile& out)
 
 RegStatus StoreKey(int folder_fd, RegHive hive, const KeyFile& key)
 {
-    Fd temp(::openat(folder_fd, kTempFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(hive)));
+    UniqueFd temp(::openat(folder_fd, kTempFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(hive)));
     if (temp.get() < 0)
         return ChangeFailure(errno);
     if (const RegStatus s = WriteAll(temp.get(), registry::FormatKeyFile(key)); s != RegStatus::Ok)
@@ -179,7 +159,7 @@ RegStatus StoreKey(int folder_fd, RegHive hive, const KeyFile& key)
 
 RegStatus ReadKey(RegHive hive, std::string_view path, KeyFile& out)
 {
-    Fd folder;
+    UniqueFd folder;
     if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
         return s;
     return LoadKey(folder.get(), out);
@@ -190,7 +170,7 @@ RegStatus ReadKey(RegHive hive, std::string_view path, KeyFile& out)
 template <typename Change>
 RegStatus ModifyKey(RegHive hive, const KeyLocation& where, Change change)
 {
-    Fd folder;
+    UniqueFd folder;
     if (const RegStatus s = OpenFolder(where.folder, folder); s != RegStatus::Ok)
         return s;
     // The lock on the key's folder serialises writers of this key in every
