@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <optional>
+
 #include "lang/zek_texts.h"
 
 namespace {
@@ -9,6 +11,10 @@ namespace {
 // The message of every failed password write; it is the store's own text.
 constexpr const char* kFailedToSetPassword = "Failed to set Password!";
 constexpr std::uint32_t kFailedToSetRegistry = 1452;
+
+// The installation setting's default, for a machine whose install step never
+// stored an initial I>> password.
+constexpr std::string_view kBuiltinInitialIGrPassword = "qmv";
 
 bool SodiumReady()
 {
@@ -66,13 +72,14 @@ bool CPasswordStore::CheckIGrPassword(std::string_view text)
 {
     vlk::RegistryKey key;
     std::string stored;
-    if (!OpenKey(key) || key.ReadString(kIGrValue, stored) != vlk::RegStatus::Ok) {
-        // First use: the I>> password is the installation's initial one.
-        if (!OpenKey(key) || key.ReadString(kInitialIGrValue, stored) != vlk::RegStatus::Ok ||
-            key.WriteString(kIGrValue, stored) != vlk::RegStatus::Ok) {
-            Show(kFailedToSetPassword);
-            return false;
-        }
+    if (OpenKey(key) && key.ReadString(kIGrValue, stored) == vlk::RegStatus::Ok)
+        return password_hash::Verify(stored, text);
+    // First use: the I>> password is the installation's initial one.
+    if (!OpenKey(key) || key.ReadString(kInitialIGrValue, stored) != vlk::RegStatus::Ok)
+        stored = password_hash::Make(kBuiltinInitialIGrPassword);
+    if (stored.empty() || !OpenKey(key) || key.WriteString(kIGrValue, stored) != vlk::RegStatus::Ok) {
+        Show(kFailedToSetPassword);
+        return false;
     }
     return password_hash::Verify(stored, text);
 }
@@ -108,22 +115,49 @@ bool CPasswordStore::DeleteWritePassword()
     return OpenKey(key) && key.DeleteValue(kWritePasswordValue) == vlk::RegStatus::Ok;
 }
 
-std::string CPasswordStore::GetParameterDirectory()
+namespace {
+
+std::optional<std::string> ReadDirectory(vlk::RegHive hive)
 {
     vlk::RegistryKey key;
     std::string dir;
-    const bool opened = OpenKey(key);
-    if (opened && key.ReadString(kParameterDirValue, dir) == vlk::RegStatus::Ok)
-        return dir;
-    if (!opened || key.WriteString(kParameterDirValue, "") != vlk::RegStatus::Ok)
+    if (vlk::RegistryKey::Open(hive, kPrefsKey, false, key) != vlk::RegStatus::Ok ||
+        key.ReadString(kParameterDirValue, dir) != vlk::RegStatus::Ok)
+        return std::nullopt;
+    return dir;
+}
+
+bool WriteDirectory(vlk::RegHive hive, std::string_view dir)
+{
+    vlk::RegistryKey key;
+    return vlk::RegistryKey::Open(hive, kPrefsKey, true, key) == vlk::RegStatus::Ok &&
+           key.WriteString(kParameterDirValue, dir) == vlk::RegStatus::Ok;
+}
+
+// The machine value where it can be written; otherwise, and whenever the
+// user hive holds one already (it is read first), the user's own.
+bool StoreDirectory(std::string_view dir)
+{
+    if (WriteDirectory(vlk::RegHive::LocalMachine, dir) && !ReadDirectory(vlk::RegHive::CurrentUser))
+        return true;
+    return WriteDirectory(vlk::RegHive::CurrentUser, dir);
+}
+
+}  // namespace
+
+std::string CPasswordStore::GetParameterDirectory()
+{
+    for (const vlk::RegHive hive : {vlk::RegHive::CurrentUser, vlk::RegHive::LocalMachine})
+        if (auto dir = ReadDirectory(hive))
+            return *dir;
+    if (!StoreDirectory(""))
         Show(vlk::ZekResources().String(kFailedToSetRegistry));
     return {};
 }
 
 bool CPasswordStore::SetParameterDirectory(std::string_view path)
 {
-    vlk::RegistryKey key;
-    return OpenKey(key) && key.WriteString(kParameterDirValue, path) == vlk::RegStatus::Ok;
+    return StoreDirectory(path);
 }
 
 bool CPasswordStore::SeedInitialIGrPassword(std::string_view initial)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -54,10 +55,12 @@ TEST_F(PasswordStoreTest, MissingIGrValueIsRecreatedFromTheInitialOne)
     EXPECT_FALSE(StoredValue(kIGrValue).empty());
 }
 
-TEST_F(PasswordStoreTest, WithoutAnyInitialPasswordTheCheckFailsWithTheMessage)
+TEST_F(PasswordStoreTest, WithoutAnInstalledInitialPasswordTheDefaultApplies)
 {
-    EXPECT_FALSE(Store().CheckIGrPassword("qmv"));
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to set Password!"});
+    EXPECT_FALSE(Store().CheckIGrPassword("QMV"));
+    EXPECT_TRUE(Store().CheckIGrPassword("qmv"));
+    EXPECT_FALSE(StoredValue(kIGrValue).empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PasswordStoreTest, WritePasswordLifecycle)
@@ -101,19 +104,52 @@ TEST_F(PasswordStoreTest, ParameterDirectoryIsCreatedEmptyAndKeepsLongPaths)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(PasswordStoreTest, UnwritableMachineHiveReportsEveryFailedWrite)
-{
+class UnwritableMachineHiveTest : public PasswordStoreTest {
+protected:
     // Below a regular file nothing can be created, whoever runs the test.
-    const auto blocker = env.root() / "not-a-folder";
-    std::ofstream(blocker) << "x";
-    testsupport::ScopedEnv machine("VLK_MACHINE_REGISTRY", (blocker / "registry").string());
+    static std::string Blocked(const std::filesystem::path& root)
+    {
+        std::ofstream(root / "not-a-folder") << "x";
+        return (root / "not-a-folder" / "registry").string();
+    }
+    testsupport::ScopedEnv machine{"VLK_MACHINE_REGISTRY", Blocked(env.root())};
+};
 
+TEST_F(UnwritableMachineHiveTest, ReportsEveryFailedPasswordWrite)
+{
     EXPECT_FALSE(Store().SetWritePassword("geheim"));
     EXPECT_FALSE(Store().HasWritePassword());
     EXPECT_FALSE(Store().SetIGrPassword("neu"));
+    EXPECT_FALSE(Store().CheckIGrPassword("qmv"));
+    EXPECT_EQ(messages, std::vector<std::string>(3, "Failed to set Password!"));
+}
+
+TEST_F(UnwritableMachineHiveTest, ParameterDirectoryIsKeptInTheUserHive)
+{
     EXPECT_EQ(Store().GetParameterDirectory(), "");
-    EXPECT_EQ(messages, (std::vector<std::string>{"Failed to set Password!", "Failed to set Password!",
-                                                  "Failed to set Registry!"}));
+    ASSERT_TRUE(Store().SetParameterDirectory("/home/anna/relais"));
+    EXPECT_EQ(Store().GetParameterDirectory(), "/home/anna/relais");
+    EXPECT_TRUE(messages.empty());
+
+    testsupport::ScopedEnv user("VLK_USER_REGISTRY", Blocked(env.root()));
+    EXPECT_FALSE(Store().SetParameterDirectory("/x"));
+    EXPECT_EQ(Store().GetParameterDirectory(), "");
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to set Registry!"});
+}
+
+TEST_F(PasswordStoreTest, ParameterDirectoryOfTheMachineIsReadUntilTheUserHasOne)
+{
+    ASSERT_TRUE(Store().SetParameterDirectory("/srv/relais"));
+    EXPECT_EQ(Store().GetParameterDirectory(), "/srv/relais");
+
+    vlk::RegistryKey user;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kPrefsKey, true, user), vlk::RegStatus::Ok);
+    ASSERT_EQ(user.WriteString(kParameterDirValue, "/home/anna/eigene"), vlk::RegStatus::Ok);
+    EXPECT_EQ(Store().GetParameterDirectory(), "/home/anna/eigene");
+    // Once the user has a value, a change goes to it as well.
+    ASSERT_TRUE(Store().SetParameterDirectory("/home/anna/neu"));
+    EXPECT_EQ(Store().GetParameterDirectory(), "/home/anna/neu");
+    EXPECT_EQ(StoredValue(kParameterDirValue), "/home/anna/neu");
 }
 
 }  // namespace

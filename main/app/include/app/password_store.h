@@ -7,10 +7,14 @@
 //   "DEF_PARA_DIR" the parameter directory; created as "" on first use
 // A password is stored only as a salted slow hash (Argon2id string), never as
 // text. The initial I>> password is an installation setting: the install
-// step stores its hash as "InitialIGrGR" (zekctl password seed-initial).
+// step stores its hash as "InitialIGrGR" (zekctl password seed-initial);
+// without it the setting's default "qmv" applies.
 //
-// The machine hive is writable by root only: for other users every write
-// fails, which is reported through the message sink, as the dialogs show it.
+// The machine hive is writable by root only: for other users every password
+// write fails, which is reported through the message sink, as the dialogs
+// show it. The parameter directory is each user's where the machine value
+// cannot be written: the same key of the user hive is read first and written
+// when the machine hive refuses.
 
 #include <functional>
 #include <string>
