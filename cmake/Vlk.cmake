@@ -29,12 +29,20 @@ endfunction()
 
 # Gives a library or program its version record: the four numbers of the
 # project version, the copyright and the language, reachable through the
-# exported C function vlk_module_version().
-#   vlk_version_record(target NAME "Display name" [LANGUAGE 0x0409])
+# exported C function vlk_module_version(). VERSION gives other numbers
+# than the project's (test packs that must not match).
+#   vlk_version_record(target NAME "Display name" [LANGUAGE 0x0409] [VERSION a.b.c.d])
 function(vlk_version_record target)
-  cmake_parse_arguments(V "" "NAME;LANGUAGE" "" ${ARGN})
-  if(NOT V_LANGUAGE)
+  cmake_parse_arguments(V "" "NAME;LANGUAGE;VERSION" "" ${ARGN})
+  if(NOT DEFINED V_LANGUAGE)
     set(V_LANGUAGE 0x0409)
+  endif()
+  if(V_VERSION)
+    string(REPLACE "." ";" numbers "${V_VERSION}")
+    list(GET numbers 0 PROJECT_VERSION_MAJOR)
+    list(GET numbers 1 PROJECT_VERSION_MINOR)
+    list(GET numbers 2 PROJECT_VERSION_PATCH)
+    list(GET numbers 3 PROJECT_VERSION_TWEAK)
   endif()
   set(VLK_VR_NAME "${V_NAME}")
   set(VLK_VR_LANGUAGE "${V_LANGUAGE}")

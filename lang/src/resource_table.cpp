@@ -27,25 +27,42 @@ void ResourceTable::UsePack(std::shared_ptr<const LoadedLanguagePack> pack)
     pack_ = std::move(pack);
 }
 
+const char* ResourceTable::PackString(std::uint32_t id) const
+{
+    return FromPack(pack_.get(), [id](const VlkLanguagePack& p) { return p.string_text ? p.string_text(id) : nullptr; });
+}
+
+const char* ResourceTable::BuiltinString(std::uint32_t id) const
+{
+    return FindBuiltin(builtin_.strings, [id](const StringText& e) { return e.id == id; });
+}
+
+const char* ResourceTable::PackDialog(std::uint32_t dialog, std::uint32_t control) const
+{
+    return FromPack(pack_.get(), [=](const VlkLanguagePack& p) {
+        return p.dialog_text ? p.dialog_text(dialog, control) : nullptr;
+    });
+}
+
+const char* ResourceTable::BuiltinDialog(std::uint32_t dialog, std::uint32_t control) const
+{
+    return FindBuiltin(builtin_.dialogs,
+                       [=](const DialogText& e) { return e.dialog == dialog && e.control == control; });
+}
+
 std::string ResourceTable::String(std::uint32_t id) const
 {
-    const char* text = FromPack(pack_.get(), [id](const VlkLanguagePack& p) {
-        return p.string_text ? p.string_text(id) : nullptr;
-    });
+    const char* text = PackString(id);
     if (!text)
-        text = FindBuiltin(builtin_.strings, [id](const StringText& e) { return e.id == id; });
+        text = BuiltinString(id);
     return text ? text : "";
 }
 
 std::string ResourceTable::Dialog(std::uint32_t dialog, std::uint32_t control) const
 {
-    const char* text = FromPack(pack_.get(), [=](const VlkLanguagePack& p) {
-        return p.dialog_text ? p.dialog_text(dialog, control) : nullptr;
-    });
+    const char* text = PackDialog(dialog, control);
     if (!text)
-        text = FindBuiltin(builtin_.dialogs, [=](const DialogText& e) {
-            return e.dialog == dialog && e.control == control;
-        });
+        text = BuiltinDialog(dialog, control);
     return text ? text : "";
 }
 
@@ -63,9 +80,30 @@ std::string ResourceTable::Menu(std::uint32_t menu, std::uint32_t command) const
 
 bool ResourceTable::HasString(std::uint32_t id) const
 {
-    if (pack_ && pack_->pack().string_text && pack_->pack().string_text(id))
-        return true;
-    return FindBuiltin(builtin_.strings, [id](const StringText& e) { return e.id == id; }) != nullptr;
+    return PackString(id) != nullptr || BuiltinString(id) != nullptr;
+}
+
+namespace {
+
+// The pack's text where it converts as the built-in one does.
+std::string Checked(const char* pack, const char* builtin)
+{
+    if (pack && (!builtin || Conversions(pack) == Conversions(builtin)))
+        return pack;
+    return builtin ? builtin : "";
+}
+
+}  // namespace
+
+std::string ResourceTable::FormatString(std::uint32_t id, std::initializer_list<FormatArg> args) const
+{
+    return FormatText(Checked(PackString(id), BuiltinString(id)), args);
+}
+
+std::string ResourceTable::FormatDialog(std::uint32_t dialog, std::uint32_t control,
+                                        std::initializer_list<FormatArg> args) const
+{
+    return FormatText(Checked(PackDialog(dialog, control), BuiltinDialog(dialog, control)), args);
 }
 
 }  // namespace vlk

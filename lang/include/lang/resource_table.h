@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lang/language_pack.h"
+#include "lang/text_format.h"
 
 namespace vlk {
 
@@ -53,7 +54,19 @@ public:
     std::string Menu(std::uint32_t menu, std::uint32_t command) const;
     bool HasString(std::uint32_t id) const;
 
+    // A text with printf conversions, filled (lang/text_format.h). The
+    // pack's text is taken only when its conversions are those of the
+    // built-in text, in order; otherwise the built-in one.
+    std::string FormatString(std::uint32_t id, std::initializer_list<FormatArg> args) const;
+    std::string FormatDialog(std::uint32_t dialog, std::uint32_t control,
+                             std::initializer_list<FormatArg> args) const;
+
 private:
+    const char* PackString(std::uint32_t id) const;
+    const char* BuiltinString(std::uint32_t id) const;
+    const char* PackDialog(std::uint32_t dialog, std::uint32_t control) const;
+    const char* BuiltinDialog(std::uint32_t dialog, std::uint32_t control) const;
+
     BuiltinTexts builtin_;
     std::shared_ptr<const LoadedLanguagePack> pack_;
 };
