@@ -87,6 +87,10 @@ constexpr StringText kStrings[] = {
     {2849, "Markierte Parameter drucken. \nMarkierte Parameter drucken. "},
     {2850, "Geöffnete PC Parameter schließen \n Geöffnete PC Parameter schließen"},
     {2868, "PC Parameter Einträge aus der Arbeitsbereich entfernen \nPC Parameter Einträge aus der Arbeitsbereich entfernen "},
+    {kAskCreateFolder, "Das Verzeichnis \"%s\" existiert nicht. Soll es angelegt werden?"},
+    {kInvalidFolderName, "\"%s\" ist kein gültiger Verzeichnisname."},
+    {kFolderCreationFailed, "Das Verzeichnis \"%s\" konnte nicht angelegt werden."},
+    {kIdleMessage, "Bereit"},
     {57346, "Palm ist nicht verbunden!"},
     {57347, "Palm ist nicht mehr Verbunden"},
     {57348, "Der ausgewählte Name wurde an Palm Möglichkeiten angepaßt! "},
@@ -118,6 +122,8 @@ constexpr DialogText kDialogs[] = {
     // About box
     {100, 0, "Über ZEK"},
     {100, 1098, "Release %s (Build %s)"},
+    {100, kStatic1, "Geladene Module:"},
+    {100, 1, "OK"},
     // Folder choice
     {107, 1004, "Auswählen"},
     {107, 2, "Schliessen"},
@@ -222,6 +228,7 @@ constexpr MenuText kMenus[] = {
     {kMenuFrame, 2858, "Speichern"},
     {kMenuFrame, 2859, "Parameter Schliessen"},
     {kMenuFrame, 2870, "Baum enfernen"},
+    {kMenuFrame, kPopupPalm, "&Palm"},
     {kMenuFrame, kPopupView, "&View"},
     {kMenuFrame, kPopupToolbars, "&Toolbars"},
     {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},

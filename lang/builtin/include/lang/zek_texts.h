@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kPopupView = kPopupBase + 5;
 inline constexpr std::uint32_t kPopupToolbars = kPopupBase + 6;
 inline constexpr std::uint32_t kPopupWindow = kPopupBase + 7;
 inline constexpr std::uint32_t kPopupHelp = kPopupBase + 8;
+// The handheld's commands have no menu in the resources; the program adds
+// one after "PC Parameter" (its entries take the first lines of the
+// commands' strings).
+inline constexpr std::uint32_t kPopupPalm = kPopupBase + 9;
 
 // Framework commands that the frame's menu holds without a number of the
 // program's own.
@@ -43,6 +47,15 @@ inline constexpr std::uint32_t kCmdViewStatusBar = 59393;
 // downwards, in the order the dialog shows them.
 inline constexpr std::uint32_t kStatic1 = 65535;
 inline constexpr std::uint32_t kStatic2 = 65534;
+
+// The status line's text while nothing else is shown.
+inline constexpr std::uint32_t kIdleMessage = 57345;
+
+// The folder browser's messages, each with the path as its one argument:
+// create a missing folder (yes/no), an invalid name, a failed creation.
+inline constexpr std::uint32_t kAskCreateFolder = 10001;
+inline constexpr std::uint32_t kInvalidFolderName = 10002;
+inline constexpr std::uint32_t kFolderCreationFailed = 10003;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
