@@ -1,0 +1,67 @@
+#pragma once
+// Widget tests: the offscreen QApplication, and the seams through which
+// message boxes and modal dialogs reach a test instead of a user. A message
+// box or a dialog that the test did not expect fails it.
+
+#include <QDialog>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "ui/message_box.h"
+#include "ui/modal.h"
+
+class QApplication;
+
+namespace testsupport {
+
+// Made on first use (QT_QPA_PLATFORM=offscreen comes from CTest) and kept
+// for the life of the process.
+QApplication& QtApp();
+
+// Answers message boxes in the order the test expects them.
+class ExpectedMessages {
+public:
+    ExpectedMessages();
+    ~ExpectedMessages();  // fails the test for every expected message that did not come
+    ExpectedMessages(const ExpectedMessages&) = delete;
+    ExpectedMessages& operator=(const ExpectedMessages&) = delete;
+
+    // The next message must be text number id; it gets this answer.
+    void Expect(std::uint32_t id, vlk::MessageAnswer answer = vlk::MessageAnswer::Ok);
+    const std::vector<vlk::CMessage>& shown() const { return shown_; }
+
+private:
+    struct Expected {
+        std::uint32_t id;
+        vlk::MessageAnswer answer;
+    };
+    std::deque<Expected> expected_;
+    std::vector<vlk::CMessage> shown_;
+    vlk::MessageHandler previous_;
+};
+
+// Hands modal dialogs to the test's drivers in order. A driver types and
+// clicks; the dialog's result is what it ended with (Rejected when the
+// driver left it open).
+class DialogDriver {
+public:
+    using Drive = std::function<void(QDialog& dialog)>;
+
+    DialogDriver();
+    ~DialogDriver();  // fails the test for every driver that got no dialog
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    void Expect(Drive drive);
+    int runs() const { return runs_; }
+
+private:
+    std::deque<Drive> drives_;
+    int runs_ = 0;
+    vlk::ModalRunner previous_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,76 @@
+#include "testsupport/qt_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace testsupport {
+
+QApplication& QtApp()
+{
+    static int argc = 1;
+    static char name[] = "widget-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+ExpectedMessages::ExpectedMessages()
+{
+    previous_ = vlk::SetMessageHandler([this](const vlk::CMessage& message) {
+        shown_.push_back(message);
+        if (expected_.empty()) {
+            ADD_FAILURE() << "unexpected message " << message.id << ": " << message.text.toStdString();
+            return vlk::MessageAnswer::Cancel;
+        }
+        const Expected next = expected_.front();
+        expected_.pop_front();
+        EXPECT_EQ(message.id, next.id) << message.text.toStdString();
+        return next.answer;
+    });
+}
+
+ExpectedMessages::~ExpectedMessages()
+{
+    vlk::SetMessageHandler(std::move(previous_));
+    for (const Expected& e : expected_)
+        ADD_FAILURE() << "message " << e.id << " was expected but not shown";
+}
+
+void ExpectedMessages::Expect(std::uint32_t id, vlk::MessageAnswer answer)
+{
+    expected_.push_back({id, answer});
+}
+
+DialogDriver::DialogDriver()
+{
+    previous_ = vlk::SetModalRunner([this](QDialog& dialog) {
+        ++runs_;
+        if (drives_.empty()) {
+            ADD_FAILURE() << "unexpected dialog \"" << dialog.windowTitle().toStdString() << "\"";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        const Drive drive = std::move(drives_.front());
+        drives_.pop_front();
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        drive(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    });
+}
+
+DialogDriver::~DialogDriver()
+{
+    vlk::SetModalRunner(std::move(previous_));
+    if (!drives_.empty())
+        ADD_FAILURE() << drives_.size() << " expected dialog(s) not shown";
+}
+
+void DialogDriver::Expect(Drive drive)
+{
+    drives_.push_back(std::move(drive));
+}
+
+}  // namespace testsupport
