@@ -72,6 +72,17 @@ const LanguageEntry* EntryOf(std::uint16_t language)
 
 std::vector<std::filesystem::path> DefaultFolders()
 {
+    if (const char* dirs = std::getenv("VLK_LANGUAGE_DIRS"); dirs && *dirs) {
+        std::vector<std::filesystem::path> folders;
+        std::string_view rest(dirs);
+        while (!rest.empty()) {
+            const auto end = std::min(rest.find(':'), rest.size());
+            if (end > 0)
+                folders.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        return folders;
+    }
     const auto folder = CurrentProgramPath().parent_path();
     if (folder.empty())
         return {};

@@ -53,7 +53,8 @@ public:
     ~CLanguageSupport();
 
     // Where packs are looked for, in order; by default the program's folder
-    // and its ../lib/vlk.
+    // and its ../lib/vlk, or the folders of $VLK_LANGUAGE_DIRS (separated
+    // by ':') when it is set.
     void SetSearchFolders(std::vector<std::filesystem::path> folders) { folders_ = std::move(folders); }
     // Names shown in the selection list; by default the abbreviation. Cut
     // to 40 characters.

@@ -1,0 +1,127 @@
+#pragma once
+// The main frame: menu bar, toolbar "Standard", status line, the workspace
+// bar and the MDI area with the open documents. It makes every command's
+// action once, routes a chosen command to the active view, its document,
+// the frame and the application, and sets every command's enabled and
+// checked state in one pass whenever the active child, a document, the
+// connection or the I>> permission changes. GUI thread only.
+
+#include <QMainWindow>
+
+#include <memory>
+#include <span>
+
+#include "commands/command_target.h"
+
+class CDeviceClient;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace zek {
+
+class CCommandCatalogue;
+class CDocManager;
+class CWorkspaceBar;
+class CZEKApp;
+
+enum class ConnectionState : int { None = 0, Relay = 1, Palm = 2 };
+
+class CMainFrame : public QMainWindow, public CCommandTarget {
+    Q_OBJECT
+public:
+    CMainFrame(CZEKApp& app, CDocManager& documents);
+    ~CMainFrame() override;
+
+    // Makes the bars and the workspace bar and restores their last state.
+    bool LoadFrame();
+
+    ConnectionState connection_state() const { return connection_state_; }
+    void SetConnectionState(ConnectionState state);
+    void SetIGrPermission(bool granted);
+
+    QMdiArea& mdi_area() const { return *mdi_; }
+    CWorkspaceBar& workspace_bar() const { return *workspace_; }
+    QToolBar& toolbar() const { return *toolbar_; }
+    QAction* Action(CommandId id) const;
+
+    // Runs the command as the user's choice would; false when it is
+    // disabled or no target handles it.
+    bool Execute(CommandId id);
+    void UpdateCommands();
+
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
+    // Menu 131, for a right click on the bars.
+    QMenu* createPopupMenu() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The frame's command table.
+    static std::span<const CCommandRow<CMainFrame>> Rows();
+
+    std::vector<CCommandTarget*> Route() const;
+    void Route(CommandId id);
+    void WatchDocument(QObject* document);
+    void UpdateTitle();
+    void UpdateWindowMenu();
+    void ReleaseClients();
+
+    // Enable and check rules.
+    bool IsIdle() const;
+    bool IsRelayConnected() const;
+    bool IsPalmConnected() const;
+    bool PalmSetRule() const;
+    bool PalmCopyRule() const;
+    bool PalmSetOpen() const;
+    bool PcSetOpen() const;
+    bool HasCaretItem() const;
+    bool HasPcBranch() const;
+    bool HasIGrPermission() const;
+    bool WorkspaceShown() const;
+    bool ToolbarShown() const;
+    bool StatusBarShown() const;
+    bool HasChildren() const;
+
+    // Handlers.
+    void OnConnectRelay();
+    void OnDisconnectRelay();
+    void OnNewSet();
+    void OnAddPcFile();
+    void OnClosePcSets();
+    void OnRemovePcBranch();
+    void OnToggleIGrPermission();
+    void OnPalmConnect();
+    void OnPalmDisconnect();
+    void OnPalmDelete();
+    void OnPalmRename();
+    void OnPalmToPc();
+    void OnPcToPalm();
+    void OnClosePalmSets();
+    void OnPrintMarked();
+    void OnToggleWorkspace();
+    void OnToggleToolbar();
+    void OnToggleStatusBar();
+    void OnCascade();
+    void OnTile();
+    void OnArrangeIcons();
+    void OnExit();
+
+    CZEKApp& app_;
+    CDocManager& documents_;
+    QMdiArea* mdi_;
+    std::unique_ptr<CCommandCatalogue> commands_;
+    CWorkspaceBar* workspace_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* window_menu_ = nullptr;
+    QLabel* idle_ = nullptr;
+    ConnectionState connection_state_ = ConnectionState::None;
+    // The relay connection while one is made (none yet at start).
+    std::unique_ptr<CDeviceClient> device_client_;
+};
+
+}  // namespace zek

@@ -1,0 +1,40 @@
+#pragma once
+// The main program's texts as Qt strings, from its resource table (the
+// built-in German texts, or the language pack's). GUI thread only.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "lang/zek_texts.h"
+
+namespace zek {
+
+inline QString Text(std::uint32_t id)
+{
+    return QString::fromStdString(vlk::ZekResources().String(id));
+}
+
+inline QString DialogText(std::uint32_t dialog, std::uint32_t control)
+{
+    return QString::fromStdString(vlk::ZekResources().Dialog(dialog, control));
+}
+
+inline QString MenuText(std::uint32_t menu, std::uint32_t command)
+{
+    return QString::fromStdString(vlk::ZekResources().Menu(menu, command));
+}
+
+// A command's string is "status prompt\ntool tip"; each part without the
+// blanks around it.
+inline QString PromptOf(const QString& text)
+{
+    return text.section('\n', 0, 0).trimmed();
+}
+
+inline QString TipOf(const QString& text)
+{
+    return text.contains('\n') ? text.section('\n', 1).trimmed() : QString();
+}
+
+}  // namespace zek

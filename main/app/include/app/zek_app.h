@@ -1,0 +1,54 @@
+#pragma once
+// The application object of the main program: start-up in a fixed order
+// (locale, settings, language pack, document templates, main frame, range
+// type), the program-wide values, and the application's own commands
+// (About, passwords, parameter directory, language, print defaults, the
+// Ctrl+N and Ctrl+O keys). The Qt application must exist first. GUI
+// thread only.
+
+#include <memory>
+#include <span>
+
+#include "commands/command_target.h"
+#include "docs/program_state.h"
+
+namespace zek {
+
+class CDocManager;
+class CMainFrame;
+
+class CZEKApp : public CCommandTarget {
+public:
+    CZEKApp();
+    ~CZEKApp() override;
+
+    // False when the main frame could not be made; the program then ends.
+    bool InitInstance();
+    int ExitInstance();
+
+    CMainFrame* main_frame() const { return frame_.get(); }
+    CDocManager& documents() const { return *documents_; }
+    CProgramState& state() { return state_; }
+
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
+private:
+    static std::span<const CCommandRow<CZEKApp>> Rows();
+    void RegisterTemplates();
+
+    void OnAbout();
+    void OnDirectories();
+    void OnIGrPassword();
+    void OnWritePassword();
+    void OnLanguage();
+    void OnPrintSetup();
+    void OnFileNew();
+    void OnFileOpen();
+
+    CProgramState state_;
+    std::unique_ptr<CDocManager> documents_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+}  // namespace zek

@@ -1,0 +1,217 @@
+#include "app/command_catalogue.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolBar>
+
+#include "app/texts.h"
+#include "commands/command_ids.h"
+
+namespace zek {
+namespace {
+
+using namespace cmd;
+using vlk::zek_text::kMenuFrame;
+using vlk::zek_text::kMenuToolbars;
+
+struct CCommandSpec {
+    CommandId id;
+    std::uint32_t menu;     // the menu whose text it shows; 0: a toolbar or key command
+    std::uint32_t text_id;  // the string with its prompt and tool tip; 0: none
+    const char* shortcut = "";
+    const char* icon = nullptr;  // its toolbar image
+};
+
+constexpr CCommandSpec kCommands[] = {
+    {kFileNew, 0, kNewSet, "Ctrl+N"},
+    {kFileOpen, 0, kAddPcFile, "Ctrl+O"},
+    {kPrintSetup, kMenuFrame, 0},
+    {kAbout, kMenuFrame, 0, "", "about"},
+    {kExit, kMenuFrame, 0},
+    {kWritePassword, kMenuFrame, 0},
+    {kIGrPassword, kMenuFrame, 0},
+    {kDirectories, kMenuFrame, 0},
+    {kLanguage, kMenuFrame, 0},
+    {kConnect, 0, kConnect, "", "connect"},
+    {kDisconnect, 0, kDisconnect, "", "disconnect"},
+    {kRelaySave, 0, kRelaySave, "", "relay-save"},
+    {kRelayToPc, 0, kRelayToPc, "", "relay-to-pc"},
+    {kPcToRelay, 0, kPcToRelay, "", "pc-to-relay"},
+    {kMenuConnect, kMenuFrame, kConnect},
+    {kMenuDisconnect, kMenuFrame, kDisconnect},
+    {kMenuRelaySave, kMenuFrame, kRelaySave},
+    {kMenuRelayToPc, kMenuFrame, kRelayToPc},
+    {kMenuPcToRelay, kMenuFrame, kPcToRelay},
+    {kNewSet, 0, kNewSet, "", "new-set"},
+    {kAddPcFile, 0, kAddPcFile, "", "open-set"},
+    {kPcSave, 0, kPcSave, "", "save-set"},
+    {kPcClose, 0, kPcClose, "", "close-sets"},
+    {kRemovePcBranch, 0, kRemovePcBranch, "", "remove-tree"},
+    {kMenuNewSet, kMenuFrame, kNewSet},
+    {kMenuOpen, kMenuFrame, kAddPcFile},
+    {kMenuPcSave, kMenuFrame, kPcSave},
+    {kMenuPcClose, kMenuFrame, kPcClose},
+    {kMenuRemoveTree, kMenuFrame, kRemovePcBranch},
+    {kPalmConnect, 0, kPalmConnect},
+    {kPalmDisconnect, 0, kPalmDisconnect},
+    {kPalmSave, 0, kPalmSave},
+    {kPalmDelete, 0, kPalmDelete},
+    {kPalmRename, 0, kPalmRename},
+    {kPalmToPc, 0, kPalmToPc},
+    {kPcToPalm, 0, kPcToPalm},
+    {kPalmClose, 0, kPalmClose},
+    {kMenuPalmConnect, kMenuFrame, kPalmConnect},
+    {kMenuPalmDisconnect, kMenuFrame, kPalmDisconnect},
+    {kMenuPalmSave, kMenuFrame, kPalmSave},
+    {kMenuPalmDelete, kMenuFrame, kPalmDelete},
+    {kMenuPalmRename, kMenuFrame, kPalmRename},
+    {kMenuPalmToPc, kMenuFrame, kPalmToPc},
+    {kMenuPcToPalm, kMenuFrame, kPcToPalm},
+    {kMenuPalmClose, kMenuFrame, kPalmClose},
+    {kIGrPermission, 0, kIGrPermission, "", "igr-permission"},
+    {kPrint, 0, kPrint, "", "print"},
+    {kPrintMarked, 0, kPrintMarked, "", "print-marked"},
+    {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
+    {kToggleToolbar, kMenuToolbars, 0},
+    {kToggleStatusBar, kMenuFrame, 0},
+    {kWindowCascade, kMenuFrame, 0},
+    {kWindowTile, kMenuFrame, 0},
+    {kWindowArrange, kMenuFrame, 0},
+};
+
+// Menu layouts: a popup opens with its title key and ends with kEnd.
+constexpr CommandId kSeparator = 0;
+constexpr CommandId kEnd = 1;
+constexpr CommandId kToolbarsMenu = 2;
+bool IsPopup(CommandId id)
+{
+    return id >= vlk::zek_text::kPopupBase && id < vlk::zek_text::kPopupBase + 0x100;
+}
+
+using namespace vlk::zek_text;
+constexpr CommandId kMenuBar[] = {
+    kPopupDatei, kPrintSetup, kSeparator, kPopupEinstellungen, kWritePassword, kIGrPassword, kDirectories,
+    kLanguage, kEnd, kSeparator, kExit, kEnd,
+    kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kEnd,
+    kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
+    kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
+    kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kEnd,
+    kPopupView, kToolbarsMenu, kToggleStatusBar, kEnd,
+    kPopupWindow, kWindowCascade, kWindowTile, kWindowArrange, kEnd,
+    kPopupHelp, kAbout, kEnd,
+};
+
+constexpr CommandId kToolbar[] = {
+    kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
+    kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
+    kIGrPermission, kPrint, kPrintMarked, kSeparator, kAbout,
+};
+
+constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};
+
+QString WithoutMnemonic(QString text)
+{
+    text.remove(QRegularExpression("&(?!&)"));
+    return text.remove("...").trimmed();
+}
+
+QString MenuTextOf(const CCommandSpec& spec)
+{
+    const QString text = spec.menu ? MenuText(spec.menu, spec.id) : QString();
+    if (!text.isEmpty())
+        return text;
+    const QString string = spec.text_id ? Text(spec.text_id) : QString();
+    const QString tip = TipOf(string);
+    return spec.menu || tip.isEmpty() ? PromptOf(string) : tip;
+}
+
+QAction* MakeAction(const CCommandSpec& spec, QWidget& owner)
+{
+    auto* action = new QAction(MenuTextOf(spec), &owner);
+    action->setData(spec.id);
+    action->setObjectName(QString::number(spec.id));
+    const QString string = spec.text_id ? Text(spec.text_id) : QString();
+    action->setStatusTip(PromptOf(string));
+    const QString tip = TipOf(string);
+    action->setToolTip(tip.isEmpty() ? WithoutMnemonic(action->text()) : tip);
+    if (*spec.shortcut)
+        action->setShortcut(QKeySequence(spec.shortcut));
+    if (spec.icon)
+        action->setIcon(QIcon(QString(":/zek/icons/%1.svg").arg(spec.icon)));
+    owner.addAction(action);
+    return action;
+}
+
+}  // namespace
+
+CCommandCatalogue::CCommandCatalogue(QWidget& owner)
+{
+    for (const CCommandSpec& spec : kCommands)
+        actions_[spec.id] = MakeAction(spec, owner);
+}
+
+QAction* CCommandCatalogue::Action(CommandId id) const
+{
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QList<QAction*> CCommandCatalogue::Actions() const
+{
+    QList<QAction*> actions;
+    for (const auto& [id, action] : actions_)
+        actions.append(action);
+    return actions;
+}
+
+QMenu* CCommandCatalogue::BuildMenuBar(QMenuBar& bar) const
+{
+    QMenu* window_menu = nullptr;
+    std::vector<QMenu*> open;
+    for (const CommandId id : kMenuBar) {
+        QMenu* current = open.empty() ? nullptr : open.back();
+        if (IsPopup(id)) {
+            QMenu* popup = current ? current->addMenu(MenuText(kMenuFrame, id)) : bar.addMenu(MenuText(kMenuFrame, id));
+            popup->setObjectName(QString::number(id));
+            if (id == kPopupWindow)
+                window_menu = popup;
+            open.push_back(popup);
+        } else if (id == kEnd) {
+            open.pop_back();
+        } else if (id == kSeparator) {
+            current->addSeparator();
+        } else if (id == kToolbarsMenu) {
+            QMenu* toolbars = current->addMenu(MenuText(kMenuFrame, kPopupToolbars));
+            toolbars->setObjectName(QString::number(kPopupToolbars));
+            FillToolbarsMenu(*toolbars);
+        } else {
+            current->addAction(Action(id));
+        }
+    }
+    return window_menu;
+}
+
+void CCommandCatalogue::BuildToolBar(QToolBar& bar) const
+{
+    for (const CommandId id : kToolbar) {
+        if (id == kSeparator) {
+            bar.addSeparator();
+            continue;
+        }
+        QAction* action = Action(id);
+        bar.addAction(action);
+        if (QWidget* button = bar.widgetForAction(action))
+            button->setAccessibleName(action->toolTip());
+    }
+}
+
+void CCommandCatalogue::FillToolbarsMenu(QMenu& menu) const
+{
+    for (const CommandId id : kToolbarsEntries)
+        menu.addAction(Action(id));
+}
+
+}  // namespace zek

@@ -1,0 +1,84 @@
+#include "app/language_dialog.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/texts.h"
+#include "lang/language_support.h"
+#include "platform/module_version.h"
+#include "ui/control_id.h"
+#include "ui/message_box.h"
+
+namespace zek {
+namespace {
+
+constexpr std::uint32_t kDialog = 169;
+constexpr std::uint32_t kList = 1080;
+constexpr std::uint32_t kApplicationKey = 1477;
+constexpr std::uint32_t kRestartNeeded = 57362;
+
+// The language's name in that language ("Deutsch", "English"), else its abbreviation.
+std::string NativeName(const vlk::LanguageEntry& entry)
+{
+    const QLocale locale(QString::fromLatin1(entry.iso639));
+    const QString name = locale.language() == QLocale::C ? QString() : locale.nativeLanguageName();
+    return name.isEmpty() ? entry.abbreviation : name.toStdString();
+}
+
+}  // namespace
+
+std::unique_ptr<vlk::CLanguageSupport> MakeLanguageSupport()
+{
+    auto support = std::make_unique<vlk::CLanguageSupport>(Text(kApplicationKey).toStdString(), std::string(),
+                                                           *vlk_module_version());
+    support->SetDisplayName(NativeName);
+    return support;
+}
+
+CLanguageDialog::CLanguageDialog(QWidget* parent)
+    : QDialog(parent), support_(MakeLanguageSupport()), list_(new QListWidget(this)),
+      ok_(new QPushButton(DialogText(kDialog, 1), this))
+{
+    setWindowTitle(DialogText(kDialog, 0));
+    vlk::SetControlId(list_, kList);
+    vlk::SetControlId(ok_, 1);
+    list_->setAccessibleName(windowTitle());
+    auto* cancel = new QPushButton(DialogText(kDialog, 2), this);
+    vlk::SetControlId(cancel, 2);
+    support_->EnumerateLanguages();
+    for (const std::string& name : support_->usable_names())
+        list_->addItem(QString::fromStdString(name));
+    wanted_ = support_->GetWantedLanguage();
+    ok_->setEnabled(false);
+    ok_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { ok_->setEnabled(row >= 0); });
+    connect(list_, &QListWidget::itemDoubleClicked, this, &CLanguageDialog::OnOk);
+    connect(ok_, &QPushButton::clicked, this, &CLanguageDialog::OnOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CLanguageDialog::~CLanguageDialog() = default;
+
+void CLanguageDialog::OnOk()
+{
+    if (list_->currentRow() < 0)
+        return;
+    if (support_->SelectLanguageByIndex(list_->currentRow()) != wanted_)
+        vlk::ShowMessage(this, {kRestartNeeded, Text(kRestartNeeded), {}, vlk::MessageButtons::Ok,
+                                vlk::MessageIcon::Information});
+    accept();
+}
+
+}  // namespace zek

@@ -1,0 +1,430 @@
+#include "app/main_frame.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/bar_state.h"
+#include "app/command_catalogue.h"
+#include "app/doc_manager.h"
+#include "app/password_dialogs.h"
+#include "app/texts.h"
+#include "app/workspace_bar.h"
+#include "app/zek_app.h"
+#include "commands/command_ids.h"
+#include "device/device_client.h"
+#include "docs/zek_doc.h"
+#include "ui/modal.h"
+#include "views/child_frame.h"
+#include "views/view.h"
+
+namespace zek {
+namespace {
+
+using namespace cmd;
+using Frame = CMainFrame;
+
+constexpr std::uint32_t kToolbarTitle = 101;
+constexpr std::uint32_t kApplicationName = 1477;
+constexpr QSize kToolbarButton(38, 29);
+
+QStringList OpenSetNames(const CDocManager& documents)
+{
+    QStringList names;
+    for (const CDocument* document : documents.Documents())
+        if (const auto* set = qobject_cast<const CZEKDoc*>(document))
+            names << set->set_name();
+    return names;
+}
+
+}  // namespace
+
+std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
+{
+    static const CCommandRow<Frame> rows[] = {
+        {kConnect, &Frame::OnConnectRelay, &Frame::IsIdle},
+        {kDisconnect, &Frame::OnDisconnectRelay, &Frame::IsRelayConnected},
+        {kNewSet, &Frame::OnNewSet},
+        {kAddPcFile, &Frame::OnAddPcFile},
+        {kIGrPermission, &Frame::OnToggleIGrPermission, nullptr, &Frame::HasIGrPermission},
+        {kPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
+        {kPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
+        {kPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
+        {kPcToPalm, &Frame::OnPcToPalm, &Frame::IsPalmConnected},
+        {kPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
+        {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
+        {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
+        {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
+        {kMenuConnect, &Frame::OnConnectRelay, &Frame::IsIdle},
+        {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::IsRelayConnected},
+        {kMenuNewSet, &Frame::OnNewSet},
+        {kMenuOpen, &Frame::OnAddPcFile},
+        {kMenuPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
+        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kMenuPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
+        {kMenuPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
+        {kMenuPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
+        {kMenuPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
+        {kMenuPcToPalm, &Frame::OnPcToPalm, &Frame::IsPalmConnected},
+        {kMenuPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
+        {kRemovePcBranch, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
+        {kMenuRemoveTree, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
+        {kToggleWorkspace, &Frame::OnToggleWorkspace, nullptr, &Frame::WorkspaceShown},
+        {kToggleToolbar, &Frame::OnToggleToolbar, nullptr, &Frame::ToolbarShown},
+        {kToggleStatusBar, &Frame::OnToggleStatusBar, nullptr, &Frame::StatusBarShown},
+        {kWindowCascade, &Frame::OnCascade, &Frame::HasChildren},
+        {kWindowTile, &Frame::OnTile, &Frame::HasChildren},
+        {kWindowArrange, &Frame::OnArrangeIcons, &Frame::HasChildren},
+        {kExit, &Frame::OnExit},
+    };
+    return rows;
+}
+
+CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
+    : app_(app), documents_(documents), mdi_(new QMdiArea(this))
+{
+    setWindowTitle(Text(kApplicationName));
+    setWindowIcon(QIcon(":/zek/icons/zek.svg"));
+    mdi_->setAccessibleName(Text(kApplicationName));
+    setCentralWidget(mdi_);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame()
+{
+    commands_ = std::make_unique<CCommandCatalogue>(*this);
+    for (QAction* action : commands_->Actions())
+        connect(action, &QAction::triggered, this, [this, id = action->data().toUInt()] { Route(id); });
+
+    window_menu_ = commands_->BuildMenuBar(*menuBar());
+    connect(window_menu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+
+    toolbar_ = addToolBar(Text(kToolbarTitle));
+    toolbar_->setObjectName(QString::number(kToggleToolbar));
+    toolbar_->setIconSize(QSize(24, 24));
+    commands_->BuildToolBar(*toolbar_);
+    for (QAction* action : toolbar_->actions())
+        if (QWidget* button = toolbar_->widgetForAction(action))
+            button->setMinimumSize(kToolbarButton);
+
+    idle_ = new QLabel(Text(vlk::zek_text::kIdleMessage), this);
+    statusBar()->addWidget(idle_, 1);
+
+    workspace_ = new CWorkspaceBar(this);
+    workspace_->resize(200, 200);
+    addDockWidget(Qt::LeftDockWidgetArea, workspace_);
+    resizeDocks({workspace_}, {200}, Qt::Horizontal);
+
+    documents_.AttachArea(*mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window)
+            WatchDocument(&qobject_cast<CChildFrame*>(window)->document());
+        UpdateTitle();
+        UpdateCommands();
+    });
+    connect(workspace_, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommands);
+    connect(toolbar_, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommands);
+
+    RestoreBarState(*this);
+    SetIGrPermission(false);
+    UpdateCommands();
+    return true;
+}
+
+QAction* CMainFrame::Action(CommandId id) const
+{
+    return commands_ ? commands_->Action(id) : nullptr;
+}
+
+std::vector<CCommandTarget*> CMainFrame::Route() const
+{
+    std::vector<CCommandTarget*> route;
+    if (CChildFrame* child = documents_.ActiveChild()) {
+        route.push_back(&child->view());
+        route.push_back(&child->document());
+    }
+    route.push_back(const_cast<CMainFrame*>(this));
+    route.push_back(&app_);
+    return route;
+}
+
+void CMainFrame::Route(CommandId id)
+{
+    for (CCommandTarget* target : Route())
+        if (target->RunCommand(id))
+            break;
+    UpdateCommands();
+}
+
+bool CMainFrame::Execute(CommandId id)
+{
+    UpdateCommands();
+    QAction* action = Action(id);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void CMainFrame::UpdateCommands()
+{
+    if (!commands_)
+        return;
+    const std::vector<CCommandTarget*> route = Route();
+    for (QAction* action : commands_->Actions()) {
+        const CommandId id = action->data().toUInt();
+        std::optional<CCommandState> state;
+        for (const CCommandTarget* target : route)
+            if ((state = target->CommandState(id)))
+                break;
+        action->setEnabled(state && state->enabled);
+        action->setCheckable(state && state->checkable);
+        action->setChecked(state && state->checked);
+    }
+}
+
+bool CMainFrame::RunCommand(CommandId id)
+{
+    return CCommandRows<CMainFrame>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CMainFrame::CommandState(CommandId id) const
+{
+    return CCommandRows<CMainFrame>(Rows()).State(*this, id);
+}
+
+void CMainFrame::WatchDocument(QObject* document)
+{
+    auto* watched = qobject_cast<CDocument*>(document);
+    if (!watched || watched->property("watched").toBool())
+        return;
+    watched->setProperty("watched", true);
+    connect(watched, &CDocument::ModifiedChanged, this, &CMainFrame::UpdateCommands);
+    connect(watched, &CDocument::TitleChanged, this, &CMainFrame::UpdateTitle);
+    connect(watched, &QObject::destroyed, this, &CMainFrame::UpdateCommands, Qt::QueuedConnection);
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const CChildFrame* child = documents_.ActiveChild();
+    setWindowTitle(child ? Text(kApplicationName) + " - " + child->document().title() : Text(kApplicationName));
+}
+
+void CMainFrame::UpdateWindowMenu()
+{
+    for (QAction* action : window_menu_->actions()) {
+        if (!action->property("child").isValid())
+            continue;
+        window_menu_->removeAction(action);
+        action->deleteLater();
+    }
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (!windows.isEmpty())
+        window_menu_->addSeparator()->setProperty("child", true);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle().replace("[*]", window->isWindowModified() ? "*" : "");
+        QAction* action = window_menu_->addAction(QString("&%1 %2").arg(i + 1).arg(title));
+        action->setProperty("child", true);
+        action->setCheckable(true);
+        action->setChecked(window == mdi_->currentSubWindow());
+        connect(action, &QAction::triggered, this, [this, window] { mdi_->setActiveSubWindow(window); });
+    }
+}
+
+void CMainFrame::SetConnectionState(ConnectionState state)
+{
+    connection_state_ = state;
+    UpdateCommands();
+}
+
+void CMainFrame::SetIGrPermission(bool granted)
+{
+    app_.state().igr_permission = granted;
+    for (CDocument* document : documents_.Documents())
+        if (auto* set = qobject_cast<CZEKDoc*>(document))
+            set->UpdateParameterView();
+    UpdateCommands();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The documents close first, each with its save prompt: a save to the
+    // relay or the handheld still needs its client. A refusal keeps the
+    // program open.
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (!window->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    ReleaseClients();
+    SaveBarState(*this);
+    event->accept();
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    commands_->FillToolbarsMenu(*menu);
+    UpdateCommands();
+    return menu;
+}
+
+void CMainFrame::ReleaseClients()
+{
+    if (device_client_)
+        device_client_->ReleaseClient();
+    device_client_.reset();
+    connection_state_ = ConnectionState::None;
+}
+
+bool CMainFrame::IsIdle() const
+{
+    return connection_state_ == ConnectionState::None;
+}
+
+bool CMainFrame::IsRelayConnected() const
+{
+    return connection_state_ == ConnectionState::Relay;
+}
+
+bool CMainFrame::IsPalmConnected() const
+{
+    return connection_state_ == ConnectionState::Palm;
+}
+
+bool CMainFrame::PalmSetRule() const
+{
+    return IsPalmConnected() && workspace_->IsCaretOfKind(ItemData::PalmSet) &&
+           !workspace_->IsCaretSetOpen(ItemData::PalmSet, OpenSetNames(documents_));
+}
+
+bool CMainFrame::PalmCopyRule() const
+{
+    return IsPalmConnected() && workspace_->IsCaretOfKind(ItemData::PalmSet);
+}
+
+bool CMainFrame::PalmSetOpen() const
+{
+    return documents_.AnyOpenOfKind(DocKind::PalmSet);
+}
+
+bool CMainFrame::PcSetOpen() const
+{
+    return documents_.AnyOpenOfKind(DocKind::PcSet);
+}
+
+bool CMainFrame::HasCaretItem() const
+{
+    return workspace_->HasCaretItem();
+}
+
+bool CMainFrame::HasPcBranch() const
+{
+    return workspace_->FindItemByData(ItemData::PcRoot) != nullptr;
+}
+
+bool CMainFrame::HasIGrPermission() const
+{
+    return app_.state().igr_permission;
+}
+
+bool CMainFrame::WorkspaceShown() const
+{
+    return workspace_->isVisibleTo(this);
+}
+
+bool CMainFrame::ToolbarShown() const
+{
+    return toolbar_->isVisibleTo(this);
+}
+
+bool CMainFrame::StatusBarShown() const
+{
+    return statusBar()->isVisibleTo(this);
+}
+
+bool CMainFrame::HasChildren() const
+{
+    return !mdi_->subWindowList().isEmpty();
+}
+
+void CMainFrame::OnToggleIGrPermission()
+{
+    if (app_.state().igr_permission) {
+        SetIGrPermission(false);
+        return;
+    }
+    CIGrPasswordPrompt prompt(this);
+    if (vlk::RunModal(prompt) == QDialog::Accepted)
+        SetIGrPermission(true);
+}
+
+void CMainFrame::OnConnectRelay() {}
+void CMainFrame::OnDisconnectRelay() {}
+void CMainFrame::OnNewSet() {}
+void CMainFrame::OnAddPcFile() {}
+void CMainFrame::OnClosePcSets() {}
+void CMainFrame::OnRemovePcBranch() {}
+void CMainFrame::OnPalmConnect() {}
+void CMainFrame::OnPalmDisconnect() {}
+void CMainFrame::OnPalmDelete() {}
+void CMainFrame::OnPalmRename() {}
+void CMainFrame::OnPalmToPc() {}
+void CMainFrame::OnPcToPalm() {}
+void CMainFrame::OnClosePalmSets() {}
+void CMainFrame::OnPrintMarked() {}
+
+void CMainFrame::OnToggleWorkspace()
+{
+    workspace_->setVisible(!workspace_->isVisibleTo(this));
+}
+
+void CMainFrame::OnToggleToolbar()
+{
+    toolbar_->setVisible(!toolbar_->isVisibleTo(this));
+}
+
+void CMainFrame::OnToggleStatusBar()
+{
+    statusBar()->setVisible(!statusBar()->isVisibleTo(this));
+}
+
+void CMainFrame::OnCascade()
+{
+    mdi_->cascadeSubWindows();
+}
+
+void CMainFrame::OnTile()
+{
+    mdi_->tileSubWindows();
+}
+
+void CMainFrame::OnArrangeIcons()
+{
+    // Minimised children in a row along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        window->move(x, mdi_->viewport()->height() - window->height());
+        x += window->width();
+    }
+}
+
+void CMainFrame::OnExit()
+{
+    close();
+}
+
+}  // namespace zek

@@ -1,0 +1,155 @@
+#include "app/zek_app.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+#include "app/about_dialog.h"
+#include "app/doc_manager.h"
+#include "app/language_dialog.h"
+#include "app/main_frame.h"
+#include "app/password_dialogs.h"
+#include "app/password_store.h"
+#include "app/texts.h"
+#include "commands/command_ids.h"
+#include "docs/zek_doc.h"
+#include "lang/language_support.h"
+#include "ui/folder_choice_dialog.h"
+#include "ui/message_box.h"
+#include "ui/modal.h"
+#include "views/view_parameter.h"
+
+namespace zek {
+namespace {
+
+using namespace cmd;
+using App = CZEKApp;
+
+constexpr std::uint32_t kFailedToSetRegistry = 1452;
+
+template <typename Document>
+std::function<std::unique_ptr<CDocument>()> Make(CProgramState& state)
+{
+    return [&state] { return std::make_unique<Document>(state); };
+}
+
+template <typename View>
+CView* MakeView(CDocument& document)
+{
+    return new View(document);
+}
+
+}  // namespace
+
+std::span<const CCommandRow<CZEKApp>> CZEKApp::Rows()
+{
+    static const CCommandRow<App> rows[] = {
+        {kAbout, &App::OnAbout},
+        {kDirectories, &App::OnDirectories},
+        {kIGrPassword, &App::OnIGrPassword},
+        {kWritePassword, &App::OnWritePassword},
+        {kLanguage, &App::OnLanguage},
+        {kPrintSetup, &App::OnPrintSetup},
+        {kFileNew, &App::OnFileNew},
+        {kFileOpen, &App::OnFileOpen},
+    };
+    return rows;
+}
+
+// The program-wide values start as CProgramState gives them.
+CZEKApp::CZEKApp() : documents_(std::make_unique<CDocManager>(state_)) {}
+
+CZEKApp::~CZEKApp() = default;
+
+bool CZEKApp::InitInstance()
+{
+    std::setlocale(LC_ALL, "");
+    MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
+    QApplication::setApplicationDisplayName(Text(1477));
+    RegisterTemplates();
+    frame_ = std::make_unique<CMainFrame>(*this, *documents_);
+    if (!frame_->LoadFrame())
+        return false;
+    frame_->show();
+    state_.range_type = 7;
+    return true;
+}
+
+int CZEKApp::ExitInstance()
+{
+    frame_.reset();
+    return 0;
+}
+
+void CZEKApp::RegisterTemplates()
+{
+    documents_->AddTemplate({159, DocKind::RelayParameters, "CZEKDocParameter", Make<CZEKDocParameter>(state_),
+                             MakeView<CViewParameter>});
+    documents_->AddTemplate({160, DocKind::TripValues, "CZEKDocAusloesewerte", Make<CZEKDocAusloesewerte>(state_),
+                             MakeView<CViewAusloesewerte>});
+    documents_->AddTemplate({162, DocKind::PcSet, "CZEKDocPCParameter", Make<CZEKDocPCParameter>(state_),
+                             MakeView<CViewParameter>});
+    documents_->AddTemplate({162, DocKind::PalmSet, "CZEKDocPalmParameter", Make<CZEKDocPalmParameter>(state_),
+                             MakeView<CViewParameter>});
+}
+
+bool CZEKApp::RunCommand(CommandId id)
+{
+    return CCommandRows<CZEKApp>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CZEKApp::CommandState(CommandId id) const
+{
+    return CCommandRows<CZEKApp>(Rows()).State(*this, id);
+}
+
+void CZEKApp::OnAbout()
+{
+    CAboutDialog about(frame_.get());
+    vlk::RunModal(about);
+}
+
+void CZEKApp::OnDirectories()
+{
+    CPasswordStore store([this](const std::string& text) {
+        vlk::ShowMessage(frame_.get(), {kFailedToSetRegistry, QString::fromStdString(text), {}});
+    });
+    vlk::CFolderChoiceDialog dialog(vlk::ZekResources(), QString::fromStdString(store.GetParameterDirectory()),
+                                    frame_.get());
+    if (vlk::RunModal(dialog) != QDialog::Accepted)
+        return;
+    if (!store.SetParameterDirectory(dialog.CurrentSelection().toStdString()))
+        vlk::ShowMessage(frame_.get(), {kFailedToSetRegistry, Text(kFailedToSetRegistry), {}});
+}
+
+void CZEKApp::OnIGrPassword()
+{
+    CIGrPasswordDialog dialog(frame_.get());
+    vlk::RunModal(dialog);
+}
+
+void CZEKApp::OnWritePassword()
+{
+    CWritePasswordDialog dialog(frame_.get());
+    vlk::RunModal(dialog);
+}
+
+void CZEKApp::OnLanguage()
+{
+    CLanguageDialog dialog(frame_.get());
+    vlk::RunModal(dialog);
+}
+
+void CZEKApp::OnPrintSetup() {}
+
+void CZEKApp::OnFileNew()
+{
+    frame_->Execute(kNewSet);
+}
+
+void CZEKApp::OnFileOpen()
+{
+    frame_->Execute(kAddPcFile);
+}
+
+}  // namespace zek

@@ -1,0 +1,227 @@
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/doc_manager.h"
+#include "app/workspace_bar.h"
+#include "commands/command_ids.h"
+#include "docs/document.h"
+#include "views/view.h"
+#include "zek_fixture.h"
+
+namespace zek::test {
+namespace {
+
+using namespace cmd;
+
+std::vector<CommandId> ToolbarIds(QToolBar& bar)
+{
+    std::vector<CommandId> ids;
+    for (QAction* action : bar.actions())
+        ids.push_back(action->isSeparator() ? 0 : action->data().toUInt());
+    return ids;
+}
+
+TEST_F(ZekTest, StartsWithTheGermanFrameAndTheConnectCommandsEnabled)
+{
+    CMainFrame& f = Start();
+    EXPECT_EQ(f.windowTitle(), "ZEK");
+    QStringList menus;
+    for (QAction* action : f.menuBar()->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, (QStringList{"&Datei", "&Relais", "PC Parameter", "&Palm", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(ToolbarIds(f.toolbar()), (std::vector<CommandId>{2818, 2820, 2822, 2827, 2830, 0, 2823, 2824, 2825,
+                                                               2850, 2868, 0, 2836, 2840, 2849, 0, 57664}));
+    EXPECT_EQ(f.toolbar().windowTitle(), "Standard");
+    EXPECT_EQ(f.dockWidgetArea(&f.workspace_bar()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(f.workspace_bar().windowTitle(), "Workspace");
+
+    for (CommandId id : {kConnect, kMenuConnect, kPalmConnect, kMenuPalmConnect, kNewSet, kAddPcFile, kAbout,
+                         kDirectories, kIGrPassword, kWritePassword, kLanguage, kIGrPermission})
+        EXPECT_TRUE(Enabled(id)) << id;
+    for (CommandId id : {kDisconnect, kMenuDisconnect, kPalmDisconnect, kMenuPalmDisconnect, kPcToPalm, kPalmDelete,
+                         kPalmRename, kPalmToPc, kPalmClose, kPcClose, kRemovePcBranch, kPrintMarked, kWindowTile,
+                         kRelaySave, kPcSave, kPrint})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Checked(kIGrPermission));
+    EXPECT_TRUE(frame().Action(kIGrPermission)->isCheckable());
+    EXPECT_TRUE(Checked(kToggleWorkspace));
+
+    const auto& templates = app->documents().templates();
+    ASSERT_EQ(templates.size(), 4u);
+    const std::pair<std::uint32_t, DocKind> expected[] = {
+        {159, DocKind::RelayParameters}, {160, DocKind::TripValues}, {162, DocKind::PcSet}, {162, DocKind::PalmSet}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(templates[i].resource_id, expected[i].first);
+        EXPECT_EQ(templates[i].kind, expected[i].second);
+        EXPECT_FALSE(app->state().IsOpen(expected[i].second));
+    }
+    EXPECT_EQ(app->state().range_type, 7);
+    EXPECT_EQ(app->state().trip_range_type, 7);
+}
+
+TEST_F(ZekTest, BarCommandsShowAndHideTheirBarsAndCheckWhileShown)
+{
+    CMainFrame& f = Start();
+    struct Case {
+        CommandId id;
+        QWidget* bar;
+    };
+    const Case cases[] = {{kToggleWorkspace, &f.workspace_bar()}, {kToggleToolbar, &f.toolbar()},
+                          {kToggleStatusBar, f.statusBar()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(f.Execute(c.id));
+        EXPECT_FALSE(c.bar->isVisible());
+        EXPECT_FALSE(Checked(c.id));
+        ASSERT_TRUE(f.Execute(c.id));
+        EXPECT_TRUE(c.bar->isVisible());
+        EXPECT_TRUE(Checked(c.id));
+    }
+}
+
+TEST_F(ZekTest, TheConnectionStateDecidesTheConnectAndDisconnectCommands)
+{
+    CMainFrame& f = Start();
+    f.SetConnectionState(ConnectionState::Relay);
+    EXPECT_FALSE(Enabled(kConnect));
+    EXPECT_FALSE(Enabled(kPalmConnect));
+    EXPECT_TRUE(Enabled(kDisconnect));
+    EXPECT_TRUE(Enabled(kMenuDisconnect));
+    EXPECT_FALSE(Enabled(kPalmDisconnect));
+    f.SetConnectionState(ConnectionState::Palm);
+    EXPECT_TRUE(Enabled(kPalmDisconnect));
+    EXPECT_TRUE(Enabled(kPcToPalm));
+    EXPECT_FALSE(Enabled(kPalmToPc));  // no handheld set is the caret item
+    EXPECT_FALSE(Enabled(kDisconnect));
+}
+
+// Every control a user can reach tells screen readers what it is.
+TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
+{
+    CMainFrame& f = Start();
+    for (QAction* action : f.toolbar().actions()) {
+        if (action->isSeparator())
+            continue;
+        auto* button = qobject_cast<QToolButton*>(f.toolbar().widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << action->data().toUInt();
+        EXPECT_FALSE(action->toolTip().isEmpty()) << action->data().toUInt();
+        EXPECT_FALSE(action->icon().isNull()) << action->data().toUInt();
+    }
+    std::function<void(QMenu*)> check = [&](QMenu* menu) {
+        EXPECT_FALSE(menu->title().isEmpty());
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) {
+                check(action->menu());
+            } else if (!action->isSeparator()) {
+                EXPECT_FALSE(action->text().isEmpty()) << action->data().toUInt();
+            }
+        }
+    };
+    for (QAction* action : f.menuBar()->actions())
+        check(action->menu());
+    EXPECT_EQ(f.Action(kMenuPalmConnect)->text(), "Palm mit PC verbinden");
+    EXPECT_EQ(f.Action(kConnect)->toolTip(), "Verbinden");
+    EXPECT_EQ(f.Action(kConnect)->statusTip(), "Schutzgerät mit PC Verbinden");
+}
+
+TEST_F(ZekTest, TheToolbarMenuHoldsTheBars)
+{
+    CMainFrame& f = Start();
+    std::unique_ptr<QMenu> menu(f.createPopupMenu());
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Standard Toolbar", "&Workspace"}));
+}
+
+// A document that answers 2825 and may refuse to close, in a view that answers 2840.
+class RoutedDocument : public CDocument {
+public:
+    RoutedDocument() : CDocument(static_cast<int>(DocKind::PcSet)) {}
+    bool RunCommand(CommandId id) override { return id == kPcSave && (++saves, true); }
+    std::optional<CCommandState> CommandState(CommandId id) const override
+    {
+        return id == kPcSave ? std::optional<CCommandState>(CCommandState{}) : std::nullopt;
+    }
+    bool CanClose() override { return may_close; }
+    int saves = 0;
+    bool may_close = true;
+};
+
+class RoutedView : public CView {
+public:
+    using CView::CView;
+    bool RunCommand(CommandId id) override { return id == kPrint && (++prints, true); }
+    std::optional<CCommandState> CommandState(CommandId id) const override
+    {
+        return id == kPrint ? std::optional<CCommandState>(CCommandState{}) : std::nullopt;
+    }
+    int prints = 0;
+};
+
+class RoutingTest : public ZekTest {
+protected:
+    RoutedDocument* Open()
+    {
+        const CDocTemplate routed{162, DocKind::PcSet, "RoutedDocument",
+                                  [] { return std::make_unique<RoutedDocument>(); },
+                                  [this](CDocument& d) { return view = new RoutedView(d); }};
+        return static_cast<RoutedDocument*>(app->documents().Open(routed));
+    }
+    RoutedView* view = nullptr;
+};
+
+TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
+{
+    CMainFrame& f = Start();
+    EXPECT_FALSE(Enabled(kPrint));
+    RoutedDocument* document = Open();
+    document->SetTitle("/srv/relais/a.zek");
+    EXPECT_TRUE(Enabled(kPrint));
+    EXPECT_TRUE(Enabled(kPcSave));
+    EXPECT_TRUE(Enabled(kPcClose));
+    EXPECT_TRUE(Enabled(kWindowTile));
+    EXPECT_EQ(f.windowTitle(), "ZEK - /srv/relais/a.zek");
+    ASSERT_TRUE(f.Execute(kPrint));
+    ASSERT_TRUE(f.Execute(kPcSave));
+    EXPECT_EQ(view->prints, 1);
+    EXPECT_EQ(document->saves, 1);
+}
+
+TEST_F(RoutingTest, ADocumentThatRefusesToCloseKeepsTheProgramOpen)
+{
+    CMainFrame& f = Start();
+    RoutedDocument* document = Open();
+    document->may_close = false;
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.mdi_area().subWindowList().size(), 1);
+
+    document->may_close = true;
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(ZekTest, BarsComeBackAsTheyWereLeft)
+{
+    {
+        CMainFrame& f = Start();
+        f.Execute(kToggleWorkspace);
+        f.Execute(kToggleStatusBar);
+        EXPECT_TRUE(f.close());
+    }
+    app = std::make_unique<CZEKApp>();
+    CMainFrame& f = Start();
+    EXPECT_FALSE(f.workspace_bar().isVisible());
+    EXPECT_FALSE(f.statusBar()->isVisible());
+    EXPECT_TRUE(f.toolbar().isVisible());
+}
+
+}  // namespace
+}  // namespace zek::test

@@ -1,0 +1,131 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "app/about_dialog.h"
+#include "commands/command_ids.h"
+#include "lang/zek_texts.h"
+#include "platform/registry.h"
+#include "ui/control_id.h"
+#include "zek_fixture.h"
+
+namespace zek::test {
+namespace {
+
+namespace fs = std::filesystem;
+using vlk::FindControl;
+
+QStringList MenuTitles(CMainFrame& frame)
+{
+    QStringList titles;
+    for (QAction* action : frame.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+std::optional<std::string> LanguageValue()
+{
+    vlk::RegistryKey key;
+    std::string value;
+    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, "Software\\VLK\\ZEK\\Settings", false, key) !=
+            vlk::RegStatus::Ok ||
+        key.ReadString("Language", value) != vlk::RegStatus::Ok)
+        return std::nullopt;
+    return value;
+}
+
+TEST_F(ZekTest, EngInAnyCaseStartsTheProgramWithTheEnglishPack)
+{
+    ChooseLanguage("eng");
+    CMainFrame& f = Start();
+    EXPECT_EQ(MenuTitles(f), (QStringList{"&File", "&Relay", "PC Parameters", "&Palm", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(f.Action(cmd::kConnect)->toolTip(), "Connect");
+    EXPECT_EQ(LanguageValue(), "ENG");
+}
+
+TEST_F(ZekTest, AValueNotInTheTableKeepsTheGermanTexts)
+{
+    ChooseLanguage("Englisch");
+    CMainFrame& f = Start();
+    EXPECT_EQ(MenuTitles(f).front(), "&Datei");
+    EXPECT_EQ(LanguageValue(), "Englisch");
+}
+
+// Beside the program: the English pack of its version and a French one of
+// another build. Only the first is offered; choosing it asks for a restart.
+class LanguageDialogTest : public ZekTest {
+protected:
+    LanguageDialogTest()
+    {
+        const fs::path bin = testsupport::BuildBin();
+        fs::create_directories(folder());
+        fs::copy_file(bin / "ZEK_L_ENG.so", folder() / "ZEK_L_ENG.so");
+        fs::copy_file(bin / "vlk_test_pack_build1.so", folder() / "ZEK_L_FRA.so");
+    }
+    fs::path folder() const { return env.root() / "packs"; }
+    testsupport::ScopedEnv dirs{"VLK_LANGUAGE_DIRS", (env.root() / "packs").string()};
+};
+
+TEST_F(LanguageDialogTest, OffersOnlyPacksOfTheProgramsVersion)
+{
+    CMainFrame& f = Start();
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Sprachauswahl");
+        auto* list = FindControl<QListWidget>(&d, 1080);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_FALSE(list->item(0)->text().isEmpty());
+        auto* ok = FindControl<QPushButton>(&d, 1);
+        EXPECT_FALSE(ok->isEnabled());
+        list->setCurrentRow(0);
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    messages.Expect(57362);
+    ASSERT_TRUE(f.Execute(cmd::kLanguage));
+    EXPECT_EQ(LanguageValue(), "ENG");
+    EXPECT_EQ(MenuTitles(f).front(), "&Datei");  // the running program keeps its texts
+}
+
+TEST_F(LanguageDialogTest, ChoosingTheActiveLanguageNeedsNoRestart)
+{
+    ChooseLanguage("ENG");
+    CMainFrame& f = Start();
+    dialogs.Expect([](QDialog& d) {
+        FindControl<QListWidget>(&d, 1080)->setCurrentRow(0);
+        FindControl<QPushButton>(&d, 1)->click();
+    });
+    ASSERT_TRUE(f.Execute(cmd::kLanguage));
+    EXPECT_EQ(MenuTitles(f).front(), "&File");
+}
+
+TEST_F(ZekTest, TheAboutBoxShowsTheReleaseAndEveryLoadedModule)
+{
+    CMainFrame& f = Start();
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Über ZEK");
+        EXPECT_EQ(FindControl<QLabel>(&d, 1098)->text(), "Release 1.5 (Build 29106)");
+        const QString modules = d.findChild<QPlainTextEdit*>()->toPlainText();
+        EXPECT_TRUE(modules.startsWith("zek_gui_test  V 1.0.0.0")) << modules.toStdString();
+        EXPECT_TRUE(modules.contains("libQt6Widgets.so.6 version not available.")) << modules.toStdString();
+    });
+    ASSERT_TRUE(f.Execute(cmd::kAbout));
+}
+
+// A pack whose release text carries other conversions is not used for it.
+TEST_F(ZekTest, APackTextWithForeignConversionsCannotReachTheAboutBox)
+{
+    CMainFrame& f = Start();
+    vlk::ZekResources().UsePack(
+        vlk::LoadedLanguagePack::Load((testsupport::BuildBin() / "vlk_test_pack_format.so").string()));
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_EQ(FindControl<QLabel>(&d, 1098)->text(), "Release 1.5 (Build 29106)");
+    });
+    ASSERT_TRUE(f.Execute(cmd::kAbout));
+}
+
+}  // namespace
+}  // namespace zek::test

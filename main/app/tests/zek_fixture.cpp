@@ -1,0 +1,60 @@
+#include "zek_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "app/password_dialogs.h"
+#include "lang/zek_texts.h"
+#include "platform/registry.h"
+
+namespace zek::test {
+
+ZekTest::ZekTest()
+{
+    testsupport::QtApp();
+    app = std::make_unique<CZEKApp>();
+}
+
+ZekTest::~ZekTest()
+{
+    if (app && app->main_frame())
+        app->main_frame()->hide();
+    app.reset();
+    vlk::ZekResources().UsePack(nullptr);
+}
+
+CMainFrame& ZekTest::Start()
+{
+    EXPECT_TRUE(app->InitInstance());
+    return frame();
+}
+
+bool ZekTest::Enabled(CommandId id)
+{
+    frame().UpdateCommands();
+    return frame().Action(id)->isEnabled();
+}
+
+bool ZekTest::Checked(CommandId id)
+{
+    frame().UpdateCommands();
+    return frame().Action(id)->isCheckable() && frame().Action(id)->isChecked();
+}
+
+void ZekTest::ChooseLanguage(const std::string& abbreviation)
+{
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, "Software\\VLK\\ZEK\\Settings", true, key),
+              vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteString("Language", abbreviation), vlk::RegStatus::Ok);
+}
+
+void WaitForChecks(QDialog& dialog)
+{
+    auto* passwords = qobject_cast<CPasswordDialog*>(&dialog);
+    ASSERT_NE(passwords, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([passwords] { return !passwords->CheckPending(); }, 20000));
+}
+
+}  // namespace zek::test

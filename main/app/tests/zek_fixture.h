@@ -1,0 +1,45 @@
+#pragma once
+// The main program in a test: its own settings, no language chosen and a
+// language-free locale, the message and dialog seams answered by the test,
+// and the frame driven by command number.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+#include "app/main_frame.h"
+#include "app/zek_app.h"
+#include "testsupport/qt_test.h"
+#include "testsupport/testsupport.h"
+
+namespace zek::test {
+
+// Waits until no password check of the dialog runs any more.
+void WaitForChecks(QDialog& dialog);
+
+class ZekTest : public ::testing::Test {
+protected:
+    ZekTest();
+    ~ZekTest() override;
+
+    // Starts the program as zek does; the frame afterwards.
+    CMainFrame& Start();
+    CMainFrame& frame() { return *app->main_frame(); }
+    bool Enabled(CommandId id);
+    bool Checked(CommandId id);
+    // Writes the "Language" value of the user hive.
+    void ChooseLanguage(const std::string& abbreviation);
+
+    testsupport::TestEnvironment env;
+    testsupport::ScopedEnv lc_all{"LC_ALL", ""};
+    testsupport::ScopedEnv lc_messages{"LC_MESSAGES", ""};
+    testsupport::ScopedEnv lang{"LANG", "C"};
+    testsupport::ExpectedMessages messages;
+    testsupport::DialogDriver dialogs;
+    std::unique_ptr<CZEKApp> app;
+};
+
+}  // namespace zek::test
