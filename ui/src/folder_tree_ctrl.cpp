@@ -2,6 +2,7 @@
 
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QTimer>
 
 #include "ui/folder_path.h"
 
@@ -14,12 +15,15 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent) : QTreeView(parent), model_(ne
     for (int column = 1; column < model_->columnCount(); ++column)
         hideColumn(column);
     header()->hide();
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit SelectedPathChanged(FullPath(current)); });
+    // Folders are read and sorted in the background: a selection made by
+    // the program stays in sight while rows come in, until the user takes
+    // over the tree.
+    connect(model_, &QFileSystemModel::layoutChanged, this, &CFolderTreeCtrl::ScrollToSelectionLater);
+    connect(model_, &QFileSystemModel::rowsInserted, this, &CFolderTreeCtrl::ScrollToSelectionLater);
     DisplayTree({}, false);
 }
 
@@ -48,7 +52,42 @@ void CFolderTreeCtrl::Select(const QString& path)
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         expand(parent);
     setCurrentIndex(index);
+    follow_selection_ = true;
     scrollTo(index);
+}
+
+void CFolderTreeCtrl::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    ScrollToSelectionLater();
+}
+
+void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    follow_selection_ = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void CFolderTreeCtrl::keyPressEvent(QKeyEvent* event)
+{
+    follow_selection_ = false;
+    QTreeView::keyPressEvent(event);
+}
+
+void CFolderTreeCtrl::wheelEvent(QWheelEvent* event)
+{
+    follow_selection_ = false;
+    QTreeView::wheelEvent(event);
+}
+
+// After the view has laid out the rows that have just come in.
+void CFolderTreeCtrl::ScrollToSelectionLater()
+{
+    if (follow_selection_)
+        QTimer::singleShot(0, this, [this] {
+            if (follow_selection_)
+                scrollTo(currentIndex());
+        });
 }
 
 QString CFolderTreeCtrl::FullPath(const QModelIndex& index) const

@@ -32,6 +32,7 @@ using Frame = CMainFrame;
 constexpr std::uint32_t kToolbarTitle = 101;
 constexpr std::uint32_t kApplicationName = 1477;
 constexpr QSize kToolbarButton(38, 29);
+constexpr QSize kFirstSize(1024, 700);
 
 QStringList OpenSetNames(const CDocManager& documents)
 {
@@ -134,7 +135,8 @@ bool CMainFrame::LoadFrame()
     connect(workspace_, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommands);
     connect(toolbar_, &QToolBar::visibilityChanged, this, &CMainFrame::UpdateCommands);
 
-    RestoreBarState(*this);
+    if (!RestoreBarState(*this))
+        resize(kFirstSize);
     SetIGrPermission(false);
     UpdateCommands();
     return true;

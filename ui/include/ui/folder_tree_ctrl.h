@@ -25,10 +25,18 @@ public:
 signals:
     void SelectedPathChanged(const QString& path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void ScrollToSelectionLater();
     void Select(const QString& path);
 
     QFileSystemModel* model_;
+    bool follow_selection_ = false;
 };
 
 }  // namespace vlk
