@@ -93,9 +93,10 @@ bool Normalised(const dt_palm_set& set, dt_palm_set& out, std::string& name)
     return true;
 }
 
+// A fresh record id: at least the seed and above every id in use, never 0.
 std::uint32_t TakeUniqueId(PalmDatabase& db)
 {
-    std::uint32_t id = db.unique_id_seed & kUniqueIdMask;
+    std::uint32_t id = std::max<std::uint32_t>(db.unique_id_seed & kUniqueIdMask, 1);
     for (const PalmRecord& r : db.records)
         id = std::max(id, (r.unique_id + 1) & kUniqueIdMask);
     db.unique_id_seed = id + 1;
