@@ -29,6 +29,13 @@ int Report(Output& output, const std::string& message, int status)
     return status;
 }
 
+// A folder there now; false for anything else, a path that cannot be looked at too.
+bool IsFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 // The store of the folder set now; nullopt (after Fail) when none is set.
 std::optional<palm::SetStore> OpenStore(Output& output)
 {
@@ -58,6 +65,13 @@ std::string StoreMessage(const palm::SetStore& store, const palm::StoreResult& r
     return palm::StoreResultText(result) + " (" + store.file().string() + ")";
 }
 
+// Why the set of that name could not be found.
+std::string FindMessage(const palm::SetStore& store, const std::string& name, const palm::StoreResult& result)
+{
+    return result.status == StoreStatus::NotFound ? "no set '" + name + "' on the handheld"
+                                                  : StoreMessage(store, result);
+}
+
 int ShowFolder(Output& output)
 {
     const auto folder = palm::HandheldFolder();
@@ -65,7 +79,7 @@ int ShowFolder(Output& output)
         Note(output, "no handheld folder is set");
         return kOk;
     }
-    if (!fs::is_directory(*folder))
+    if (!IsFolder(*folder))
         Note(output, folder->string() + " is not there now: no handheld");
     output.out = folder->string() + "\n";
     return kOk;
@@ -147,7 +161,7 @@ bool PlanExport(const Arguments& args, ExportPlan& plan, Output& output)
     if (args.options.contains("output"))
         plan.file = OptionText(args, "output");
     plan.dir = args.options.contains("dir") ? fs::path(OptionText(args, "dir")) : fs::path(".");
-    if (!plan.file && !fs::is_directory(plan.dir)) {
+    if (!plan.file && !IsFolder(plan.dir)) {
         Fail(output, "'" + plan.dir.string() + "' is not a folder");
         return false;
     }
@@ -186,9 +200,7 @@ int ExportSet(const palm::SetStore& store, const ExportPlan& plan, const std::st
 {
     dt_palm_set set;
     if (const palm::StoreResult r = store.Find(name, set); !r.ok())
-        return Report(output, r.status == StoreStatus::NotFound ? "no set '" + name + "' on the handheld"
-                                                                : StoreMessage(store, r),
-                      StatusOf(r));
+        return Report(output, FindMessage(store, name, r), StatusOf(r));
     const auto target = ExportTarget(plan, name, output);
     if (!target)
         return kBadInput;
@@ -217,8 +229,11 @@ int PalmFolder(const Arguments& args, Output& output)
         return ShowFolder(output);
     if (args.positional[0].empty())
         return Fail(output, "the handheld's folder cannot be empty (--unset removes the setting)");
-    const fs::path folder = fs::absolute(args.positional[0]).lexically_normal();
-    if (!fs::is_directory(folder))
+    std::error_code error;
+    const fs::path folder = fs::absolute(args.positional[0], error).lexically_normal();
+    if (error)
+        return Fail(output, "cannot make '" + args.positional[0] + "' absolute: " + error.message());
+    if (!IsFolder(folder))
         Note(output, folder.string() + " is not there now: no handheld until it is");
     if (const int status = StoreFolder(folder, output); status != kOk)
         return status;
@@ -250,9 +265,7 @@ int PalmShow(const Arguments& args, Output& output)
         return kDeviceFailed;
     dt_palm_set set;
     if (const palm::StoreResult r = store->Find(args.positional[0], set); !r.ok())
-        return Fail(output, r.status == StoreStatus::NotFound ? "no set '" + args.positional[0] + "' on the handheld"
-                                                              : StoreMessage(*store, r),
-                    StatusOf(r));
+        return Fail(output, FindMessage(*store, args.positional[0], r), StatusOf(r));
     vlk::dt_parameter block;
     palm::CopySetInto(set, block);
     if (!OptionalNumber(args, "hardware", block.hardware_type, output) || !RangeOption(args, block.range_type, output))
