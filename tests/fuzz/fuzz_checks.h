@@ -26,5 +26,7 @@ std::string CheckLinkAnswer(Input input);
 // A device client operation whose answer block comes from the input,
 // through the link's answer slot: the result code the client rules give.
 std::string CheckDeviceAnswer(Input input);
+// The handheld's set file read from the input, then written and read back.
+std::string CheckPalmDatabase(Input input);
 
 }  // namespace fuzzcheck

@@ -25,6 +25,7 @@ const Target kTargets[] = {
     {"line_send_fuzzer", fuzzcheck::CheckLineSendFrame},
     {"link_answer_fuzzer", fuzzcheck::CheckLinkAnswer},
     {"device_answer_fuzzer", fuzzcheck::CheckDeviceAnswer},
+    {"palm_database_fuzzer", fuzzcheck::CheckPalmDatabase},
 };
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path)

@@ -22,7 +22,8 @@ std::string LongSpelling(const std::string& word, const std::vector<ShortOption>
 }  // namespace
 
 bool ParseArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
-                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options)
+                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options,
+                    const std::vector<std::string_view>& flags)
 {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string word = LongSpelling(words[i], short_options);
@@ -40,12 +41,18 @@ bool ParseArguments(const std::vector<std::string>& words, const std::vector<std
         }
         const std::size_t equals = word.find('=');
         std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        if (std::find(known.begin(), known.end(), name) == known.end()) {
+        const bool flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+        if (!flag && std::find(known.begin(), known.end(), name) == known.end()) {
             error = "unknown option '--" + name + "'";
             return false;
         }
         std::string value;
-        if (equals != std::string::npos) {
+        if (flag) {
+            if (equals != std::string::npos) {
+                error = "option '--" + name + "' takes no value";
+                return false;
+            }
+        } else if (equals != std::string::npos) {
             value = word.substr(equals + 1);
         } else if (i + 1 < words.size()) {
             value = words[++i];

@@ -23,11 +23,13 @@ struct ShortOption {
     std::string_view name;
 };
 
-// Splits words; every option takes a value and must be in `known` (or be
-// the short spelling of one). False with a message in *error for an unknown
-// or repeated option or a missing value.
+// Splits words; an option in `known` (or the short spelling of one) takes a
+// value, an option in `flags` takes none and is stored with the value "".
+// False with a message in *error for an unknown or repeated option, a
+// missing value or a value given to a flag.
 bool ParseArguments(const std::vector<std::string>& words, const std::vector<std::string_view>& known,
-                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options = {});
+                    Arguments& out, std::string& error, const std::vector<ShortOption>& short_options = {},
+                    const std::vector<std::string_view>& flags = {});
 
 // A whole decimal i32 ("-3", "7"), nothing else.
 std::optional<std::int32_t> ParseInt32(std::string_view text);

@@ -38,6 +38,16 @@ const std::vector<Command>& Table()
         {"password seed-initial", "[--password-file F]",
          "store the installation's initial I>> password (root, at install)", {"password-file"},
          PasswordSeedInitial},
+        {"palm folder", "[PATH | --unset]", "the handheld's folder (a mount or sync folder), or set it", {},
+         PalmFolder, {}, {"unset"}},
+        {"palm list", "", "the names of the sets on the handheld, one a line", {}, PalmList},
+        {"palm show", "NAME [--hardware N] [--range N]", "the parameter table of a set on the handheld",
+         {"hardware", "range"}, PalmShow},
+        {"palm import", "FILE... [--name NAME] [--force]", "parameter files onto the handheld, named as the files",
+         {"name"}, PalmImport, {}, {"force"}},
+        {"palm export", "NAME... | --all [--dir DIR | -o FILE] [--force]",
+         "sets of the handheld into parameter files named as the sets", {"dir", "output"}, PalmExport,
+         {{'o', "output"}}, {"all", "force"}},
         {"help", "[COMMAND]", "this text, or the usage of one command", {}, Help},
     };
     return table;
@@ -83,8 +93,8 @@ std::string GeneralHelp()
     std::string text =
         "usage: zekctl COMMAND [ARGUMENTS]\n"
         "Reads, writes and compares ZEK relay parameter sets as the program's tables\n"
-        "(one row a line, columns separated by a tab), and sets up the frame hub, the\n"
-        "serial line server and the passwords.\n\ncommands:\n";
+        "(one row a line, columns separated by a tab), copies sets to and from the handheld,\n"
+        "and sets up the frame hub, the serial line server and the passwords.\n\ncommands:\n";
     constexpr std::size_t kColumn = 24;
     for (const Command& c : Table()) {
         text += "  " + std::string(c.name) + std::string(kColumn - std::min(c.name.size(), kColumn - 1), ' ') +
@@ -98,9 +108,12 @@ std::string GeneralHelp()
         "range type of the file it compares with.\n"
         "Passwords are asked on the terminal without echo, a new one twice; --password-file F\n"
         "reads one from the first line of F (- for standard input).\n"
+        "The handheld keeps bytes 0..7 of a set and a name of at most 32 bytes (a longer one\n"
+        "is cut); its sets read as hardware type 3, range 7. Nothing is overwritten on the\n"
+        "handheld or the PC unless --force is given.\n"
         "Exit status: 0 done, 1 the sets differ (diff), 2 bad input, 3 the relay, the line,\n"
-        "the frame hub or the bus failed, 4 password refused, 5 the settings cannot be\n"
-        "written (the machine settings need root).\n";
+        "the frame hub, the bus or the handheld failed, 4 password refused, 5 the settings\n"
+        "cannot be written (the machine settings need root).\n";
     return text;
 }
 
@@ -141,7 +154,7 @@ int Run(const std::vector<std::string>& words, Output& output)
     Arguments args;
     std::string error;
     if (!ParseArguments({words.begin() + static_cast<std::ptrdiff_t>(used), words.end()}, command->options, args,
-                        error, command->short_options))
+                        error, command->short_options, command->flags))
         return Fail(output, error + "\n" + Usage(*command));
     if (args.help) {
         output.out = Usage(*command);

@@ -18,7 +18,7 @@ namespace zekctl {
 inline constexpr int kOk = 0;
 inline constexpr int kDiffer = 1;           // diff: the two sets differ
 inline constexpr int kBadInput = 2;         // usage, files, a set that does not fit the relay
-inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub or the bus failed
+inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub, the bus or the handheld failed
 inline constexpr int kPasswordRefused = 4;  // a wrong password, or two entries that differ
 inline constexpr int kSettingsFailed = 5;   // the machine settings cannot be written (root only)
 
@@ -35,6 +35,7 @@ struct Command {
     std::vector<std::string_view> options;
     int (*run)(const Arguments& args, Output& output);
     std::vector<ShortOption> short_options = {};
+    std::vector<std::string_view> flags = {};  // options without a value
 };
 
 // The whole program: words after the program name.
@@ -62,5 +63,11 @@ int PasswordSetWrite(const Arguments& args, Output& output);
 int PasswordDeleteWrite(const Arguments& args, Output& output);
 int PasswordSetIGr(const Arguments& args, Output& output);
 int PasswordSeedInitial(const Arguments& args, Output& output);
+// palm_commands.cpp
+int PalmFolder(const Arguments& args, Output& output);
+int PalmList(const Arguments& args, Output& output);
+int PalmShow(const Arguments& args, Output& output);
+int PalmImport(const Arguments& args, Output& output);
+int PalmExport(const Arguments& args, Output& output);
 
 }  // namespace zekctl

@@ -1,5 +1,6 @@
-// zekctl: ZEK relay parameter sets on the command line, and the set-up of
-// the frame hub, the serial line server and the passwords.
+// zekctl: ZEK relay parameter sets on the command line, the sets on the
+// handheld, and the set-up of the frame hub, the serial line server and the
+// passwords.
 
 #include <cstdio>
 #include <string>
