@@ -20,12 +20,18 @@ constexpr std::uint32_t kList = 1080;
 constexpr std::uint32_t kApplicationKey = 1477;
 constexpr std::uint32_t kRestartNeeded = 57362;
 
-// The language's name in that language ("Deutsch", "English"), else its abbreviation.
-std::string NativeName(const vlk::LanguageEntry& entry)
+// The language's name, and its own name where that differs ("German
+// (Deutsch)", "English"); the abbreviation for a language Qt does not know.
+std::string LanguageName(const vlk::LanguageEntry& entry)
 {
     const QLocale locale(QString::fromLatin1(entry.iso639));
-    const QString name = locale.language() == QLocale::C ? QString() : locale.nativeLanguageName();
-    return name.isEmpty() ? entry.abbreviation : name.toStdString();
+    if (locale.language() == QLocale::C)
+        return entry.abbreviation;
+    const QString name = QLocale::languageToString(locale.language());
+    const QString native = locale.nativeLanguageName();
+    if (locale.language() == QLocale::English || native.isEmpty() || native == name)
+        return name.toStdString();
+    return (name + " (" + native + ")").toStdString();
 }
 
 }  // namespace
@@ -34,7 +40,7 @@ std::unique_ptr<vlk::CLanguageSupport> MakeLanguageSupport()
 {
     auto support = std::make_unique<vlk::CLanguageSupport>(Text(kApplicationKey).toStdString(), std::string(),
                                                            *vlk_module_version());
-    support->SetDisplayName(NativeName);
+    support->SetDisplayName(LanguageName);
     return support;
 }
 

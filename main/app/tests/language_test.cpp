@@ -77,7 +77,7 @@ TEST_F(LanguageDialogTest, OffersOnlyPacksOfTheProgramsVersion)
         EXPECT_EQ(d.windowTitle(), "Sprachauswahl");
         auto* list = FindControl<QListWidget>(&d, 1080);
         ASSERT_EQ(list->count(), 1);
-        EXPECT_FALSE(list->item(0)->text().isEmpty());
+        EXPECT_EQ(list->item(0)->text(), "English");
         auto* ok = FindControl<QPushButton>(&d, 1);
         EXPECT_FALSE(ok->isEnabled());
         list->setCurrentRow(0);
