@@ -45,13 +45,15 @@ std::size_t ReadSome(int fd, void* data, std::size_t size)
     return done;
 }
 
-// A little-endian i32 read on its own: a short read keeps the old value.
-void ReadInt32(int fd, std::int32_t& value)
+// A little-endian i32; false (value kept) when the file ends first.
+bool ReadInt32(int fd, std::int32_t& value)
 {
     std::array<unsigned char, 4> b{};
-    if (ReadSome(fd, b.data(), b.size()) == b.size())
-        value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
-                                          std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24);
+    if (ReadSome(fd, b.data(), b.size()) != b.size())
+        return false;
+    value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                      std::uint32_t{b[3]} << 24);
+    return true;
 }
 
 void AppendInt32(std::vector<unsigned char>& out, std::int32_t value)
@@ -102,13 +104,17 @@ ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parame
     if (!v001 && !v002)
         return ParameterFileRead::kWrongFile;
 
-    ReadSome(fd.get(), p.block.data(), p.block.size());
+    // The whole of the version's length, or the file is no parameter file.
+    dt_parameter read = p;
+    bool whole = ReadSome(fd.get(), read.block.data(), read.block.size()) == read.block.size();
     if (v002) {
-        ReadInt32(fd.get(), p.range_type);
-        ReadInt32(fd.get(), p.hardware_type);
+        whole = whole && ReadInt32(fd.get(), read.range_type) && ReadInt32(fd.get(), read.hardware_type);
     } else {
-        p.range_type = kRangeOf001;
+        read.range_type = kRangeOf001;
     }
+    if (!whole)
+        return ParameterFileRead::kWrongFile;
+    p = read;
     return ParameterFileRead::kOk;
 }
 

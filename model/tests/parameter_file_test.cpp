@@ -132,30 +132,28 @@ TEST_F(ParameterFile, RefusesFilesWithoutATag)
     }
 }
 
-// Short reads keep the target's bytes; the tag alone makes the result good.
-TEST_F(ParameterFile, ShortFilesKeepTheBytesTheyLack)
+// A file cut short is no parameter file, and the target keeps its bytes.
+TEST_F(ParameterFile, ShortFilesAreWrongFilesAndLeaveTheTargetAlone)
 {
     dt_parameter old;
     old.block.fill(0x55);
     old.range_type = 4;
     old.hardware_type = 6;
-
-    Bytes ten = {'0', '0', '2', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    Put(Path("s.zek"), ten);
-    dt_parameter p = old;
-    ASSERT_EQ(vlk::ReadParameterFile(Path("s.zek"), p), ParameterFileRead::kOk);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(p.block[i], i < 10 ? i + 1 : 0x55) << i;
-    EXPECT_EQ(p.range_type, 4);
-    EXPECT_EQ(p.hardware_type, 6);
-
     Bytes range_only = Header("002");
     range_only.insert(range_only.end(), {1, 0, 0, 0, 3, 0});
-    Put(Path("s.zek"), range_only);
-    p = old;
-    ASSERT_EQ(vlk::ReadParameterFile(Path("s.zek"), p), ParameterFileRead::kOk);
-    EXPECT_EQ(p.range_type, 1);
-    EXPECT_EQ(p.hardware_type, 6);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"002 cut in the block", {'0', '0', '2', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"001 cut in the block", {'0', '0', '1', 0, 1, 2, 3}},
+        {"002 cut in the hardware type", range_only},
+        {"002 without range and hardware type", Header("002")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        Put(Path("s.zek"), bytes);
+        dt_parameter p = old;
+        EXPECT_EQ(vlk::ReadParameterFile(Path("s.zek"), p), ParameterFileRead::kWrongFile);
+        EXPECT_EQ(p, old);
+    }
 }
 
 TEST_F(ParameterFile, MissingFilesAndFoldersCannotBeOpened)

@@ -1,7 +1,8 @@
 // ReadParameterFile on arbitrary bytes must follow the file rules exactly:
-// the tag "001" or "002" with its zero byte decides; a short file leaves
-// what it lacks as it was; "001" gives range type 2 and leaves the hardware
-// type. A set read in is written and read back unchanged.
+// the tag "001" or "002" with its zero byte decides; a file shorter than its
+// version's 20 or 28 bytes is no parameter file and leaves the target as it
+// was; "001" gives range type 2 and leaves the hardware type. A set read in
+// is written and read back unchanged.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -38,26 +39,23 @@ std::optional<std::int32_t> Le32At(Input input, std::size_t offset)
                                      std::uint32_t{input[offset + 2]} << 16 | std::uint32_t{input[offset + 3]} << 24);
 }
 
-// What the rules say the read gives, starting from Unread().
+// What the rules say the read gives, starting from Unread(); nullopt for
+// a file that is refused.
 std::optional<vlk::dt_parameter> Expected(Input input)
 {
-    const bool v001 = input.size() >= 4 && std::memcmp(input.data(), "001", 4) == 0;
-    const bool v002 = input.size() >= 4 && std::memcmp(input.data(), "002", 4) == 0;
+    const bool v001 = input.size() >= 20 && std::memcmp(input.data(), "001", 4) == 0;
+    const bool v002 = input.size() >= 28 && std::memcmp(input.data(), "002", 4) == 0;
     if (!v001 && !v002)
         return std::nullopt;
     vlk::dt_parameter p = Unread();
-    for (std::size_t i = 0; i < p.block.size() && 4 + i < input.size(); ++i)
+    for (std::size_t i = 0; i < p.block.size(); ++i)
         p.block[i] = input[4 + i];
     if (v001) {
         p.range_type = 2;
         return p;
     }
-    // Each number is read on its own, once the whole block has been read.
-    if (input.size() >= 20) {
-        p.range_type = Le32At(input, 20).value_or(p.range_type);
-        if (input.size() >= 24)
-            p.hardware_type = Le32At(input, 24).value_or(p.hardware_type);
-    }
+    p.range_type = *Le32At(input, 20);
+    p.hardware_type = *Le32At(input, 24);
     return p;
 }
 
@@ -138,10 +136,13 @@ std::string CheckParameterFile(Input input)
     vlk::dt_parameter read = Unread();
     const vlk::ParameterFileRead result = vlk::ReadParameterFile(file.path(), read);
     const auto expected = Expected(input);
-    if (!expected)
-        return result == vlk::ParameterFileRead::kWrongFile ? std::string() : "a file without a tag was taken";
+    if (!expected) {
+        if (result != vlk::ParameterFileRead::kWrongFile)
+            return "a file without a tag or cut short was taken";
+        return read == Unread() ? std::string() : "a refused file changed the set";
+    }
     if (result != vlk::ParameterFileRead::kOk)
-        return "a file with a right tag was refused";
+        return "a whole file with a right tag was refused";
     if (read != *expected)
         return "the set read differs from the file's bytes";
     return CheckRoundTrip(read);

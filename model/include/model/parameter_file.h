@@ -13,7 +13,8 @@ namespace vlk {
 enum class ParameterFileRead {
     kOk,
     kCannotOpen,
-    kWrongFile,  // no "001"/"002" tag: the caller shows string 1451 "Falsche Datei"
+    kWrongFile,  // no "001"/"002" tag, or shorter than its version's 20 or 28 bytes:
+                 // the caller shows string 1451 "Falsche Datei"
 };
 
 enum class ParameterFileWrite {
@@ -22,9 +23,9 @@ enum class ParameterFileWrite {
     kWriteFailed,   // writing, syncing or replacing failed; any old file is untouched
 };
 
-// Reads into p. Once the tag is right the result is kOk: a short file leaves
-// the bytes it lacks as they were in p. "001" sets the range type to 2 and
-// leaves the hardware type; the checksum is taken as stored.
+// Reads into p, which changes only on kOk. "001" sets the range type to 2
+// and leaves the hardware type; the checksum is taken as stored. Bytes
+// after the version's length are not read.
 // os_error, when given, receives the system's reason for kCannotOpen.
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error = nullptr);
