@@ -115,6 +115,8 @@ constexpr StringText kStrings[] = {
     {57368, "FR- FUSE"},
     {57369, " x I min"},
     {57370, "Es sind noch PC Parameter geöffnet. Möchten Sie die schliessen?"},
+    {kSetNameTaken, "Unter dem Namen %s sind schon Parameter geöffnet. Bitte wählen Sie einen anderen Namen."},
+    {kFileNotSaved, "Die Datei %s konnte nicht gespeichert werden: %s"},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.

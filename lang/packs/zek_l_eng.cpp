@@ -122,6 +122,8 @@ constexpr StringText kStrings[] = {
     {57368, "FR- FUSE"},
     {57369, " x I min"},
     {57370, "PC parameters are still open. Do you want to close them?"},
+    {kSetNameTaken, "Parameters named %s are open already. Please choose another name."},
+    {kFileNotSaved, "The file %s could not be saved: %s"},
 };
 
 constexpr DialogText kDialogs[] = {

@@ -29,6 +29,10 @@ constexpr CCommandSpec kCommands[] = {
     {kFileNew, 0, kNewSet, "Ctrl+N"},
     {kFileOpen, 0, kAddPcFile, "Ctrl+O"},
     {kPrintSetup, kMenuFrame, 0},
+    {kRecentFile1, kMenuFrame, 0},
+    {kRecentFile2, kMenuFrame, 0},
+    {kRecentFile3, kMenuFrame, 0},
+    {kRecentFile4, kMenuFrame, 0},
     {kAbout, kMenuFrame, 0, "", "about"},
     {kExit, kMenuFrame, 0},
     {kWritePassword, kMenuFrame, 0},
@@ -93,7 +97,8 @@ bool IsPopup(CommandId id)
 
 using namespace vlk::zek_text;
 constexpr CommandId kMenuBar[] = {
-    kPopupDatei, kPrintSetup, kSeparator, kPopupEinstellungen, kWritePassword, kIGrPassword, kDirectories,
+    kPopupDatei, kPrintSetup, kSeparator, kRecentFile1, kRecentFile2, kRecentFile3, kRecentFile4, kSeparator,
+    kPopupEinstellungen, kWritePassword, kIGrPassword, kDirectories,
     kLanguage, kEnd, kSeparator, kExit, kEnd,
     kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kEnd,
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,

@@ -37,9 +37,11 @@ CDocument* CDocManager::Open(const CDocTemplate& t)
     std::unique_ptr<CDocument> document = t.create_document();
     document->OnNewDocument();
     CDocument* made = document.get();
-    auto* frame = new CChildFrame(std::move(document), t.create_view(*made));
+    CView* view = t.create_view(*made);
+    auto* frame = new CChildFrame(std::move(document), view);
     frame->setWindowIcon(QIcon(QString(":/zek/doc-%1.svg").arg(t.resource_id)));
     area_->addSubWindow(frame);
+    view->OnInitialUpdate();
     frame->show();
     area_->setActiveSubWindow(frame);
     return made;
@@ -51,7 +53,7 @@ std::vector<CDocument*> CDocManager::Documents() const
     if (!area_)
         return documents;
     for (QMdiSubWindow* window : area_->subWindowList())
-        if (auto* child = qobject_cast<CChildFrame*>(window))
+        if (auto* child = qobject_cast<CChildFrame*>(window); child && !child->closed())
             documents.push_back(&child->document());
     return documents;
 }
@@ -62,6 +64,29 @@ bool CDocManager::AnyOpenOfKind(DocKind kind) const
         if (document->kind() == static_cast<int>(kind))
             return true;
     return false;
+}
+
+CChildFrame* CDocManager::ChildOf(const CDocument& document) const
+{
+    if (!area_)
+        return nullptr;
+    for (QMdiSubWindow* window : area_->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(window);
+            child && !child->closed() && &child->document() == &document)
+            return child;
+    return nullptr;
+}
+
+void CDocManager::Activate(const CDocument& document) const
+{
+    if (CChildFrame* child = ChildOf(document))
+        area_->setActiveSubWindow(child);
+}
+
+bool CDocManager::Close(const CDocument& document) const
+{
+    CChildFrame* child = ChildOf(document);
+    return !child || child->close();
 }
 
 CChildFrame* CDocManager::ActiveChild() const

@@ -7,12 +7,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStandardItemModel>
 #include <QToolBar>
+#include <QTreeView>
 
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
 #include "app/doc_manager.h"
 #include "app/password_dialogs.h"
+#include "app/recent_files.h"
+#include "app/set_commands.h"
 #include "app/texts.h"
 #include "app/workspace_bar.h"
 #include "app/zek_app.h"
@@ -34,12 +38,12 @@ constexpr std::uint32_t kApplicationName = 1477;
 constexpr QSize kToolbarButton(38, 29);
 constexpr QSize kFirstSize(1024, 700);
 
-QStringList OpenSetNames(const CDocManager& documents)
+QStringList OpenSetNames(const COpenSets& sets, DocKind kind)
 {
     QStringList names;
-    for (const CDocument* document : documents.Documents())
-        if (const auto* set = qobject_cast<const CZEKDoc*>(document))
-            names << set->set_name();
+    for (const COpenSet& set : sets.records())
+        if (set.kind == kind)
+            names << set.name;
     return names;
 }
 
@@ -83,6 +87,10 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kWindowTile, &Frame::OnTile, &Frame::HasChildren},
         {kWindowArrange, &Frame::OnArrangeIcons, &Frame::HasChildren},
         {kExit, &Frame::OnExit},
+        {kRecentFile1, &Frame::OnRecentFile<0>, &Frame::HasRecentFile<0>},
+        {kRecentFile2, &Frame::OnRecentFile<1>, &Frame::HasRecentFile<1>},
+        {kRecentFile3, &Frame::OnRecentFile<2>, &Frame::HasRecentFile<2>},
+        {kRecentFile4, &Frame::OnRecentFile<3>, &Frame::HasRecentFile<3>},
     };
     return rows;
 }
@@ -126,6 +134,13 @@ bool CMainFrame::LoadFrame()
     resizeDocks({workspace_}, {200}, Qt::Horizontal);
 
     documents_.AttachArea(*mdi_);
+    sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
+    connect(sets_, &CSetCommands::RecentFilesChanged, this, &CMainFrame::UpdateRecentFiles);
+    connect(workspace_->tree().selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CMainFrame::UpdateCommands);
+    connect(&workspace_->model(), &QAbstractItemModel::rowsInserted, this, &CMainFrame::UpdateCommands);
+    connect(&workspace_->model(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommands);
+    UpdateRecentFiles();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (window)
             WatchDocument(&qobject_cast<CChildFrame*>(window)->document());
@@ -252,9 +267,8 @@ void CMainFrame::SetConnectionState(ConnectionState state)
 void CMainFrame::SetIGrPermission(bool granted)
 {
     app_.state().igr_permission = granted;
-    for (CDocument* document : documents_.Documents())
-        if (auto* set = qobject_cast<CZEKDoc*>(document))
-            set->UpdateParameterView();
+    for (const COpenSet& set : app_.state().open_sets.records())
+        set.document->UpdateParameterView();
     UpdateCommands();
 }
 
@@ -308,7 +322,7 @@ bool CMainFrame::IsPalmConnected() const
 bool CMainFrame::PalmSetRule() const
 {
     return IsPalmConnected() && workspace_->IsCaretOfKind(ItemData::PalmSet) &&
-           !workspace_->IsCaretSetOpen(ItemData::PalmSet, OpenSetNames(documents_));
+           !workspace_->IsCaretSetOpen(ItemData::PalmSet, OpenSetNames(app_.state().open_sets, DocKind::PalmSet));
 }
 
 bool CMainFrame::PalmCopyRule() const
@@ -318,12 +332,36 @@ bool CMainFrame::PalmCopyRule() const
 
 bool CMainFrame::PalmSetOpen() const
 {
-    return documents_.AnyOpenOfKind(DocKind::PalmSet);
+    return app_.state().open_sets.AnyOfKind(DocKind::PalmSet);
 }
 
 bool CMainFrame::PcSetOpen() const
 {
-    return documents_.AnyOpenOfKind(DocKind::PcSet);
+    return app_.state().open_sets.AnyOfKind(DocKind::PcSet);
+}
+
+template <int Index>
+bool CMainFrame::HasRecentFile() const
+{
+    return Index < sets_->recent_files().files().size();
+}
+
+template <int Index>
+void CMainFrame::OnRecentFile()
+{
+    sets_->AddPcFile(sets_->recent_files().files().value(Index));
+}
+
+void CMainFrame::UpdateRecentFiles()
+{
+    const QStringList& files = sets_->recent_files().files();
+    const CommandId ids[] = {kRecentFile1, kRecentFile2, kRecentFile3, kRecentFile4};
+    for (int i = 0; i < CRecentFiles::kSize; ++i) {
+        QAction* action = Action(ids[i]);
+        action->setVisible(i < files.size());
+        action->setText(i < files.size() ? QString("&%1 %2").arg(i + 1).arg(files[i]) : QString());
+        action->setStatusTip(i < files.size() ? files[i] : QString());
+    }
 }
 
 bool CMainFrame::HasCaretItem() const
@@ -374,17 +412,36 @@ void CMainFrame::OnToggleIGrPermission()
 
 void CMainFrame::OnConnectRelay() {}
 void CMainFrame::OnDisconnectRelay() {}
-void CMainFrame::OnNewSet() {}
-void CMainFrame::OnAddPcFile() {}
-void CMainFrame::OnClosePcSets() {}
-void CMainFrame::OnRemovePcBranch() {}
+void CMainFrame::OnNewSet()
+{
+    sets_->NewSet();
+}
+
+void CMainFrame::OnAddPcFile()
+{
+    sets_->AddPcFile();
+}
+
+void CMainFrame::OnClosePcSets()
+{
+    sets_->CloseOpenSetsOfKind(DocKind::PcSet);
+}
+
+void CMainFrame::OnRemovePcBranch()
+{
+    sets_->RemovePcBranch();
+}
+
 void CMainFrame::OnPalmConnect() {}
 void CMainFrame::OnPalmDisconnect() {}
 void CMainFrame::OnPalmDelete() {}
 void CMainFrame::OnPalmRename() {}
 void CMainFrame::OnPalmToPc() {}
 void CMainFrame::OnPcToPalm() {}
-void CMainFrame::OnClosePalmSets() {}
+void CMainFrame::OnClosePalmSets()
+{
+    sets_->CloseOpenSetsOfKind(DocKind::PalmSet);
+}
 void CMainFrame::OnPrintMarked() {}
 
 void CMainFrame::OnToggleWorkspace()

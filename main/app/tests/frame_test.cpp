@@ -119,7 +119,7 @@ TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
         for (QAction* action : menu->actions()) {
             if (action->menu()) {
                 check(action->menu());
-            } else if (!action->isSeparator()) {
+            } else if (!action->isSeparator() && action->isVisible()) {
                 EXPECT_FALSE(action->text().isEmpty()) << action->data().toUInt();
             }
         }
@@ -186,7 +186,6 @@ TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
     document->SetTitle("/srv/relais/a.zek");
     EXPECT_TRUE(Enabled(kPrint));
     EXPECT_TRUE(Enabled(kPcSave));
-    EXPECT_TRUE(Enabled(kPcClose));
     EXPECT_TRUE(Enabled(kWindowTile));
     EXPECT_EQ(f.windowTitle(), "ZEK - /srv/relais/a.zek");
     ASSERT_TRUE(f.Execute(kPrint));

@@ -1,6 +1,7 @@
 #include "views/child_frame.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 #include "docs/document.h"
 #include "views/view.h"
@@ -24,13 +25,28 @@ void CChildFrame::UpdateTitle()
     setWindowModified(document_->IsModified());
 }
 
+// The first show fits the frame to its view; that size is its smallest.
+void CChildFrame::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (fitted_)
+        return;
+    fitted_ = true;
+    resize(sizeHint());
+    setMinimumSize(size());
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (!document_->CanClose()) {
+    if (!view_->CanClose() || !document_->CanClose()) {
         event->ignore();
         return;
     }
     QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    closed_ = true;
+    document_->OnCloseDocument();
 }
 
 }  // namespace zek

@@ -1,8 +1,126 @@
 #include "views/view_parameter.h"
 
-namespace zek {
+#include <QFrame>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
 
-CViewParameter::CViewParameter(CDocument& document, QWidget* parent) : CView(document, parent) {}
+#include "docs/zek_doc.h"
+#include "lang/zek_texts.h"
+#include "models/parameter_table_model.h"
+#include "ui/control_id.h"
+#include "views/save_prompt.h"
+
+namespace zek {
+namespace {
+
+// The bars along the top, by where the set lives.
+struct CBar {
+    std::uint32_t id;
+    SetPlace place;
+    QColor colour;
+};
+const CBar kBars[] = {
+    {1110, SetPlace::Palm, QColor(0, 160, 0)},
+    {1109, SetPlace::Relay, QColor(0, 0, 255)},
+    {1108, SetPlace::Pc, QColor(255, 255, 0)},
+};
+
+constexpr int kColumnWidth = 125;
+
+// "  ZEK" for the first family, " QOL1" for the second, "  ZEK?" otherwise.
+QString FamilySuffix(std::int32_t hardware_type)
+{
+    if (hardware_type >= 1 && hardware_type <= 4)
+        return "  ZEK";
+    if (hardware_type == 6 || hardware_type == 10)
+        return " QOL1";
+    return "  ZEK?";
+}
+
+}  // namespace
+
+CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
+    : CView(document, parent), list_(new QTableView(this)), table_(new CParameterTableModel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (std::size_t i = 0; i < std::size(kBars); ++i) {
+        bars_[i] = new QFrame(this);
+        vlk::SetControlId(bars_[i], kBars[i].id);
+        bars_[i]->setFixedHeight(4);
+        bars_[i]->setAutoFillBackground(true);
+        QPalette palette = bars_[i]->palette();
+        palette.setColor(QPalette::Window, kBars[i].colour);
+        bars_[i]->setPalette(palette);
+        bars_[i]->hide();
+        layout->addWidget(bars_[i]);
+    }
+    vlk::SetControlId(list_, kListId);
+    list_->setModel(table_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    list_->horizontalHeader()->setSectionsClickable(false);
+    list_->setAccessibleName(document.title());
+    layout->addWidget(list_, 1);
+    connect(&set(), &CZEKDoc::ViewUpdateNeeded, this, &CViewParameter::BuildRows);
+    connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);
+}
+
+CZEKDoc& CViewParameter::set() const
+{
+    return static_cast<CZEKDoc&>(document());
+}
+
+QSize CViewParameter::sizeHint() const
+{
+    return {3 * kColumnWidth + 30, 290};
+}
+
+// The block is fetched once; only this first build marks the set unchanged.
+void CViewParameter::OnInitialUpdate()
+{
+    vlk::dt_parameter* block = set().GetParameters();
+    if (!block)
+        return;
+    has_block_ = true;
+    set().SetTitle(set().title() + FamilySuffix(block->hardware_type));
+    BuildRows();
+    ShowBar();
+    set().MarkChanged(false);
+}
+
+void CViewParameter::BuildRows()
+{
+    if (has_block_)
+        table_->Show(&set().parameters(), !set().state().igr_permission);
+}
+
+void CViewParameter::ShowBar()
+{
+    for (std::size_t i = 0; i < std::size(kBars); ++i)
+        bars_[i]->setVisible(kBars[i].place == set().place());
+}
+
+bool CViewParameter::CanClose()
+{
+    if (!set().IsChanged())
+        return true;
+    switch (AskToSave(this)) {
+    case SaveAnswer::Save:
+        return set().Save();
+    case SaveAnswer::DontSave:
+        set().MarkChanged(false);
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
 
 CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent) : CView(document, parent) {}
 

@@ -73,4 +73,31 @@ void DialogDriver::Expect(Drive drive)
     drives_.push_back(std::move(drive));
 }
 
+ExpectedFileChoices::ExpectedFileChoices()
+{
+    previous_ = vlk::SetFileChooser([this](const vlk::CFileChoice& choice) {
+        asked_.push_back(choice);
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected file chooser \"" << choice.caption.toStdString() << "\" at "
+                          << choice.start.toStdString();
+            return QStringList();
+        }
+        QStringList answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    });
+}
+
+ExpectedFileChoices::~ExpectedFileChoices()
+{
+    vlk::SetFileChooser(std::move(previous_));
+    if (!answers_.empty())
+        ADD_FAILURE() << answers_.size() << " expected file chooser(s) not shown";
+}
+
+void ExpectedFileChoices::Expect(QStringList paths)
+{
+    answers_.push_back(std::move(paths));
+}
+
 }  // namespace testsupport

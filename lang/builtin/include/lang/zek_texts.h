@@ -57,6 +57,11 @@ inline constexpr std::uint32_t kAskCreateFolder = 10001;
 inline constexpr std::uint32_t kInvalidFolderName = 10002;
 inline constexpr std::uint32_t kFolderCreationFailed = 10003;
 
+// Saving a set under the name of another open set is refused; a file that
+// cannot be written is reported with its path and the system's reason.
+inline constexpr std::uint32_t kSetNameTaken = 57371;
+inline constexpr std::uint32_t kFileNotSaved = 57372;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

@@ -49,11 +49,17 @@ public:
     CDocument* Open(const CDocTemplate& doc_template);
 
     std::vector<CDocument*> Documents() const;
+    // Makes the document's child the active one.
+    void Activate(const CDocument& document) const;
+    // Closes the document's child (with its prompts); false when it stays.
+    bool Close(const CDocument& document) const;
     bool AnyOpenOfKind(DocKind kind) const;
     // The child of the active (or, while the frame is inactive, current) window.
     CChildFrame* ActiveChild() const;
 
 private:
+    CChildFrame* ChildOf(const CDocument& document) const;
+
     CProgramState& state_;
     QMdiArea* area_ = nullptr;
     std::vector<CDocTemplate> templates_;

@@ -23,6 +23,7 @@ namespace zek {
 
 class CCommandCatalogue;
 class CDocManager;
+class CSetCommands;
 class CWorkspaceBar;
 class CZEKApp;
 
@@ -44,6 +45,7 @@ public:
     QMdiArea& mdi_area() const { return *mdi_; }
     CWorkspaceBar& workspace_bar() const { return *workspace_; }
     QToolBar& toolbar() const { return *toolbar_; }
+    CSetCommands& sets() const { return *sets_; }
     QAction* Action(CommandId id) const;
 
     // Runs the command as the user's choice would; false when it is
@@ -69,6 +71,7 @@ private:
     void WatchDocument(QObject* document);
     void UpdateTitle();
     void UpdateWindowMenu();
+    void UpdateRecentFiles();
     void ReleaseClients();
 
     // Enable and check rules.
@@ -86,6 +89,8 @@ private:
     bool ToolbarShown() const;
     bool StatusBarShown() const;
     bool HasChildren() const;
+    template <int Index>
+    bool HasRecentFile() const;
 
     // Handlers.
     void OnConnectRelay();
@@ -110,6 +115,8 @@ private:
     void OnTile();
     void OnArrangeIcons();
     void OnExit();
+    template <int Index>
+    void OnRecentFile();
 
     CZEKApp& app_;
     CDocManager& documents_;
@@ -118,6 +125,7 @@ private:
     CWorkspaceBar* workspace_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QMenu* window_menu_ = nullptr;
+    CSetCommands* sets_ = nullptr;
     QLabel* idle_ = nullptr;
     ConnectionState connection_state_ = ConnectionState::None;
     // The relay connection while one is made (none yet at start).

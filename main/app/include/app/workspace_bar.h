@@ -1,11 +1,12 @@
 #pragma once
 // The workspace bar: the docked pane on the left of the main frame with the
 // tree of parameter sets (the relay's, the PC's and the handheld's). Each
-// item's data tells what it is (0 relay root, 1 relay parameters, 2 relay
-// trip values, 3 PC root, 4 PC set, 5 handheld root, 6 handheld set).
-// GUI thread only.
+// item's data tells what it is and picks its icon. Roots appear in the
+// order their branches are added; items are appended at the end of their
+// parent. A double-click reports the caret item. GUI thread only.
 
 #include <QDockWidget>
+#include <QStringList>
 
 class QStandardItem;
 class QStandardItemModel;
@@ -20,9 +21,29 @@ class CWorkspaceBar : public QDockWidget {
 public:
     explicit CWorkspaceBar(QWidget* parent = nullptr);
 
-    // The first item, root or child of a root, with the data (roots first).
+    // The relay root ("ZEK", or "QOL" above hardware type 4) with
+    // "Parameter" and "Ausloesewerte", expanded.
+    void AddRelayBranch(std::int32_t hardware_type);
+    void RemoveRelayBranch();
+    // The handheld root with one item per set, expanded.
+    void AddPalmBranch(const QStringList& set_names);
+    // A PC set item (and the PC root when there is none), the root expanded.
+    void AddPcSet(const QString& text);
+    // The first PC set item with old_text gets new_text; when another PC set
+    // item has new_text already, the renamed one goes instead of doubling it.
+    void RenamePcSet(const QString& old_text, const QString& new_text);
+    // The first root with root_data: its children with child_data, then it.
+    void RemoveBranch(ItemData root_data, ItemData child_data);
+
+    // The first item, root or child of a root, with the data or text; each
+    // root is tested before its children.
     QStandardItem* FindItemByData(ItemData data) const;
-    bool HasCaretItem() const;
+    QStandardItem* FindItemByText(const QString& text) const;
+    // A PC set item naming the same file as path (also under another spelling).
+    QStandardItem* FindPcFile(const QString& path) const;
+
+    QStandardItem* CaretItem() const;
+    bool HasCaretItem() const { return CaretItem() != nullptr; }
     bool IsCaretOfKind(ItemData data) const;
     // Whether the caret item has the data and open_set_names holds its text.
     bool IsCaretSetOpen(ItemData data, const QStringList& open_set_names) const;
@@ -30,8 +51,14 @@ public:
     QTreeView& tree() const { return *tree_; }
     QStandardItemModel& model() const { return *model_; }
 
+signals:
+    void ItemActivated(QStandardItem* item);
+
 private:
-    QStandardItem* CaretItem() const;
+    QStandardItem* AddRoot(ItemData data, const QString& text);
+    QStandardItem* AddChild(QStandardItem* parent, ItemData data, const QString& text);
+    template <typename Match>
+    QStandardItem* Find(Match match) const;
 
     QStandardItemModel* model_;
     QTreeView* tree_;

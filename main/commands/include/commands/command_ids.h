@@ -17,6 +17,11 @@ inline constexpr CommandId kWritePassword = 2831;
 inline constexpr CommandId kIGrPassword = 2832;
 inline constexpr CommandId kDirectories = 2833;
 inline constexpr CommandId kLanguage = 2839;
+// The recent PC parameter files (four entries of the "&Datei" menu).
+inline constexpr CommandId kRecentFile1 = 57616;
+inline constexpr CommandId kRecentFile2 = 57617;
+inline constexpr CommandId kRecentFile3 = 57618;
+inline constexpr CommandId kRecentFile4 = 57619;
 
 // Relay
 inline constexpr CommandId kConnect = 2818;

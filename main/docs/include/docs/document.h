@@ -29,6 +29,8 @@ public:
     // Asked before the document closes (its window, the program): true
     // when it may close, after saving or with the user's consent.
     virtual bool CanClose() { return true; }
+    // The document's window has closed; the object goes a little later.
+    virtual void OnCloseDocument() {}
 
     bool RunCommand(CommandId) override { return false; }
     std::optional<CCommandState> CommandState(CommandId) const override { return std::nullopt; }

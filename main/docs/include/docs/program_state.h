@@ -8,26 +8,35 @@
 #include <array>
 #include <cstdint>
 
+#include "docs/doc_kind.h"
+#include "docs/open_sets.h"
+
+class CDeviceClient;
+
 namespace zek {
 
-// Kinds of the document templates; each has an is-open mark.
-enum class DocKind : int { RelayParameters = 1, TripValues = 2, PcSet = 4, PalmSet = 6 };
-inline constexpr std::array<DocKind, 4> kDocKinds{DocKind::RelayParameters, DocKind::TripValues, DocKind::PcSet,
-                                                  DocKind::PalmSet};
+class CZEKDocAusloesewerte;
 
 struct CProgramState {
     // The range type that a block read from the relay or the handheld gets.
     std::int32_t range_type = 7;
     // The range type by which trip values are scaled.
     std::int32_t trip_range_type = 7;
+    // The open trip-values document, if any.
+    CZEKDocAusloesewerte* trip_document = nullptr;
     // The hardware type chosen for a new PC set.
     std::int32_t current_hardware_type = 0;
     // The PC set being opened, or the path last saved.
     QString current_pc_path;
     // The handheld set being opened.
     QString current_palm_set_name;
+    // How many new PC sets were made; only grows.
+    int new_set_counter = 0;
     // Whether the I>> stage may be changed; revoked whenever the main frame is made.
     bool igr_permission = false;
+    // The relay connection, while there is one (owned by the main frame).
+    CDeviceClient* device_client = nullptr;
+    COpenSets open_sets;
 
     bool IsOpen(DocKind kind) const { return is_open_[Index(kind)]; }
     void SetOpen(DocKind kind, bool open) { is_open_[Index(kind)] = open; }
@@ -35,19 +44,12 @@ struct CProgramState {
 private:
     static std::size_t Index(DocKind kind)
     {
-        switch (kind) {
-        case DocKind::RelayParameters:
-            return 0;
-        case DocKind::TripValues:
-            return 1;
-        case DocKind::PcSet:
-            return 2;
-        case DocKind::PalmSet:
-            return 3;
-        }
+        for (std::size_t i = 0; i < kDocKinds.size(); ++i)
+            if (kDocKinds[i] == kind)
+                return i;
         return 0;
     }
-    std::array<bool, 4> is_open_{};
+    std::array<bool, kDocKinds.size()> is_open_{};
 };
 
 }  // namespace zek

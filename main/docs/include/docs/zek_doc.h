@@ -2,9 +2,13 @@
 // The documents of the main program. Each holds one parameter block and
 // differs in where the block comes from and where saving puts it: the
 // relay's parameters and trip values, a PC parameter set, a handheld set.
+// A document keeps its record in the open-sets list current (its changed
+// mark) and removes it, with its kind's is-open mark, when it goes.
 // GUI thread only.
 
 #include <QString>
+
+#include <span>
 
 #include "docs/document.h"
 #include "docs/program_state.h"
@@ -12,58 +16,118 @@
 
 namespace zek {
 
+// What the views copy from a document: where its set lives.
+enum class SetPlace : int { None = 0, Relay = 1, Pc = 2, Palm = 3 };
+
 class CZEKDoc : public CDocument {
     Q_OBJECT
 public:
-    CZEKDoc(DocKind kind, CProgramState& state);
+    CZEKDoc(DocKind kind, SetPlace place, CProgramState& state);
+    ~CZEKDoc() override;
 
-    const vlk::dt_parameter& parameters() const { return parameters_; }
+    DocKind template_kind() const { return static_cast<DocKind>(kind()); }
+    SetPlace place() const { return place_; }
+    CProgramState& state() const { return state_; }
+    vlk::dt_parameter& parameters() { return parameters_; }
     // The name under which the workspace lists the set; "" at first.
     const QString& set_name() const { return set_name_; }
-    void MarkChanged(bool changed) { SetModified(changed); }
-    bool IsChanged() const { return IsModified(); }
-    // Rebuilds what its view shows (after the I>> permission changed).
+
+    // Asks the views to build their rows again.
     virtual void UpdateParameterView() {}
+    // The block, fetched from where the set lives; null when it cannot be had.
+    virtual vlk::dt_parameter* GetParameters() { return &parameters_; }
+    // Puts the block where the set lives; true when it is there.
+    virtual bool SaveParameters() { return true; }
+    virtual void SetRangeType(std::int32_t) {}
+    // The changed mark, here and in the open-sets record.
+    void MarkChanged(bool changed);
+    bool IsChanged() const { return IsModified(); }
+    // Saves; on success the set is unchanged and, when its name changed
+    // (a PC set saved under a new path), SetRenamed tells the workspace.
+    bool Save();
+    // Removes the set's open-sets record and clears its kind's is-open
+    // mark; once, when its window closes (or when it goes without one).
+    void ReleaseDocument();
+    void OnCloseDocument() override { ReleaseDocument(); }
+
+signals:
+    void ViewUpdateNeeded();
+    void SetRenamed(DocKind kind, const QString& old_name, const QString& new_name);
+    void Saved();
 
 protected:
-    void SetSetName(const QString& name) { set_name_ = name; }
+    void SetSetName(const QString& name);
     CProgramState& state_;
     vlk::dt_parameter parameters_;
 
 private:
+    SetPlace place_;
     QString set_name_;
+    bool released_ = false;
+};
+
+// The common base of the three parameter documents.
+class CZEKDocBasisParameter : public CZEKDoc {
+    Q_OBJECT
+public:
+    using CZEKDoc::CZEKDoc;
+    void UpdateParameterView() override { emit ViewUpdateNeeded(); }
 };
 
 // The relay's parameters.
-class CZEKDocParameter : public CZEKDoc {
+class CZEKDocParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
-    explicit CZEKDocParameter(CProgramState& state) : CZEKDoc(DocKind::RelayParameters, state) {}
+    explicit CZEKDocParameter(CProgramState& state)
+        : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
+    {
+    }
     void OnNewDocument() override;
+    void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
 };
 
-// The relay's trip values.
+// The relay's trip values; the program knows it while it is open.
 class CZEKDocAusloesewerte : public CZEKDoc {
     Q_OBJECT
 public:
-    explicit CZEKDocAusloesewerte(CProgramState& state) : CZEKDoc(DocKind::TripValues, state) {}
+    explicit CZEKDocAusloesewerte(CProgramState& state);
+    ~CZEKDocAusloesewerte() override;
     void OnNewDocument() override;
 };
 
-// A PC parameter set: a file, or a new set without one.
-class CZEKDocPCParameter : public CZEKDoc {
+// A PC parameter set: a file, or a new set that has none yet.
+class CZEKDocPCParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
-    explicit CZEKDocPCParameter(CProgramState& state) : CZEKDoc(DocKind::PcSet, state) {}
+    explicit CZEKDocPCParameter(CProgramState& state)
+        : CZEKDocBasisParameter(DocKind::PcSet, SetPlace::Pc, state)
+    {
+    }
     void OnNewDocument() override;
+    vlk::dt_parameter* GetParameters() override;
+    bool SaveParameters() override;
+
+    // A set without a file: no name yet, or one made by "Neue Parameter".
+    static bool IsNewSetName(const QString& name);
+
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
+private:
+    static std::span<const CCommandRow<CZEKDocPCParameter>> Rows();
+    void OnSave() { Save(); }
 };
 
 // A set stored on the handheld.
-class CZEKDocPalmParameter : public CZEKDoc {
+class CZEKDocPalmParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
-    explicit CZEKDocPalmParameter(CProgramState& state) : CZEKDoc(DocKind::PalmSet, state) {}
+    explicit CZEKDocPalmParameter(CProgramState& state)
+        : CZEKDocBasisParameter(DocKind::PalmSet, SetPlace::Palm, state)
+    {
+    }
     void OnNewDocument() override;
+    void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
 };
 
 }  // namespace zek

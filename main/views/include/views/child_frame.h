@@ -1,7 +1,8 @@
 #pragma once
 // The MDI child window of every document: it holds the document's view,
 // owns the document, shows its title with the changed mark, and closes only
-// when the document agrees (the save prompt). Deleted on close. GUI thread
+// when its view and document agree (the save prompt). It opens at the size
+// its view asks for and never becomes smaller. Deleted on close. GUI thread
 // only.
 
 #include <QMdiSubWindow>
@@ -21,15 +22,20 @@ public:
 
     CDocument& document() const { return *document_; }
     CView& view() const { return *view_; }
+    // Closed and waiting to be deleted.
+    bool closed() const { return closed_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateTitle();
 
     CDocument* document_;
     CView* view_;
+    bool fitted_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace zek

@@ -18,6 +18,12 @@ public:
 
     CDocument& document() const { return document_; }
 
+    // Once, right after the view was made for its document.
+    virtual void OnInitialUpdate() {}
+    // Asked before the view's frame closes: true when it may close (the
+    // save prompt of a changed set).
+    virtual bool CanClose() { return true; }
+
     bool RunCommand(CommandId) override { return false; }
     std::optional<CCommandState> CommandState(CommandId) const override { return std::nullopt; }
 

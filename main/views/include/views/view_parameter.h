@@ -1,15 +1,42 @@
 #pragma once
-// The view of a parameter set (relay, PC or handheld): its table of
-// settings. GUI thread only.
+// The parameter view: a parameter set as its table of settings, under a
+// coloured bar that tells where the set lives (blue the relay, yellow a PC
+// file, green the handheld). It closes only after the save prompt of a
+// changed set. GUI thread only.
 
 #include "views/view.h"
 
+class QFrame;
+class QTableView;
+
 namespace zek {
+
+class CParameterTableModel;
+class CZEKDoc;
 
 class CViewParameter : public CView {
     Q_OBJECT
 public:
     explicit CViewParameter(CDocument& document, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    bool CanClose() override;
+    QSize sizeHint() const override;
+
+    QTableView& list() const { return *list_; }
+    CParameterTableModel& table() const { return *table_; }
+
+    static constexpr std::uint32_t kListId = 1042;
+
+private:
+    void BuildRows();
+    void ShowBar();
+    CZEKDoc& set() const;
+
+    QFrame* bars_[3];
+    QTableView* list_;
+    CParameterTableModel* table_;
+    bool has_block_ = false;
 };
 
 // The view of the relay's last trip record.

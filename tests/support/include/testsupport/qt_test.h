@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/file_chooser.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
 
@@ -62,6 +63,24 @@ private:
     std::deque<Drive> drives_;
     int runs_ = 0;
     vlk::ModalRunner previous_;
+};
+
+// Answers file choosers in order with the paths the test gives.
+class ExpectedFileChoices {
+public:
+    ExpectedFileChoices();
+    ~ExpectedFileChoices();  // fails the test for every answer that was not asked for
+    ExpectedFileChoices(const ExpectedFileChoices&) = delete;
+    ExpectedFileChoices& operator=(const ExpectedFileChoices&) = delete;
+
+    // The next chooser gets these paths (none: the user cancels).
+    void Expect(QStringList paths);
+    const std::vector<vlk::CFileChoice>& asked() const { return asked_; }
+
+private:
+    std::deque<QStringList> answers_;
+    std::vector<vlk::CFileChoice> asked_;
+    vlk::FileChooser previous_;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+// What the user does with parameter sets in the workspace: a new set, a PC
+// file added, the PC branch removed, a set opened by double-click (or its
+// open document brought forward), the open sets of a kind closed with the
+// save prompt, and the recent files. GUI thread only.
+
+#include <QObject>
+
+#include "app/recent_files.h"
+#include "docs/doc_kind.h"
+
+class QStandardItem;
+
+namespace zek {
+
+class CDocManager;
+class CWorkspaceBar;
+class CZEKDoc;
+struct CProgramState;
+
+class CSetCommands : public QObject {
+    Q_OBJECT
+public:
+    CSetCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace);
+
+    // "Neue Parameter <n>" under "PC Parameter".
+    void NewSet();
+    // Asks for a file and adds it.
+    void AddPcFile();
+    // Adds the file unless it is listed or no parameter file; false then.
+    bool AddPcFile(const QString& path);
+    void RemovePcBranch();
+    // Asks for every changed set of the kind whether to save it; a set that
+    // is to be saved but cannot be, or whose answer is Cancel, stays open.
+    void CloseOpenSetsOfKind(DocKind kind);
+    // A double-click on a tree item.
+    void Open(QStandardItem* item);
+
+    const CRecentFiles& recent_files() const { return recent_; }
+
+signals:
+    void RecentFilesChanged();
+
+private:
+    CZEKDoc* OpenDocument(DocKind kind, const QString& name);
+    bool Activate(DocKind kind, const QString& name);
+    void OpenPcSet(const QString& name);
+
+    CProgramState& state_;
+    CDocManager& documents_;
+    CWorkspaceBar& workspace_;
+    CRecentFiles recent_;
+};
+
+}  // namespace zek

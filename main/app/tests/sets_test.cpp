@@ -1,0 +1,322 @@
+// Parameter sets in the workspace: new sets, PC files, opening, saving and
+// closing with the prompts.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/set_commands.h"
+#include "app/workspace_bar.h"
+#include "app/password_store.h"
+#include "commands/command_ids.h"
+#include "docs/zek_doc.h"
+#include "model/parameter_file.h"
+#include "models/parameter_table_model.h"
+#include "ui/control_id.h"
+#include "views/child_frame.h"
+#include "views/view_parameter.h"
+#include "zek_fixture.h"
+
+namespace zek::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cmd;
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+vlk::dt_parameter Block(std::int32_t hardware_type)
+{
+    vlk::dt_parameter p;
+    vlk::SetDefaultParameters(p, hardware_type);
+    p.block[2] = 12;  // I> 1.5 x Is
+    p.range_type = 2;
+    return p;
+}
+
+class SetsTest : public ZekTest {
+protected:
+    SetsTest()
+    {
+        fs::create_directories(folder());
+        EXPECT_TRUE(CPasswordStore().SetParameterDirectory(folder().string()));
+        Start();
+    }
+    fs::path folder() const { return env.root() / "relais"; }
+
+    fs::path Write(const std::string& name, const vlk::dt_parameter& p)
+    {
+        const fs::path path = folder() / name;
+        EXPECT_EQ(vlk::WriteParameterFile(path, p), vlk::ParameterFileWrite::kOk);
+        return path;
+    }
+
+    // The items under the PC root.
+    QStringList PcItems()
+    {
+        QStringList texts;
+        if (QStandardItem* root = frame().workspace_bar().FindItemByData(ItemData::PcRoot))
+            for (int i = 0; i < root->rowCount(); ++i)
+                texts << root->child(i)->text();
+        return texts;
+    }
+
+    bool AddFile(const fs::path& path)
+    {
+        choices.Expect({Q(path)});
+        return frame().Execute(kMenuOpen);
+    }
+
+    // A double-click on the item with this text.
+    void Open(const QString& text)
+    {
+        QStandardItem* item = frame().workspace_bar().FindItemByText(text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        emit frame().workspace_bar().ItemActivated(item);
+    }
+
+    CChildFrame* ActiveChild() { return qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow()); }
+    CViewParameter& ActiveView() { return static_cast<CViewParameter&>(ActiveChild()->view()); }
+    CZEKDoc& ActiveSet() { return static_cast<CZEKDoc&>(ActiveChild()->document()); }
+
+    // The rows on screen, as zekctl show prints them.
+    std::string Rows()
+    {
+        const QAbstractItemModel& m = *ActiveView().list().model();
+        std::string text;
+        for (int row = 0; row < m.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < m.columnCount(); ++column)
+                cells << m.index(row, column).data().toString();
+            text += cells.join('\t').toStdString() + "\n";
+        }
+        return text;
+    }
+
+    testsupport::ExpectedFileChoices choices;
+};
+
+TEST_F(SetsTest, AnOpenedFileShowsTheRowsZekctlPrints)
+{
+    for (std::int32_t hardware_type : {1, 3, 6, 10}) {
+        SCOPED_TRACE(hardware_type);
+        const fs::path file = Write("typ" + std::to_string(hardware_type) + ".zek", Block(hardware_type));
+        ASSERT_TRUE(AddFile(file));
+        Open(Q(file));
+        const auto shown = testsupport::Run({(testsupport::BuildBin() / "zekctl").string(), "show", file.string()});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(Rows(), shown.out);
+        EXPECT_TRUE(ActiveSet().title().startsWith(Q(file)));
+    }
+    EXPECT_EQ(PcItems().size(), 4);
+}
+
+TEST_F(SetsTest, AFileThatIsNoParameterFileIsNotAdded)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"003", std::string("003\0", 4) + std::string(24, '\0')},
+        {"002 cut short", std::string("002\0", 4) + std::string(10, '\0')},
+        {"001 without its zero byte", std::string("0012") + std::string(16, '\0')},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const fs::path file = folder() / (std::string(what) + ".zek");
+        std::ofstream(file, std::ios::binary) << bytes;
+        messages.Expect(1451);
+        AddFile(file);
+        EXPECT_TRUE(PcItems().isEmpty());
+    }
+}
+
+TEST_F(SetsTest, TheSameFileTwiceIsRefusedAlsoUnderAnotherSpelling)
+{
+    const fs::path file = Write("a.zek", Block(3));
+    ASSERT_TRUE(AddFile(file));
+    messages.Expect(57364);
+    AddFile(file);
+    fs::create_symlink(file, folder() / "link.zek");
+    messages.Expect(57364);
+    AddFile(folder() / "link.zek");
+    EXPECT_EQ(PcItems(), QStringList{Q(file)});
+}
+
+TEST_F(SetsTest, NewSetsAreNumberedAndTheCountGoesOnAfterTheBranchIsRemoved)
+{
+    ASSERT_TRUE(frame().Execute(kNewSet));
+    ASSERT_TRUE(frame().Execute(kMenuNewSet));
+    EXPECT_EQ(PcItems(), (QStringList{"Neue Parameter 1", "Neue Parameter 2"}));
+    EXPECT_TRUE(Enabled(kRemovePcBranch));
+    ASSERT_TRUE(frame().Execute(kMenuRemoveTree));
+    EXPECT_EQ(frame().workspace_bar().FindItemByData(ItemData::PcRoot), nullptr);
+    EXPECT_FALSE(Enabled(kRemovePcBranch));
+    ASSERT_TRUE(frame().Execute(kNewSet));
+    EXPECT_EQ(PcItems(), QStringList{"Neue Parameter 3"});
+}
+
+TEST_F(SetsTest, ANewSetAsksForItsHardwareTypeAndStartsAsItsDefaults)
+{
+    frame().Execute(kNewSet);
+    dialogs.Expect([](QDialog& d) { d.reject(); });
+    Open("Neue Parameter 1");
+    EXPECT_TRUE(frame().mdi_area().subWindowList().isEmpty());
+
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Hardware Typ ");
+        EXPECT_TRUE(vlk::FindControl<QRadioButton>(&d, 1106)->isChecked());
+        EXPECT_FALSE(vlk::FindControl<QRadioButton>(&d, 1105)->isVisibleTo(&d));
+        vlk::FindControl<QRadioButton>(&d, 1104)->click();
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    Open("Neue Parameter 1");
+    vlk::dt_parameter defaults;
+    vlk::SetDefaultParameters(defaults, 3);
+    EXPECT_EQ(ActiveSet().parameters(), defaults);
+    EXPECT_EQ(ActiveSet().title(), "Neue Parameter 1  ZEK");
+    EXPECT_FALSE(ActiveSet().IsChanged());
+    EXPECT_TRUE(vlk::FindControl<QWidget>(&ActiveView(), 1108)->isVisibleTo(&ActiveView()));
+    EXPECT_FALSE(vlk::FindControl<QWidget>(&ActiveView(), 1109)->isVisibleTo(&ActiveView()));
+
+    Open("Neue Parameter 1");  // a second double-click brings the same document forward
+    EXPECT_EQ(frame().mdi_area().subWindowList().size(), 1);
+}
+
+TEST_F(SetsTest, TheIGrRowsAreGreyWhileTheStageMayNotBeChanged)
+{
+    const fs::path file = Write("a.zek", Block(1));
+    AddFile(file);
+    Open(Q(file));
+    const QAbstractItemModel& m = *ActiveView().list().model();
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const int number = m.index(row, 0).data(CParameterTableModel::kRowNumberRole).toInt();
+        const bool grey = number == 4 || number == 5;
+        EXPECT_EQ(m.index(row, 0).data(Qt::BackgroundRole).value<QColor>(), grey ? QColor(193, 193, 193) : QColor())
+            << number;
+    }
+    frame().SetIGrPermission(true);
+    for (int row = 0; row < m.rowCount(); ++row)
+        EXPECT_FALSE(m.index(row, 0).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(SetsTest, SavingANewSetOffersTheParameterDirectoryAndNamesTheSetAfterTheFile)
+{
+    frame().Execute(kNewSet);
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 1)->click(); });
+    Open("Neue Parameter 1");
+    const fs::path target = folder() / "neu.zek";
+    choices.Expect({Q(target)});
+    ASSERT_TRUE(frame().Execute(kMenuPcSave));
+    EXPECT_EQ(choices.asked().back().start, Q(folder() / "parameter"));
+    EXPECT_EQ(choices.asked().back().default_suffix, "zek");
+    EXPECT_EQ(fs::file_size(target), 28u);
+    EXPECT_EQ(PcItems(), QStringList{Q(target)});
+    EXPECT_EQ(ActiveSet().title(), Q(target));
+    EXPECT_EQ(frame().Action(kRecentFile1)->text(), "&1 " + Q(target));
+
+    // Saved again, it is offered under its own name.
+    choices.Expect({});
+    frame().Execute(kPcSave);
+    EXPECT_EQ(choices.asked().back().start, Q(target));
+}
+
+TEST_F(SetsTest, AChangedSetAsksBeforeItClosesAndCancelOrAFailedSaveKeepsIt)
+{
+    const fs::path file = Write("a.zek", Block(3));
+    AddFile(file);
+    Open(Q(file));
+    ActiveSet().MarkChanged(true);
+    QMdiSubWindow* child = ActiveChild();
+
+    dialogs.Expect([](QDialog& d) { d.reject(); });
+    EXPECT_FALSE(child->close());
+
+    // Below a regular file nothing can be written, whoever runs the test.
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 1)->click(); });
+    choices.Expect({Q(file / "anders.zek")});
+    messages.Expect(57372);
+    EXPECT_FALSE(child->close());
+    EXPECT_TRUE(ActiveSet().IsChanged());
+
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 2)->click(); });
+    EXPECT_TRUE(child->close());
+    EXPECT_FALSE(app->state().open_sets.AnyOfKind(DocKind::PcSet));
+}
+
+TEST_F(SetsTest, ClosingThePcSetsAsksForEachChangedOneAndCancelKeepsIt)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    const fs::path b = Write("b.zek", Block(1));
+    const fs::path c = Write("c.zek", Block(1));
+    for (const fs::path& f : {a, b, c}) {
+        AddFile(f);
+        Open(Q(f));
+    }
+    app->state().open_sets.Find(DocKind::PcSet, Q(a))->MarkChanged(true);
+    app->state().open_sets.Find(DocKind::PcSet, Q(b))->MarkChanged(true);
+    messages.Expect(57361, vlk::MessageAnswer::Cancel);
+    messages.Expect(57361, vlk::MessageAnswer::No);
+    ASSERT_TRUE(frame().Execute(kMenuPcClose));
+    EXPECT_TRUE(messages.shown().at(0).text.contains(Q(a)));
+    const auto& open = app->state().open_sets.records();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].name, Q(a));
+}
+
+TEST_F(SetsTest, TheBranchStaysWhileAnOpenSetIsKept)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    messages.Expect(57370, vlk::MessageAnswer::No);
+    frame().Execute(kRemovePcBranch);
+    EXPECT_EQ(PcItems().size(), 1);
+
+    app->state().open_sets.Find(DocKind::PcSet, Q(a))->MarkChanged(true);
+    messages.Expect(57370, vlk::MessageAnswer::Yes);
+    messages.Expect(57361, vlk::MessageAnswer::Cancel);
+    frame().Execute(kRemovePcBranch);
+    EXPECT_EQ(PcItems().size(), 1);
+
+    messages.Expect(57370, vlk::MessageAnswer::Yes);
+    messages.Expect(57361, vlk::MessageAnswer::No);
+    frame().Execute(kRemovePcBranch);
+    EXPECT_TRUE(PcItems().isEmpty());
+}
+
+TEST_F(SetsTest, ASetIsNotSavedUnderTheNameOfAnotherOpenSet)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    const fs::path b = Write("b.zek", Block(1));
+    AddFile(a);
+    AddFile(b);
+    Open(Q(a));
+    Open(Q(b));
+    choices.Expect({Q(a)});
+    messages.Expect(57371);
+    frame().Execute(kPcSave);
+    EXPECT_EQ(ActiveSet().set_name(), Q(b));
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(a, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.hardware_type, 3);
+}
+
+TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    EXPECT_TRUE(frame().Action(kRecentFile1)->isVisible());
+    EXPECT_FALSE(frame().Action(kRecentFile2)->isVisible());
+    frame().Execute(kRemovePcBranch);
+    ASSERT_TRUE(frame().Execute(kRecentFile1));
+    EXPECT_EQ(PcItems(), QStringList{Q(a)});
+}
+
+}  // namespace
+}  // namespace zek::test

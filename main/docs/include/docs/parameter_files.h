@@ -1,0 +1,34 @@
+#pragma once
+// PC parameter files as the main program's users meet them: the file
+// choosers that start in the parameter directory, and reading and writing
+// with the messages a user must see ("Falsche Datei", a failed save). GUI
+// thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "model/parameter_block.h"
+
+namespace zek {
+
+// The parameter directory followed by "/" and name ("parameter" when name
+// is empty); the home folder stands in for a directory that is not set.
+QString InParameterDirectory(const QString& name = {});
+
+// The file to open ("" when the user cancelled); the chooser starts at
+// InParameterDirectory(name).
+QString ChooseParameterFileToOpen(const QString& name = {});
+// Several files to open, starting at InParameterDirectory().
+QStringList ChooseParameterFilesToOpen();
+// Where to save, starting at initial; suffix "zek"; nullopt when cancelled.
+std::optional<QString> ChooseParameterFileToSave(const QString& initial);
+
+// Reads a set; a file that is no parameter file shows 1451 "Falsche Datei".
+// p changes only on success.
+bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p);
+// Writes a set; a failure shows its path and reason.
+bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p);
+
+}  // namespace zek

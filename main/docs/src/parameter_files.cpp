@@ -1,0 +1,81 @@
+#include "docs/parameter_files.h"
+
+#include <QDir>
+
+#include <system_error>
+
+#include "app/password_store.h"
+#include "lang/zek_texts.h"
+#include "model/parameter_file.h"
+#include "ui/file_chooser.h"
+#include "ui/message_box.h"
+
+namespace zek {
+namespace {
+
+constexpr std::uint32_t kWrongFile = 1451;
+constexpr const char* kSuffix = "zek";
+
+QString Text(std::uint32_t id)
+{
+    return QString::fromStdString(vlk::ZekResources().String(id));
+}
+
+}  // namespace
+
+QString InParameterDirectory(const QString& name)
+{
+    QString dir = QString::fromStdString(CPasswordStore([](const std::string& text) {
+                                             vlk::ShowMessage(nullptr, {1452, QString::fromStdString(text), {}});
+                                         }).GetParameterDirectory());
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    return QDir(dir).filePath(name.isEmpty() ? QString("parameter") : name);
+}
+
+QString ChooseParameterFileToOpen(const QString& name)
+{
+    const QStringList chosen =
+        vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::Open, {}, InParameterDirectory(name), kSuffix, {}});
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QStringList ChooseParameterFilesToOpen()
+{
+    return vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::OpenMany, {}, InParameterDirectory(), kSuffix, {}});
+}
+
+std::optional<QString> ChooseParameterFileToSave(const QString& initial)
+{
+    const QStringList chosen = vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::Save, {}, initial, kSuffix, {}});
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.front();
+}
+
+bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p)
+{
+    switch (vlk::ReadParameterFile(path.toStdString(), p)) {
+    case vlk::ParameterFileRead::kOk:
+        return true;
+    case vlk::ParameterFileRead::kWrongFile:
+        vlk::ShowMessage(nullptr, {kWrongFile, Text(kWrongFile), {}});
+        return false;
+    case vlk::ParameterFileRead::kCannotOpen:
+        break;
+    }
+    return false;
+}
+
+bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p)
+{
+    std::error_code error;
+    if (vlk::WriteParameterFile(path.toStdString(), p, &error) == vlk::ParameterFileWrite::kOk)
+        return true;
+    const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
+        vlk::zek_text::kFileNotSaved, {path.toStdString(), error.message()}));
+    vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
+    return false;
+}
+
+}  // namespace zek
