@@ -307,6 +307,24 @@ TEST_F(SetsTest, ASetIsNotSavedUnderTheNameOfAnotherOpenSet)
     EXPECT_EQ(read.hardware_type, 3);
 }
 
+// The list grows with its window, and the window never gets smaller than it
+// first was.
+TEST_F(SetsTest, TheListFollowsItsWindowWhichKeepsItsFirstSizeAsTheSmallest)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    QMdiSubWindow* child = ActiveChild();
+    QTableView& list = ActiveView().list();
+    const QSize first = child->size();
+    const QRect before = list.geometry();
+    child->resize(first + QSize(100, 50));
+    EXPECT_EQ(list.geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(list.geometry().size(), before.size() + QSize(100, 50));
+    child->resize(first - QSize(60, 40));
+    EXPECT_EQ(child->size(), first);
+}
+
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
 {
     const fs::path a = Write("a.zek", Block(3));
