@@ -84,23 +84,20 @@ ReadBlockResult CDeviceClient::ReadBlock(vlk::dt_parameter& block)
     return result;
 }
 
-bool CDeviceClient::ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type)
+ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
 {
     vlk::dt_parameter read = block;
-    switch (ReadFromRelay(read)) {
-    case ReadBlockResult::Ok:
-        break;
-    case ReadBlockResult::ChecksumWrong:
+    const ReadBlockResult result = ReadFromRelay(read);
+    if (result == ReadBlockResult::ChecksumWrong) {
         Show(vlk::ZekResources().String(kChecksumWrongMessage));
-        // The default block leaves the bytes it does not set as the relay sent them.
-        vlk::SetDefaultParameters(read, current_hardware_type);
-        WriteParameters(read);
-        break;
-    default:
-        return false;
+        if (read.hardware_type == 0)
+            read.hardware_type = GetHardwareType();
+        vlk::SetDefaultParameters(read, read.hardware_type);
+        read.range_type = vlk::range::kRelative;
     }
-    block = read;
-    return true;
+    if (result == ReadBlockResult::Ok || result == ReadBlockResult::ChecksumWrong)
+        block = read;
+    return result;
 }
 
 bool CDeviceClient::WriteParameters(vlk::dt_parameter block)

@@ -68,7 +68,7 @@ TEST(DeviceClientLoading, ALibraryThatCannotServeLeavesTheWrapperWithoutAClient)
         vlk::dt_parameter block = MakeBlock(3, 1);
         const vlk::dt_parameter before = block;
         EXPECT_EQ(device.ReadBlock(block), ReadBlockResult::NoClient);
-        EXPECT_FALSE(device.ReadParameters(block, 3));
+        EXPECT_EQ(device.ReadParameters(block), ReadBlockResult::NoClient);
         EXPECT_EQ(block, before);
         EXPECT_FALSE(device.WriteParameters(block));
         EXPECT_EQ(device.GetHardwareType(), 0);
@@ -152,7 +152,7 @@ TEST_F(DeviceClientChain, ReadsTheBlockWithTheRelaysHardwareTypeAndWritesAFreshC
     EXPECT_TRUE(shown_.texts.empty());
 }
 
-TEST_F(DeviceClientChain, AWrongChecksumIsReportedAndTheMainProgramsReadWritesTheDefaults)
+TEST_F(DeviceClientChain, AWrongChecksumGivesTheRelaysOwnDefaultsAndWritesNothing)
 {
     vlk::dt_parameter relay = MakeBlock(6, 0x20);
     relay.block[15] ^= 0xFF;
@@ -163,15 +163,16 @@ TEST_F(DeviceClientChain, AWrongChecksumIsReportedAndTheMainProgramsReadWritesTh
     const vlk::dt_parameter untouched = block;
     EXPECT_EQ(device_->ReadBlock(block), ReadBlockResult::ChecksumWrong);
     EXPECT_EQ(block, untouched);
-    EXPECT_EQ(road_->StoredBlock(), Block{});  // the plain read wrote nothing
 
-    ASSERT_TRUE(device_->ReadParameters(block, 3));
+    EXPECT_EQ(device_->ReadParameters(block), ReadBlockResult::ChecksumWrong);
     EXPECT_EQ(shown_.texts, std::vector<std::string>{vlk::ZekResources().String(1454)});
-    // The default block sets bytes 0..10 and the checksum; the relay keeps its own 11..14.
+    // The default block of the relay's type sets bytes 0..10 and the checksum;
+    // bytes 11..14 stay as the relay sent them.
     vlk::dt_parameter defaults = relay;
-    vlk::SetDefaultParameters(defaults, 3);
+    vlk::SetDefaultParameters(defaults, 6);
+    defaults.range_type = vlk::range::kRelative;
     EXPECT_EQ(block, defaults);
-    EXPECT_EQ(road_->StoredBlock(), defaults.block);
+    EXPECT_EQ(road_->StoredBlock(), Block{});  // nothing reached the relay
 }
 
 }  // namespace

@@ -54,10 +54,12 @@ public:
     // checks its checksum; on success the range type is 7.
     ReadBlockResult ReadBlock(vlk::dt_parameter& block);
     // The main program's read: ReadBlock, and when the checksum is wrong,
-    // message 1454, the block as read overwritten with the default block of
-    // current_hardware_type (bytes 11..14 stay as the relay sent them),
-    // written to the relay at once (result ignored), and success with it.
-    bool ReadParameters(vlk::dt_parameter& block, std::int32_t current_hardware_type);
+    // message 1454 and the block as read overwritten with the default block
+    // of the relay's own hardware type (asked once more when the first
+    // answer gave 0; bytes 11..14 stay as the relay sent them). The result
+    // stays ChecksumWrong, so that the caller shows the defaults as a
+    // change of its own: nothing is written to the relay.
+    ReadBlockResult ReadParameters(vlk::dt_parameter& block);
     // Writes bytes 0..15 with a fresh checksum of the block's hardware type.
     bool WriteParameters(vlk::dt_parameter block);
     bool ReadTripValues(std::uint8_t (&record)[10]);
