@@ -117,6 +117,11 @@ constexpr StringText kStrings[] = {
     {57370, "Es sind noch PC Parameter geöffnet. Möchten Sie die schliessen?"},
     {kSetNameTaken, "Unter dem Namen %s sind schon Parameter geöffnet. Bitte wählen Sie einen anderen Namen."},
     {kFileNotSaved, "Die Datei %s konnte nicht gespeichert werden: %s"},
+    {kStepConnecting, "Verbinden über %s ..."},
+    {kStepReading, "Parameter lesen ..."},
+    {kStepWriting, "Parameter ins Gerät schreiben ..."},
+    {kStepReadingTripValues, "Auslösewerte lesen ..."},
+    {kReadBackDiffers, "Die Parameter im Gerät weichen nach dem Schreiben von den geschriebenen ab."},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.

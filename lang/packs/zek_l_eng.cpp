@@ -124,6 +124,11 @@ constexpr StringText kStrings[] = {
     {57370, "PC parameters are still open. Do you want to close them?"},
     {kSetNameTaken, "Parameters named %s are open already. Please choose another name."},
     {kFileNotSaved, "The file %s could not be saved: %s"},
+    {kStepConnecting, "Connecting through %s ..."},
+    {kStepReading, "Reading the parameters ..."},
+    {kStepWriting, "Writing the parameters into the device ..."},
+    {kStepReadingTripValues, "Reading the trip values ..."},
+    {kReadBackDiffers, "After the write, the parameters in the device differ from those written."},
 };
 
 constexpr DialogText kDialogs[] = {

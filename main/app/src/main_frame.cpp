@@ -21,7 +21,8 @@
 #include "app/workspace_bar.h"
 #include "app/zek_app.h"
 #include "commands/command_ids.h"
-#include "device/device_client.h"
+#include "relay/relay_link.h"
+#include "ui/message_box.h"
 #include "docs/zek_doc.h"
 #include "ui/modal.h"
 #include "views/child_frame.h"
@@ -35,6 +36,7 @@ using Frame = CMainFrame;
 
 constexpr std::uint32_t kToolbarTitle = 101;
 constexpr std::uint32_t kApplicationName = 1477;
+constexpr std::uint32_t kCannotConnect = 1449;
 constexpr QSize kToolbarButton(38, 29);
 constexpr QSize kFirstSize(1024, 700);
 
@@ -52,8 +54,8 @@ QStringList OpenSetNames(const COpenSets& sets, DocKind kind)
 std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
 {
     static const CCommandRow<Frame> rows[] = {
-        {kConnect, &Frame::OnConnectRelay, &Frame::IsIdle},
-        {kDisconnect, &Frame::OnDisconnectRelay, &Frame::IsRelayConnected},
+        {kConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
+        {kDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
         {kNewSet, &Frame::OnNewSet},
         {kAddPcFile, &Frame::OnAddPcFile},
         {kIGrPermission, &Frame::OnToggleIGrPermission, nullptr, &Frame::HasIGrPermission},
@@ -66,8 +68,8 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
         {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
         {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
-        {kMenuConnect, &Frame::OnConnectRelay, &Frame::IsIdle},
-        {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::IsRelayConnected},
+        {kMenuConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
+        {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
         {kMenuNewSet, &Frame::OnNewSet},
         {kMenuOpen, &Frame::OnAddPcFile},
         {kMenuPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
@@ -96,15 +98,23 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
 }
 
 CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
-    : app_(app), documents_(documents), mdi_(new QMdiArea(this))
+    : app_(app), documents_(documents), mdi_(new QMdiArea(this)), relay_(new CRelayLink(this))
 {
+    app_.state().relay = relay_;
+    connect(relay_, &CRelayLink::BusyChanged, this, &CMainFrame::UpdateCommands);
+    connect(relay_, &CRelayLink::Progress, this, &CMainFrame::ShowProgress);
+    connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
+    connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
     setWindowTitle(Text(kApplicationName));
     setWindowIcon(QIcon(":/zek/icons/zek.svg"));
     mdi_->setAccessibleName(Text(kApplicationName));
     setCentralWidget(mdi_);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    app_.state().relay = nullptr;
+}
 
 bool CMainFrame::LoadFrame()
 {
@@ -274,6 +284,11 @@ void CMainFrame::SetIGrPermission(bool granted)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Not while the relay works: its result would find no window.
+    if (relay_->busy()) {
+        event->ignore();
+        return;
+    }
     // The documents close first, each with its save prompt: a save to the
     // relay or the handheld still needs its client. A refusal keeps the
     // program open.
@@ -298,15 +313,31 @@ QMenu* CMainFrame::createPopupMenu()
 
 void CMainFrame::ReleaseClients()
 {
-    if (device_client_)
-        device_client_->ReleaseClient();
-    device_client_.reset();
+    relay_->Disconnect();
     connection_state_ = ConnectionState::None;
+}
+
+void CMainFrame::ShowProgress(const QString& step)
+{
+    if (step.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(step);
 }
 
 bool CMainFrame::IsIdle() const
 {
     return connection_state_ == ConnectionState::None;
+}
+
+bool CMainFrame::CanConnect() const
+{
+    return IsIdle() && !relay_->busy();
+}
+
+bool CMainFrame::CanDisconnect() const
+{
+    return IsRelayConnected() && !relay_->busy();
 }
 
 bool CMainFrame::IsRelayConnected() const
@@ -410,8 +441,35 @@ void CMainFrame::OnToggleIGrPermission()
         SetIGrPermission(true);
 }
 
-void CMainFrame::OnConnectRelay() {}
-void CMainFrame::OnDisconnectRelay() {}
+void CMainFrame::OnConnectRelay()
+{
+    relay_->Connect();
+}
+
+void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type)
+{
+    if (!connected) {
+        vlk::ShowMessage(this, {kCannotConnect, Text(kCannotConnect), {}});
+        return;
+    }
+    SetConnectionState(ConnectionState::Relay);
+    workspace_->AddRelayBranch(hardware_type);
+}
+
+// The relay's documents close first, with their prompts; one that stays
+// (a Cancel, a write still on its way) keeps the connection.
+void CMainFrame::OnDisconnectRelay()
+{
+    for (const DocKind kind : {DocKind::RelayParameters, DocKind::TripValues})
+        for (CZEKDoc* document : app_.state().open_sets.OfKind(kind))
+            if (!documents_.Close(*document))
+                return;
+    app_.state().SetOpen(DocKind::RelayParameters, false);
+    app_.state().SetOpen(DocKind::TripValues, false);
+    SetConnectionState(ConnectionState::None);
+    workspace_->RemoveRelayBranch();
+    relay_->Disconnect();
+}
 void CMainFrame::OnNewSet()
 {
     sets_->NewSet();

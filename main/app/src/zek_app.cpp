@@ -63,6 +63,12 @@ CZEKApp::~CZEKApp() = default;
 
 bool CZEKApp::InitInstance()
 {
+    state_.confirm_write = [this] {
+        if (!CPasswordStore().HasWritePassword())
+            return true;
+        CWritePasswordPrompt prompt(frame_.get());
+        return vlk::RunModal(prompt) == QDialog::Accepted;
+    };
     std::setlocale(LC_ALL, "");
     MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
     QApplication::setApplicationDisplayName(Text(1477));

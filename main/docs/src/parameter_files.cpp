@@ -23,14 +23,17 @@ QString Text(std::uint32_t id)
 
 }  // namespace
 
+QString ParameterDirectory()
+{
+    const QString dir = QString::fromStdString(CPasswordStore([](const std::string& text) {
+                                                   vlk::ShowMessage(nullptr, {1452, QString::fromStdString(text), {}});
+                                               }).GetParameterDirectory());
+    return dir.isEmpty() ? QDir::homePath() : dir;
+}
+
 QString InParameterDirectory(const QString& name)
 {
-    QString dir = QString::fromStdString(CPasswordStore([](const std::string& text) {
-                                             vlk::ShowMessage(nullptr, {1452, QString::fromStdString(text), {}});
-                                         }).GetParameterDirectory());
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return QDir(dir).filePath(name.isEmpty() ? QString("parameter") : name);
+    return QDir(ParameterDirectory()).filePath(name.isEmpty() ? QString("parameter") : name);
 }
 
 QString ChooseParameterFileToOpen(const QString& name)

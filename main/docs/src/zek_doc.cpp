@@ -2,6 +2,7 @@
 
 #include "commands/command_ids.h"
 #include "docs/parameter_files.h"
+#include "relay/relay_link.h"
 #include "lang/zek_texts.h"
 #include "ui/message_box.h"
 
@@ -11,6 +12,8 @@ namespace {
 constexpr std::uint32_t kParameterTitle = 1456;
 constexpr std::uint32_t kTripValuesTitle = 1476;
 constexpr std::uint32_t kNewSetTitle = 1479;
+constexpr std::uint32_t kWriteFailed = 1453;
+constexpr std::uint32_t kHardwareTypesDiffer = 57363;
 
 QString Text(std::uint32_t id)
 {
@@ -64,16 +67,146 @@ bool CZEKDoc::Save()
     return true;
 }
 
+CZEKDocParameter::CZEKDocParameter(CProgramState& state)
+    : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
+{
+    if (state_.relay) {
+        connect(state_.relay, &CRelayLink::ParametersRead, this,
+                [this](ReadBlockResult result, const vlk::dt_parameter& block) {
+                    OnParametersRead(static_cast<int>(result), block);
+                });
+        connect(state_.relay, &CRelayLink::ParametersWritten, this,
+                [this](WriteOutcome outcome) { OnParametersWritten(static_cast<int>(outcome)); });
+    }
+}
+
 void CZEKDocParameter::OnNewDocument()
 {
     SetTitle(Text(kParameterTitle));
     SetSetName(title());
 }
 
+std::span<const CCommandRow<CZEKDocParameter>> CZEKDocParameter::Rows()
+{
+    using Doc = CZEKDocParameter;
+    static const CCommandRow<Doc> rows[] = {
+        {cmd::kRelaySave, &Doc::OnWrite, &Doc::CanWrite},    {cmd::kMenuRelaySave, &Doc::OnWrite, &Doc::CanWrite},
+        {cmd::kRelayToPc, &Doc::OnStore, &Doc::HasBlock},    {cmd::kMenuRelayToPc, &Doc::OnStore, &Doc::HasBlock},
+        {cmd::kPcToRelay, &Doc::OnFetch, &Doc::HasBlock},    {cmd::kMenuPcToRelay, &Doc::OnFetch, &Doc::HasBlock},
+    };
+    return rows;
+}
+
+bool CZEKDocParameter::RunCommand(CommandId id)
+{
+    return CCommandRows<CZEKDocParameter>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CZEKDocParameter::CommandState(CommandId id) const
+{
+    return CCommandRows<CZEKDocParameter>(Rows()).State(*this, id);
+}
+
+// The read starts once; the block arrives with ParametersRead.
+vlk::dt_parameter* CZEKDocParameter::GetParameters()
+{
+    if (has_block_)
+        return &parameters_;
+    if (!read_started_ && state_.relay) {
+        read_started_ = true;
+        state_.relay->ReadParameters();
+    }
+    return nullptr;
+}
+
+void CZEKDocParameter::OnParametersRead(int result, const vlk::dt_parameter& block)
+{
+    const auto read = static_cast<ReadBlockResult>(result);
+    if (!read_started_ || has_block_ || (read != ReadBlockResult::Ok && read != ReadBlockResult::ChecksumWrong))
+        return;
+    parameters_ = block;
+    parameters_.range_type = state_.range_type;
+    has_block_ = true;
+    emit ParametersArrived();
+    // A block with a wrong checksum shows the defaults, which only reach
+    // the relay when the user writes them.
+    if (read == ReadBlockResult::ChecksumWrong)
+        MarkChanged(true);
+}
+
+bool CZEKDocParameter::CanWrite() const
+{
+    return has_block_ && IsChanged() && state_.relay && !state_.relay->busy();
+}
+
+bool CZEKDocParameter::StartWrite()
+{
+    if (!CanWrite() || (state_.confirm_write && !state_.confirm_write()))
+        return false;
+    writing_ = true;
+    state_.relay->WriteParameters(parameters_);
+    return true;
+}
+
+bool CZEKDocParameter::SaveParameters()
+{
+    close_after_write_ = StartWrite();
+    return false;
+}
+
+// Unchanged only once the relay holds what was written.
+void CZEKDocParameter::OnParametersWritten(int outcome)
+{
+    if (!writing_)
+        return;
+    writing_ = false;
+    const bool close = close_after_write_;
+    close_after_write_ = false;
+    switch (static_cast<WriteOutcome>(outcome)) {
+    case WriteOutcome::Written:
+        MarkChanged(false);
+        if (close)
+            emit CloseRequested();
+        return;
+    case WriteOutcome::Failed:
+        vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed), {}});
+        return;
+    case WriteOutcome::ReadBackDiffers:
+        vlk::ShowMessage(nullptr, {vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
+        return;
+    }
+}
+
+void CZEKDocParameter::OnStore()
+{
+    const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
+    if (path && WriteParameterFileFor(*path, parameters_))
+        state_.current_pc_path = *path;
+}
+
+// A PC file of the relay's hardware type replaces the block, as a change
+// that reaches the relay only when the user writes it.
+void CZEKDocParameter::OnFetch()
+{
+    const QString path = ChooseParameterFileToOpen();
+    vlk::dt_parameter read;
+    if (path.isEmpty() || !ReadParameterFileFor(path, read))
+        return;
+    if (read.hardware_type != parameters_.hardware_type) {
+        vlk::ShowMessage(nullptr, {kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
+        return;
+    }
+    parameters_ = read;
+    UpdateParameterView();
+    MarkChanged(true);
+}
+
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)
     : CZEKDoc(DocKind::TripValues, SetPlace::Relay, state)
 {
     state_.trip_document = this;
+    if (state_.relay)
+        connect(state_.relay, &CRelayLink::TripValuesRead, this, &CZEKDocAusloesewerte::OnTripValuesRead);
 }
 
 CZEKDocAusloesewerte::~CZEKDocAusloesewerte()
@@ -86,6 +219,28 @@ void CZEKDocAusloesewerte::OnNewDocument()
 {
     SetTitle(Text(kTripValuesTitle));
     SetSetName(title());
+}
+
+void CZEKDocAusloesewerte::Refresh()
+{
+    if (state_.relay)
+        state_.relay->ReadTripValues();
+}
+
+// A failed read keeps what is shown, unless it was scaled with another
+// range type than the one now in force: currents on the wrong scale go.
+void CZEKDocAusloesewerte::OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record,
+                                            std::int32_t hardware_type)
+{
+    if (read) {
+        record_ = record;
+        hardware_type_ = hardware_type;
+        has_values_ = true;
+    } else if (range_type_ != state_.trip_range_type) {
+        has_values_ = false;
+    }
+    range_type_ = state_.trip_range_type;
+    emit ViewUpdateNeeded();
 }
 
 std::span<const CCommandRow<CZEKDocPCParameter>> CZEKDocPCParameter::Rows()

@@ -8,6 +8,7 @@
 #include "docs/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "models/parameter_table_model.h"
+#include "models/trip_table_model.h"
 #include "ui/control_id.h"
 #include "views/save_prompt.h"
 
@@ -68,6 +69,11 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
     connect(&set(), &CZEKDoc::ViewUpdateNeeded, this, &CViewParameter::BuildRows);
+    connect(&set(), &CZEKDoc::ParametersArrived, this, &CViewParameter::FirstBuild);
+    connect(&set(), &CZEKDoc::CloseRequested, this, [this] {
+        if (QWidget* frame = parentWidget())
+            frame->close();
+    }, Qt::QueuedConnection);
     connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);
 }
 
@@ -81,14 +87,18 @@ QSize CViewParameter::sizeHint() const
     return {3 * kColumnWidth + 30, 290};
 }
 
-// The block is fetched once; only this first build marks the set unchanged.
+// A block at hand is shown at once; one from the relay when it arrives.
 void CViewParameter::OnInitialUpdate()
 {
-    vlk::dt_parameter* block = set().GetParameters();
-    if (!block)
-        return;
+    if (set().GetParameters())
+        FirstBuild();
+}
+
+// Only this first build marks the set unchanged.
+void CViewParameter::FirstBuild()
+{
     has_block_ = true;
-    set().SetTitle(set().title() + FamilySuffix(block->hardware_type));
+    set().SetTitle(set().title() + FamilySuffix(set().parameters().hardware_type));
     BuildRows();
     ShowBar();
     set().MarkChanged(false);
@@ -122,6 +132,53 @@ bool CViewParameter::CanClose()
     return false;
 }
 
-CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent) : CView(document, parent) {}
+CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
+    : CView(document, parent), list_(new QTableView(this)), table_(new CTripTableModel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QFrame(this);
+    vlk::SetControlId(bar, 1111);
+    bar->setFixedHeight(4);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, kBars[1].colour);
+    bar->setPalette(palette);
+    layout->addWidget(bar);
+    vlk::SetControlId(list_, kListId);
+    list_->setModel(table_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setSectionsClickable(false);
+    list_->setAccessibleName(document.title());
+    layout->addWidget(list_, 1);
+    connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);
+    connect(static_cast<CZEKDoc*>(&document), &CZEKDoc::ViewUpdateNeeded, this, &CViewAusloesewerte::BuildRows);
+}
+
+QSize CViewAusloesewerte::sizeHint() const
+{
+    return {330, 290};
+}
+
+void CViewAusloesewerte::OnInitialUpdate()
+{
+    static_cast<CZEKDocAusloesewerte&>(document()).Refresh();
+}
+
+void CViewAusloesewerte::BuildRows()
+{
+    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
+    if (!trip.has_values()) {
+        table_->Clear();
+        return;
+    }
+    table_->Show(trip.record(), trip.hardware_type(), trip.range_type());
+    list_->setColumnWidth(0, 200);
+    list_->setColumnWidth(1, 100);
+}
 
 }  // namespace zek

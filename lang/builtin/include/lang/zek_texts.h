@@ -62,6 +62,15 @@ inline constexpr std::uint32_t kFolderCreationFailed = 10003;
 inline constexpr std::uint32_t kSetNameTaken = 57371;
 inline constexpr std::uint32_t kFileNotSaved = 57372;
 
+// The status line while the relay works: connecting through a library
+// (its file name), reading and writing the parameters, reading the trip
+// values; and a write whose read-back differs from what was sent.
+inline constexpr std::uint32_t kStepConnecting = 57390;
+inline constexpr std::uint32_t kStepReading = 57391;
+inline constexpr std::uint32_t kStepWriting = 57392;
+inline constexpr std::uint32_t kStepReadingTripValues = 57393;
+inline constexpr std::uint32_t kReadBackDiffers = 57394;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

@@ -13,7 +13,6 @@
 
 #include "commands/command_target.h"
 
-class CDeviceClient;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -23,6 +22,7 @@ namespace zek {
 
 class CCommandCatalogue;
 class CDocManager;
+class CRelayLink;
 class CSetCommands;
 class CWorkspaceBar;
 class CZEKApp;
@@ -46,6 +46,7 @@ public:
     CWorkspaceBar& workspace_bar() const { return *workspace_; }
     QToolBar& toolbar() const { return *toolbar_; }
     CSetCommands& sets() const { return *sets_; }
+    CRelayLink& relay() const { return *relay_; }
     QAction* Action(CommandId id) const;
 
     // Runs the command as the user's choice would; false when it is
@@ -73,9 +74,13 @@ private:
     void UpdateWindowMenu();
     void UpdateRecentFiles();
     void ReleaseClients();
+    void OnConnectFinished(bool connected, std::int32_t hardware_type);
+    void ShowProgress(const QString& step);
 
     // Enable and check rules.
     bool IsIdle() const;
+    bool CanConnect() const;
+    bool CanDisconnect() const;
     bool IsRelayConnected() const;
     bool IsPalmConnected() const;
     bool PalmSetRule() const;
@@ -128,8 +133,8 @@ private:
     CSetCommands* sets_ = nullptr;
     QLabel* idle_ = nullptr;
     ConnectionState connection_state_ = ConnectionState::None;
-    // The relay connection while one is made (none yet at start).
-    std::unique_ptr<CDeviceClient> device_client_;
+    // The relay connection; its client exists while connected.
+    CRelayLink* relay_;
 };
 
 }  // namespace zek

@@ -13,8 +13,10 @@
 
 namespace zek {
 
+// The parameter directory; the home folder stands in for one that is not set.
+QString ParameterDirectory();
 // The parameter directory followed by "/" and name ("parameter" when name
-// is empty); the home folder stands in for a directory that is not set.
+// is empty).
 QString InParameterDirectory(const QString& name = {});
 
 // The file to open ("" when the user cancelled); the chooser starts at

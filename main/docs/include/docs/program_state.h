@@ -7,14 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "docs/doc_kind.h"
 #include "docs/open_sets.h"
 
-class CDeviceClient;
-
 namespace zek {
 
+class CRelayLink;
 class CZEKDocAusloesewerte;
 
 struct CProgramState {
@@ -34,8 +34,11 @@ struct CProgramState {
     int new_set_counter = 0;
     // Whether the I>> stage may be changed; revoked whenever the main frame is made.
     bool igr_permission = false;
-    // The relay connection, while there is one (owned by the main frame).
-    CDeviceClient* device_client = nullptr;
+    // The relay connection (owned by the main frame); its client exists while connected.
+    CRelayLink* relay = nullptr;
+    // Asks for the write password where one is set: false when the user
+    // cancels (set by the application).
+    std::function<bool()> confirm_write;
     COpenSets open_sets;
 
     bool IsOpen(DocKind kind) const { return is_open_[Index(kind)]; }

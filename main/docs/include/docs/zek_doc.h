@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <span>
 
 #include "docs/document.h"
@@ -52,6 +53,10 @@ public:
 
 signals:
     void ViewUpdateNeeded();
+    // The block came in later than GetParameters was asked (from the relay).
+    void ParametersArrived();
+    // The document wants its window closed (after a save that a close asked for).
+    void CloseRequested();
     void SetRenamed(DocKind kind, const QString& old_name, const QString& new_name);
     void Saved();
 
@@ -74,25 +79,65 @@ public:
     void UpdateParameterView() override { emit ViewUpdateNeeded(); }
 };
 
-// The relay's parameters.
+// The relay's parameters. The block is read from the relay when the view
+// first asks for it and arrives later; writing asks for the write password,
+// sends the block and reads it back; the set can be stored as a PC file and
+// a PC file fetched into it.
 class CZEKDocParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
-    explicit CZEKDocParameter(CProgramState& state)
-        : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
-    {
-    }
+    explicit CZEKDocParameter(CProgramState& state);
     void OnNewDocument() override;
+    vlk::dt_parameter* GetParameters() override;
+    // Starts the write; the close that asked for it follows a success.
+    bool SaveParameters() override;
     void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
+
+    // Asks for the password and starts the write; false when nothing was sent.
+    bool StartWrite();
+
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
+private:
+    static std::span<const CCommandRow<CZEKDocParameter>> Rows();
+    void OnParametersRead(int result, const vlk::dt_parameter& block);
+    void OnParametersWritten(int outcome);
+    void OnWrite() { StartWrite(); }
+    void OnStore();
+    void OnFetch();
+    bool CanWrite() const;
+    bool HasBlock() const { return has_block_; }
+
+    bool has_block_ = false;
+    bool read_started_ = false;
+    bool writing_ = false;
+    bool close_after_write_ = false;
 };
 
-// The relay's trip values; the program knows it while it is open.
+// The relay's trip values; the program knows it while it is open. Every
+// refresh reads the record from the relay anew.
 class CZEKDocAusloesewerte : public CZEKDoc {
     Q_OBJECT
 public:
     explicit CZEKDocAusloesewerte(CProgramState& state);
     ~CZEKDocAusloesewerte() override;
     void OnNewDocument() override;
+
+    void Refresh();
+    bool has_values() const { return has_values_; }
+    const std::array<std::uint8_t, 10>& record() const { return record_; }
+    std::int32_t hardware_type() const { return hardware_type_; }
+    // The range type the shown currents are scaled with.
+    std::int32_t range_type() const { return range_type_; }
+
+private:
+    void OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
+
+    bool has_values_ = false;
+    std::array<std::uint8_t, 10> record_{};
+    std::int32_t hardware_type_ = 0;
+    std::int32_t range_type_ = 7;
 };
 
 // A PC parameter set: a file, or a new set that has none yet.

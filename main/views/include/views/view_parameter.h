@@ -12,6 +12,7 @@ class QTableView;
 namespace zek {
 
 class CParameterTableModel;
+class CTripTableModel;
 class CZEKDoc;
 
 class CViewParameter : public CView {
@@ -29,6 +30,7 @@ public:
     static constexpr std::uint32_t kListId = 1042;
 
 private:
+    void FirstBuild();
     void BuildRows();
     void ShowBar();
     CZEKDoc& set() const;
@@ -39,11 +41,24 @@ private:
     bool has_block_ = false;
 };
 
-// The view of the relay's last trip record.
+// The view of the relay's last trip record, read anew from the relay at
+// each update.
 class CViewAusloesewerte : public CView {
     Q_OBJECT
 public:
     explicit CViewAusloesewerte(CDocument& document, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    QSize sizeHint() const override;
+    QTableView& list() const { return *list_; }
+
+    static constexpr std::uint32_t kListId = 1041;
+
+private:
+    void BuildRows();
+
+    QTableView* list_;
+    CTripTableModel* table_;
 };
 
 }  // namespace zek

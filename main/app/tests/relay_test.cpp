@@ -1,0 +1,257 @@
+// The main program with a relay: the whole chain for real (a private bus,
+// the frame hub and the serial line server by activation, relay-sim on a
+// pseudo-terminal, the client libraries loaded by name).
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItem>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/password_store.h"
+#include "app/workspace_bar.h"
+#include "commands/command_ids.h"
+#include "docs/zek_doc.h"
+#include "model/parameter_file.h"
+#include "relay/relay_link.h"
+#include "testsupport/chain_fixture.h"
+#include "ui/control_id.h"
+#include "views/child_frame.h"
+#include "views/view_parameter.h"
+#include "zek_fixture.h"
+
+namespace zek::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cmd;
+using Block = std::array<std::uint8_t, 16>;
+
+// A type-3 block of the relay: range 2 code, definite time, I> 1.2 ...
+constexpr const char* kRelayBlock = "1400062e1f0603040000000000000074";
+constexpr const char* kTripRecord = "e8030000d007f40118ee";
+
+std::string Hex(const Block& bytes)
+{
+    std::string out;
+    char two[3];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+class RelayTest : public ZekTest {
+protected:
+    void StartChain(const std::string& block = kRelayBlock, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {"--hardware", "3", "--block", block, "--trip", kTripRecord};
+        args.insert(args.end(), more.begin(), more.end());
+        chain_ = std::make_unique<chain::Chain>(chain::Relay{24, args});
+        ASSERT_TRUE(chain_->ConnectLine());
+        Start();
+    }
+
+    static void WaitIdle(CMainFrame& f)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.relay().busy(); }, 120000));
+    }
+
+    void Connect()
+    {
+        ASSERT_TRUE(frame().Execute(kConnect));
+        WaitIdle(frame());
+        ASSERT_EQ(frame().connection_state(), ConnectionState::Relay);
+    }
+
+    // A double-click on the relay's item, and the read that follows.
+    CZEKDoc& Open(const QString& text)
+    {
+        QStandardItem* item = frame().workspace_bar().FindItemByText(text);
+        EXPECT_NE(item, nullptr);
+        emit frame().workspace_bar().ItemActivated(item);
+        WaitIdle(frame());
+        return static_cast<CZEKDoc&>(qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow())->document());
+    }
+
+    std::string Rows()
+    {
+        auto* child = qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow());
+        const QAbstractItemModel& m = *child->view().findChild<QTableView*>()->model();
+        std::string text;
+        for (int row = 0; row < m.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < m.columnCount(); ++column)
+                cells << m.index(row, column).data().toString();
+            text += cells.join('\t').toStdString() + "\n";
+        }
+        return text;
+    }
+
+    std::string Zekctl(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), (testsupport::BuildBin() / "zekctl").string());
+        const auto result = testsupport::Run(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    std::unique_ptr<chain::Chain> chain_;
+};
+
+TEST_F(RelayTest, ConnectShowsTheRelayWhoseParametersAndTripValuesAreThoseZekctlReads)
+{
+    StartChain();
+    EXPECT_FALSE(Enabled(kDisconnect));
+    Connect();
+    EXPECT_FALSE(Enabled(kConnect));
+    EXPECT_FALSE(Enabled(kPalmConnect));
+    EXPECT_TRUE(Enabled(kDisconnect));
+    QStandardItem* root = frame().workspace_bar().FindItemByData(ItemData::RelayRoot);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(), "ZEK");
+    ASSERT_EQ(root->rowCount(), 2);
+    EXPECT_EQ(root->child(0)->text(), "Parameter");
+    EXPECT_EQ(root->child(1)->text(), "Ausloesewerte");
+
+    CZEKDoc& parameters = Open("Parameter");
+    EXPECT_EQ(parameters.title(), "Parameter  ZEK");
+    EXPECT_FALSE(parameters.IsChanged());
+    const std::string shown = Rows();
+    Open("Ausloesewerte");
+    const std::string trip = Rows();
+    EXPECT_EQ(Open("Parameter").title(), "Parameter  ZEK");  // brought forward, not read again
+
+    ASSERT_TRUE(frame().Execute(kDisconnect));
+    WaitIdle(frame());
+    EXPECT_EQ(frame().connection_state(), ConnectionState::None);
+    EXPECT_EQ(frame().workspace_bar().FindItemByData(ItemData::RelayRoot), nullptr);
+    EXPECT_TRUE(frame().mdi_area().subWindowList().isEmpty() ||
+                !app->state().open_sets.AnyOfKind(DocKind::RelayParameters));
+    EXPECT_EQ(shown, Zekctl({"read"}));
+    EXPECT_EQ(trip, Zekctl({"trip"}));
+}
+
+TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
+{
+    StartChain();
+    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));  // in the chain's settings
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    EXPECT_FALSE(Enabled(kRelaySave));
+    set.parameters().block[2] = 12;  // I> 1.5 x Is
+    set.MarkChanged(true);
+    ASSERT_TRUE(Enabled(kRelaySave));
+
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 2)->click(); });
+    ASSERT_TRUE(frame().Execute(kMenuRelaySave));
+    WaitIdle(frame());
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));  // nothing was written
+
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1079)->setText("geheim");
+        WaitForChecks(d);
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    EXPECT_FALSE(set.IsChanged());
+    EXPECT_FALSE(Enabled(kRelaySave));
+    vlk::dt_parameter expected = set.parameters();
+    expected.block[15] = vlk::ParameterChecksum(expected);
+    EXPECT_EQ(chain_->StoredBlock(), expected.block);
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+}
+
+TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    chain_->Control("status 5");
+    messages.Expect(1453);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_TRUE(Enabled(kRelaySave));
+}
+
+TEST_F(RelayTest, AWrongChecksumShowsTheDefaultsAsAChangeAndWritesNothing)
+{
+    std::string bad = kRelayBlock;
+    bad.replace(30, 2, "00");
+    StartChain(bad);
+    Connect();
+    messages.Expect(0);
+    CZEKDoc& set = Open("Parameter");
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().text, "Parameter lesen.  Prüfsumme Falsch");
+    vlk::dt_parameter defaults;
+    vlk::SetDefaultParameters(defaults, 3);
+    for (std::size_t i = 0; i <= 10; ++i)
+        EXPECT_EQ(set.parameters().block[i], defaults.block[i]) << i;
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_TRUE(Enabled(kRelaySave));
+    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));
+}
+
+TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    testsupport::ExpectedFileChoices choices;
+
+    const fs::path stored = env.root() / "relais.zek";
+    choices.Expect({QString::fromStdString(stored.string())});
+    ASSERT_TRUE(frame().Execute(kRelayToPc));
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(stored, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.block, set.parameters().block);
+    EXPECT_EQ(read.hardware_type, 3);
+
+    vlk::dt_parameter other;
+    vlk::SetDefaultParameters(other, 1);
+    other.range_type = 2;
+    const fs::path type1 = env.root() / "typ1.zek";
+    ASSERT_EQ(vlk::WriteParameterFile(type1, other), vlk::ParameterFileWrite::kOk);
+    choices.Expect({QString::fromStdString(type1.string())});
+    messages.Expect(57363);
+    ASSERT_TRUE(frame().Execute(kMenuPcToRelay));
+    EXPECT_FALSE(set.IsChanged());
+
+    read.block[2] = 12;
+    ASSERT_EQ(vlk::WriteParameterFile(stored, read), vlk::ParameterFileWrite::kOk);
+    choices.Expect({QString::fromStdString(stored.string())});
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_EQ(set.parameters().block[2], 12);
+    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));  // only a write sends it
+}
+
+// The window keeps answering while both libraries try a relay that says nothing.
+TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
+{
+    StartChain(kRelayBlock, {"--silent"});
+    bool answered = false;
+    QTimer::singleShot(200, [&] { answered = frame().relay().busy(); });
+    messages.Expect(1449);
+    ASSERT_TRUE(frame().Execute(kConnect));
+    EXPECT_FALSE(Enabled(kConnect));
+    WaitIdle(frame());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(frame().connection_state(), ConnectionState::None);
+    EXPECT_TRUE(Enabled(kConnect));
+}
+
+}  // namespace
+}  // namespace zek::test

@@ -1,0 +1,81 @@
+#pragma once
+// The main program's relay connection, off the GUI thread. Every device
+// operation (connect, read, write with its read-back, trip values, release)
+// runs on one worker thread of its own, which alone owns the device client;
+// one operation at a time. Progress, messages of the device client and
+// results come back to the GUI thread as queued calls, so the window keeps
+// answering while a silent relay costs its time-outs (about 18 s to give up
+// on connecting).
+//
+// Threads: the object lives on the GUI thread; its worker thread runs the
+// jobs in order. No lock is shared: the client is touched only by the
+// worker, the state below only by the GUI thread. The destructor lets the
+// running job end (device calls are bounded), releases the client on the
+// worker thread and joins it.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "device/device_client.h"
+#include "model/parameter_block.h"
+
+class QThread;
+
+namespace zek {
+
+enum class WriteOutcome { Written, Failed, ReadBackDiffers };
+
+class CRelayLink : public QObject {
+    Q_OBJECT
+public:
+    explicit CRelayLink(QObject* parent = nullptr);
+    ~CRelayLink() override;
+
+    bool busy() const { return pending_ > 0; }
+    bool connected() const { return connected_; }
+
+    // Callwire8 first, then Callwire32, each with the connection test.
+    void Connect();
+    // Drops the client (and its library).
+    void Disconnect();
+    void ReadParameters();
+    // Writes the block with a fresh checksum and reads it back.
+    void WriteParameters(const vlk::dt_parameter& block);
+    void ReadTripValues();
+
+signals:
+    void BusyChanged(bool busy);
+    // What the worker does, in words; "" when it is done.
+    void Progress(const QString& step);
+    // A message of the device client for the user.
+    void Message(const QString& text);
+    void ConnectFinished(bool connected, std::int32_t hardware_type);
+    void ParametersRead(ReadBlockResult result, const vlk::dt_parameter& block);
+    void ParametersWritten(WriteOutcome outcome);
+    void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
+
+private:
+    // The worker's side: what it owns.
+    struct CWorkerState {
+        std::unique_ptr<CDeviceClient> device;
+    };
+    using Job = std::function<void(CWorkerState& state)>;
+    void Run(const QString& step, Job job);
+    // Called on the worker thread: hands a result to the GUI thread.
+    void Deliver(std::function<void()> result);
+    void Finished();
+    CDeviceClient::MessageSink WorkerSink();
+
+    QThread* thread_;
+    QObject* worker_;  // lives on thread_
+    std::shared_ptr<CWorkerState> state_;
+    int pending_ = 0;
+    bool connected_ = false;
+};
+
+}  // namespace zek
