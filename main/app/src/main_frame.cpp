@@ -9,7 +9,6 @@
 #include <QStatusBar>
 #include <QStandardItemModel>
 #include <QToolBar>
-#include <QTreeView>
 
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
@@ -23,6 +22,7 @@
 #include "commands/command_ids.h"
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
+#include "ui/multi_tree.h"
 #include "docs/zek_doc.h"
 #include "ui/modal.h"
 #include "views/child_frame.h"

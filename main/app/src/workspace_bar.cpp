@@ -3,7 +3,8 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTreeView>
+
+#include "ui/multi_tree.h"
 
 #include "app/texts.h"
 #include "commands/command_ids.h"
@@ -46,13 +47,11 @@ ItemData DataOf(const QStandardItem& item)
 }
 
 CWorkspaceBar::CWorkspaceBar(QWidget* parent)
-    : QDockWidget("Workspace", parent), model_(new QStandardItemModel(this)), tree_(new QTreeView(this))
+    : QDockWidget("Workspace", parent), model_(new QStandardItemModel(this)), tree_(new vlk::CMultiTree("Workspace", this))
 {
     setObjectName(QString::number(cmd::kToggleWorkspace));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
-    tree_->setAccessibleName(windowTitle());
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setExpandsOnDoubleClick(true);
     auto* tabs = new QTabWidget(this);
     tabs->addTab(tree_, " ");
@@ -181,6 +180,15 @@ QStandardItem* CWorkspaceBar::FindPcFile(const QString& path) const
 QStandardItem* CWorkspaceBar::CaretItem() const
 {
     return model_->itemFromIndex(tree_->currentIndex());
+}
+
+std::vector<QStandardItem*> CWorkspaceBar::MarkedItems(ItemData data) const
+{
+    std::vector<QStandardItem*> items;
+    for (const QModelIndex& index : tree_->GetMarkedList())
+        if (QStandardItem* item = model_->itemFromIndex(index); item && DataOf(*item) == data)
+            items.push_back(item);
+    return items;
 }
 
 bool CWorkspaceBar::IsCaretOfKind(ItemData data) const

@@ -8,9 +8,14 @@
 #include <QDockWidget>
 #include <QStringList>
 
+#include <vector>
+
 class QStandardItem;
 class QStandardItemModel;
-class QTreeView;
+
+namespace vlk {
+class CMultiTree;
+}
 
 namespace zek {
 
@@ -43,12 +48,14 @@ public:
     QStandardItem* FindPcFile(const QString& path) const;
 
     QStandardItem* CaretItem() const;
+    // The marked items with the data, in the tree's visible order.
+    std::vector<QStandardItem*> MarkedItems(ItemData data) const;
     bool HasCaretItem() const { return CaretItem() != nullptr; }
     bool IsCaretOfKind(ItemData data) const;
     // Whether the caret item has the data and open_set_names holds its text.
     bool IsCaretSetOpen(ItemData data, const QStringList& open_set_names) const;
 
-    QTreeView& tree() const { return *tree_; }
+    vlk::CMultiTree& tree() const { return *tree_; }
     QStandardItemModel& model() const { return *model_; }
 
 signals:
@@ -61,7 +68,7 @@ private:
     QStandardItem* Find(Match match) const;
 
     QStandardItemModel* model_;
-    QTreeView* tree_;
+    vlk::CMultiTree* tree_;
 };
 
 // The data of a tree item.
