@@ -122,6 +122,9 @@ constexpr StringText kStrings[] = {
     {kStepWriting, "Parameter ins Gerät schreiben ..."},
     {kStepReadingTripValues, "Auslösewerte lesen ..."},
     {kReadBackDiffers, "Die Parameter im Gerät weichen nach dem Schreiben von den geschriebenen ab."},
+    {kUnsafeSetName, "Die Parameter %s können nicht unter ihrem Namen als Datei gespeichert werden."},
+    {kAskReplaceFile, "Die Datei %s gibt es schon. Möchten Sie sie ersetzen?"},
+    {kPalmFolderPrompt, "Bitte wählen Sie den Ordner des Palm (seinen Sync- oder Einhängeordner)."},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.
@@ -236,6 +239,7 @@ constexpr MenuText kMenus[] = {
     {kMenuFrame, 2859, "Parameter Schliessen"},
     {kMenuFrame, 2870, "Baum enfernen"},
     {kMenuFrame, kPopupPalm, "&Palm"},
+    {kMenuFrame, kCmdPalmFolder, "Palm-&Ordner..."},
     {kMenuFrame, kPopupView, "&View"},
     {kMenuFrame, kPopupToolbars, "&Toolbars"},
     {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},

@@ -129,6 +129,9 @@ constexpr StringText kStrings[] = {
     {kStepWriting, "Writing the parameters into the device ..."},
     {kStepReadingTripValues, "Reading the trip values ..."},
     {kReadBackDiffers, "After the write, the parameters in the device differ from those written."},
+    {kUnsafeSetName, "The parameters %s cannot be saved as a file under their name."},
+    {kAskReplaceFile, "The file %s exists already. Do you want to replace it?"},
+    {kPalmFolderPrompt, "Please choose the Palm's folder (its sync or mount folder)."},
 };
 
 constexpr DialogText kDialogs[] = {
@@ -228,6 +231,7 @@ constexpr MenuText kMenus[] = {
     {kMenuFrame, 2859, "Close Parameters"},
     {kMenuFrame, 2870, "Remove Tree"},
     {kMenuFrame, kPopupPalm, "&Palm"},
+    {kMenuFrame, kCmdPalmFolder, "Palm &Folder..."},
     {kMenuFrame, kPopupView, "&View"},
     {kMenuFrame, kPopupToolbars, "&Toolbars"},
     {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},

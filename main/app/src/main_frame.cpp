@@ -13,6 +13,7 @@
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
 #include "app/doc_manager.h"
+#include "app/palm_commands.h"
 #include "app/password_dialogs.h"
 #include "app/recent_files.h"
 #include "app/set_commands.h"
@@ -80,6 +81,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kMenuPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
         {kMenuPcToPalm, &Frame::OnPcToPalm, &Frame::IsPalmConnected},
         {kMenuPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
+        {kPalmFolder, &Frame::OnPalmFolder},
         {kRemovePcBranch, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
         {kMenuRemoveTree, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
         {kToggleWorkspace, &Frame::OnToggleWorkspace, nullptr, &Frame::WorkspaceShown},
@@ -145,6 +147,8 @@ bool CMainFrame::LoadFrame()
 
     documents_.AttachArea(*mdi_);
     sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
+    palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, this);
+    connect(sets_, &CSetCommands::PalmSetActivated, palm_, &CPalmCommands::Open);
     connect(sets_, &CSetCommands::RecentFilesChanged, this, &CMainFrame::UpdateRecentFiles);
     connect(workspace_->tree().selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CMainFrame::UpdateCommands);
@@ -314,6 +318,7 @@ QMenu* CMainFrame::createPopupMenu()
 void CMainFrame::ReleaseClients()
 {
     relay_->Disconnect();
+    palm_->Release();
     connection_state_ = ConnectionState::None;
 }
 
@@ -490,12 +495,42 @@ void CMainFrame::OnRemovePcBranch()
     sets_->RemovePcBranch();
 }
 
-void CMainFrame::OnPalmConnect() {}
-void CMainFrame::OnPalmDisconnect() {}
-void CMainFrame::OnPalmDelete() {}
-void CMainFrame::OnPalmRename() {}
-void CMainFrame::OnPalmToPc() {}
-void CMainFrame::OnPcToPalm() {}
+void CMainFrame::OnPalmConnect()
+{
+    if (palm_->Connect())
+        SetConnectionState(ConnectionState::Palm);
+}
+
+void CMainFrame::OnPalmDisconnect()
+{
+    if (palm_->Disconnect())
+        SetConnectionState(ConnectionState::None);
+}
+
+void CMainFrame::OnPalmDelete()
+{
+    palm_->DeleteMarked();
+}
+
+void CMainFrame::OnPalmRename()
+{
+    palm_->RenameCaret();
+}
+
+void CMainFrame::OnPalmToPc()
+{
+    palm_->CopyMarkedToPc();
+}
+
+void CMainFrame::OnPcToPalm()
+{
+    palm_->CopyPcFilesToPalm();
+}
+
+void CMainFrame::OnPalmFolder()
+{
+    palm_->ChooseFolder();
+}
 void CMainFrame::OnClosePalmSets()
 {
     sets_->CloseOpenSetsOfKind(DocKind::PalmSet);

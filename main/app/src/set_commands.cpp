@@ -98,7 +98,7 @@ bool CSetCommands::Activate(DocKind kind, const QString& name)
     return true;
 }
 
-CZEKDoc* CSetCommands::OpenDocument(DocKind kind, const QString& name)
+CZEKDoc* CSetCommands::OpenSet(DocKind kind, const QString& name)
 {
     auto* document = qobject_cast<CZEKDoc*>(documents_.OpenNew(kind));
     if (!document)
@@ -129,7 +129,7 @@ void CSetCommands::OpenPcSet(const QString& name)
         state_.current_hardware_type = hardware_type;
     }
     state_.current_pc_path = name;
-    OpenDocument(DocKind::PcSet, name);
+    OpenSet(DocKind::PcSet, name);
 }
 
 void CSetCommands::Open(QStandardItem* item)
@@ -140,11 +140,14 @@ void CSetCommands::Open(QStandardItem* item)
         const DocKind kind =
             DataOf(*item) == ItemData::RelayParameters ? DocKind::RelayParameters : DocKind::TripValues;
         if (!state_.IsOpen(kind) || !Activate(kind, item->text()))
-            OpenDocument(kind, item->text());
+            OpenSet(kind, item->text());
         break;
     }
     case ItemData::PcSet:
         OpenPcSet(item->text());
+        break;
+    case ItemData::PalmSet:
+        emit PalmSetActivated(item);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "docs/zek_doc.h"
 
 #include "commands/command_ids.h"
+#include "device/palm_client.h"
 #include "docs/parameter_files.h"
 #include "relay/relay_link.h"
 #include "lang/zek_texts.h"
@@ -14,6 +15,7 @@ constexpr std::uint32_t kTripValuesTitle = 1476;
 constexpr std::uint32_t kNewSetTitle = 1479;
 constexpr std::uint32_t kWriteFailed = 1453;
 constexpr std::uint32_t kHardwareTypesDiffer = 57363;
+constexpr std::uint32_t kPalmSaveFailed = 57366;
 
 QString Text(std::uint32_t id)
 {
@@ -314,6 +316,41 @@ void CZEKDocPalmParameter::OnNewDocument()
 {
     SetTitle(state_.current_palm_set_name.isEmpty() ? Text(kNewSetTitle) : state_.current_palm_set_name);
     SetSetName(state_.current_palm_set_name);
+}
+
+std::span<const CCommandRow<CZEKDocPalmParameter>> CZEKDocPalmParameter::Rows()
+{
+    static const CCommandRow<CZEKDocPalmParameter> rows[] = {
+        {cmd::kPalmSave, &CZEKDocPalmParameter::OnSave, &CZEKDocPalmParameter::IsChanged},
+        {cmd::kMenuPalmSave, &CZEKDocPalmParameter::OnSave, &CZEKDocPalmParameter::IsChanged},
+    };
+    return rows;
+}
+
+bool CZEKDocPalmParameter::RunCommand(CommandId id)
+{
+    return CCommandRows<CZEKDocPalmParameter>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CZEKDocPalmParameter::CommandState(CommandId id) const
+{
+    return CCommandRows<CZEKDocPalmParameter>(Rows()).State(*this, id);
+}
+
+vlk::dt_parameter* CZEKDocPalmParameter::GetParameters()
+{
+    if (!state_.palm || !state_.palm->ReadSet(set_name().toStdString(), parameters_))
+        return nullptr;
+    parameters_.range_type = state_.range_type;
+    return &parameters_;
+}
+
+bool CZEKDocPalmParameter::SaveParameters()
+{
+    if (state_.palm && state_.palm->SaveSet(set_name().toStdString(), parameters_))
+        return true;
+    vlk::ShowMessage(nullptr, {kPalmSaveFailed, Text(kPalmSaveFailed), {}});
+    return false;
 }
 
 }  // namespace zek

@@ -71,6 +71,14 @@ inline constexpr std::uint32_t kStepWriting = 57392;
 inline constexpr std::uint32_t kStepReadingTripValues = 57393;
 inline constexpr std::uint32_t kReadBackDiffers = 57394;
 
+// The handheld: a set whose name cannot be a file name in a folder (its
+// name), a file that exists already (its path), and the command that
+// chooses the handheld's folder with its prompt.
+inline constexpr std::uint32_t kUnsafeSetName = 57395;
+inline constexpr std::uint32_t kAskReplaceFile = 57396;
+inline constexpr std::uint32_t kPalmFolderPrompt = 57397;
+inline constexpr std::uint32_t kCmdPalmFolder = 2872;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

@@ -22,6 +22,7 @@ namespace zek {
 
 class CCommandCatalogue;
 class CDocManager;
+class CPalmCommands;
 class CRelayLink;
 class CSetCommands;
 class CWorkspaceBar;
@@ -113,6 +114,7 @@ private:
     void OnPcToPalm();
     void OnClosePalmSets();
     void OnPrintMarked();
+    void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();
     void OnToggleStatusBar();
@@ -131,6 +133,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* window_menu_ = nullptr;
     CSetCommands* sets_ = nullptr;
+    CPalmCommands* palm_ = nullptr;
     QLabel* idle_ = nullptr;
     ConnectionState connection_state_ = ConnectionState::None;
     // The relay connection; its client exists while connected.

@@ -33,16 +33,18 @@ public:
     // Asks for every changed set of the kind whether to save it; a set that
     // is to be saved but cannot be, or whose answer is Cancel, stays open.
     void CloseOpenSetsOfKind(DocKind kind);
-    // A double-click on a tree item.
+    // A double-click on a tree item (handheld sets: PalmSetActivated).
     void Open(QStandardItem* item);
+    // A document of the kind for the set of that name, listed as open.
+    CZEKDoc* OpenSet(DocKind kind, const QString& name);
 
     const CRecentFiles& recent_files() const { return recent_; }
 
 signals:
     void RecentFilesChanged();
+    void PalmSetActivated(QStandardItem* item);
 
 private:
-    CZEKDoc* OpenDocument(DocKind kind, const QString& name);
     bool Activate(DocKind kind, const QString& name);
     void OpenPcSet(const QString& name);
 

@@ -64,6 +64,7 @@ inline constexpr CommandId kMenuPalmRename = 2864;
 inline constexpr CommandId kMenuPalmToPc = 2865;
 inline constexpr CommandId kMenuPcToPalm = 2866;
 inline constexpr CommandId kMenuPalmClose = 2867;
+inline constexpr CommandId kPalmFolder = 2872;  // chooses the handheld's folder
 
 // Permission, printing
 inline constexpr CommandId kIGrPermission = 2836;

@@ -12,6 +12,8 @@
 #include "docs/doc_kind.h"
 #include "docs/open_sets.h"
 
+class CPalmClient;
+
 namespace zek {
 
 class CRelayLink;
@@ -36,6 +38,8 @@ struct CProgramState {
     bool igr_permission = false;
     // The relay connection (owned by the main frame); its client exists while connected.
     CRelayLink* relay = nullptr;
+    // The handheld's client: made at the first handheld connect, kept to the end.
+    CPalmClient* palm = nullptr;
     // Asks for the write password where one is set: false when the user
     // cancels (set by the application).
     std::function<bool()> confirm_write;

@@ -163,7 +163,7 @@ private:
     void OnSave() { Save(); }
 };
 
-// A set stored on the handheld.
+// A set stored on the handheld: read when first shown, saved in its place.
 class CZEKDocPalmParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
@@ -172,7 +172,16 @@ public:
     {
     }
     void OnNewDocument() override;
+    vlk::dt_parameter* GetParameters() override;
+    bool SaveParameters() override;
     void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
+
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
+private:
+    static std::span<const CCommandRow<CZEKDocPalmParameter>> Rows();
+    void OnSave() { Save(); }
 };
 
 }  // namespace zek

@@ -1,0 +1,264 @@
+#include "app/palm_commands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardItem>
+
+#include "app/doc_manager.h"
+#include "app/set_commands.h"
+#include "app/texts.h"
+#include "app/workspace_bar.h"
+#include "device/palm_client.h"
+#include "docs/parameter_files.h"
+#include "docs/zek_doc.h"
+#include "palmcallwire/handheld_folder.h"
+#include "palmcallwire/set_names.h"
+#include "ui/folder_browser.h"
+#include "ui/message_box.h"
+#include "views/new_name_dialog.h"
+
+namespace zek {
+namespace {
+
+enum : std::uint32_t {
+    kNoLongerConnected = 57347,
+    kRenameFailed = 57351,
+    kFileUnreadable = 57352,
+    kNameExists = 57353,
+    kPalmWriteFailed = 57354,
+    kTargetFolderTitle = 57355,
+    kTargetFolderText = 57356,
+    kAskClosePalmSets = 57357,
+    kAskDeleteMarked = 57358,
+    kAskDeleteChanged = 57359,
+    kAskDeleteOpen = 57360,
+    kNoHandheld = 57367,
+    kFailedToSetRegistry = 1452,
+};
+
+void Tell(std::uint32_t id, const QString& text = {})
+{
+    vlk::ShowMessage(nullptr, {id, text.isEmpty() ? Text(id) : text, {}});
+}
+
+bool Ask(std::uint32_t id, const QString& name = {})
+{
+    const QString text =
+        name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
+    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) ==
+           vlk::MessageAnswer::Yes;
+}
+
+QString Formatted(std::uint32_t id, const QString& argument)
+{
+    return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
+}
+
+// The wait cursor while the handheld works.
+class CWaitCursor {
+public:
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+}  // namespace
+
+CPalmCommands::CPalmCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace,
+                             CSetCommands& sets, QWidget* window)
+    : QObject(window), state_(state), documents_(documents), workspace_(workspace), sets_(sets), window_(window)
+{
+}
+
+CPalmCommands::~CPalmCommands()
+{
+    state_.palm = nullptr;
+}
+
+CPalmClient& CPalmCommands::Client()
+{
+    if (!client_) {
+        client_ = std::make_unique<CPalmClient>([](std::uint32_t id, const std::string& text) {
+            vlk::ShowMessage(nullptr, {id, QString::fromStdString(text), {}});
+        });
+        state_.palm = client_.get();
+    }
+    return *client_;
+}
+
+bool CPalmCommands::StillConnected()
+{
+    if (Client().IsConnected())
+        return true;
+    Tell(kNoLongerConnected);
+    return false;
+}
+
+void CPalmCommands::RefreshBranch()
+{
+    QStringList names;
+    if (const auto count = Client().GetSetCount())
+        for (std::uint16_t i = 1; i <= *count; ++i)
+            names << QString::fromStdString(Client().GetSetName(i).value_or(std::string()));
+    workspace_.RemoveBranch(ItemData::PalmRoot, ItemData::PalmSet);
+    workspace_.AddPalmBranch(names);
+}
+
+bool CPalmCommands::Connect()
+{
+    CWaitCursor wait;
+    if (!Client().IsConnected()) {
+        Tell(kNoHandheld);
+        return false;
+    }
+    RefreshBranch();
+    return true;
+}
+
+bool CPalmCommands::Disconnect()
+{
+    if (state_.open_sets.AnyOfKind(DocKind::PalmSet)) {
+        if (!Ask(kAskClosePalmSets))
+            return false;
+        sets_.CloseOpenSetsOfKind(DocKind::PalmSet);
+        if (state_.open_sets.AnyOfKind(DocKind::PalmSet))
+            return false;
+    }
+    workspace_.RemoveBranch(ItemData::PalmRoot, ItemData::PalmSet);
+    return true;
+}
+
+void CPalmCommands::Open(QStandardItem* item)
+{
+    const QString name = item->text();
+    if (const CZEKDoc* open = state_.open_sets.Find(DocKind::PalmSet, name)) {
+        documents_.Activate(*open);
+        return;
+    }
+    if (!StillConnected())
+        return;
+    state_.current_palm_set_name = name;
+    sets_.OpenSet(DocKind::PalmSet, name);
+}
+
+void CPalmCommands::DeleteMarked()
+{
+    if (!Ask(kAskDeleteMarked) || !StillConnected())
+        return;
+    CWaitCursor wait;
+    for (QStandardItem* item : workspace_.MarkedItems(ItemData::PalmSet)) {
+        const QString name = item->text();
+        if (CZEKDoc* open = state_.open_sets.Find(DocKind::PalmSet, name)) {
+            const bool changed = state_.open_sets.IsChanged(DocKind::PalmSet, name);
+            if (!Ask(changed ? kAskDeleteChanged : kAskDeleteOpen, name))
+                continue;
+            open->MarkChanged(false);
+            documents_.Close(*open);
+        }
+        if (!Client().DeleteSet(name.toStdString()))
+            break;
+    }
+    RefreshBranch();
+}
+
+void CPalmCommands::RenameCaret()
+{
+    if (!StillConnected() || !workspace_.IsCaretOfKind(ItemData::PalmSet))
+        return;
+    CWaitCursor wait;
+    QStandardItem* item = workspace_.CaretItem();
+    const QString old_name = item->text();
+    const std::optional<QString> name = AskNewName(window_, old_name, [this](const QString& typed) {
+        const auto adapted = Client().AdaptName(typed.toStdString());
+        return adapted ? std::optional<QString>(QString::fromStdString(*adapted)) : std::nullopt;
+    });
+    if (!name || *name == old_name)
+        return;
+    if (Client().RenameSet(old_name.toStdString(), name->toStdString()))
+        item->setText(*name);
+    else
+        Tell(kRenameFailed);
+}
+
+void CPalmCommands::CopyPcFilesToPalm()
+{
+    if (!StillConnected())
+        return;
+    const QStringList paths = ChooseParameterFilesToOpen();
+    CWaitCursor wait;
+    for (const QString& path : paths) {
+        const auto name = Client().AdaptName(QFileInfo(path).fileName().toStdString());
+        if (!name)
+            break;
+        vlk::dt_parameter block;
+        if (!ReadParameterFileFor(path, block)) {
+            Tell(kFileUnreadable);
+            break;
+        }
+        vlk::dt_parameter existing;
+        if (Client().ReadSet(*name, existing)) {
+            Tell(kNameExists);
+            continue;
+        }
+        if (!Client().WriteSet(*name, block)) {
+            Tell(kPalmWriteFailed);
+            break;
+        }
+    }
+    RefreshBranch();
+}
+
+// Each set becomes a file named like it inside the chosen folder; a name
+// that would lead outside is skipped with a message, and an existing file
+// is replaced only when the user says so.
+void CPalmCommands::CopyMarkedToPc()
+{
+    if (!StillConnected())
+        return;
+    const std::vector<QStandardItem*> marked = workspace_.MarkedItems(ItemData::PalmSet);
+    if (marked.empty())
+        return;
+    vlk::CFolderBrowser browser(vlk::ZekResources(), Text(kTargetFolderTitle), Text(kTargetFolderText),
+                                ParameterDirectory(), window_);
+    if (browser.Run() != 1)
+        return;
+    const QDir folder(browser.ChosenPath());
+    CWaitCursor wait;
+    for (const QStandardItem* item : marked) {
+        const QString name = item->text();
+        vlk::dt_parameter block;
+        if (!Client().ReadSet(name.toStdString(), block))
+            return;
+        const auto file_name = palm::PcFileName(name.toStdString());
+        if (!file_name) {
+            Tell(vlk::zek_text::kUnsafeSetName, Formatted(vlk::zek_text::kUnsafeSetName, name));
+            continue;
+        }
+        const QString path = folder.filePath(QString::fromStdString(*file_name));
+        if (QFileInfo::exists(path) && !Ask(vlk::zek_text::kAskReplaceFile, path))
+            continue;
+        block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+        if (!WriteParameterFileFor(path, block))
+            return;
+    }
+}
+
+void CPalmCommands::ChooseFolder()
+{
+    const auto current = palm::HandheldFolder();
+    const QString caption = MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder).remove('&');
+    vlk::CFolderBrowser browser(vlk::ZekResources(), caption, Text(vlk::zek_text::kPalmFolderPrompt),
+                                current ? QString::fromStdString(current->string()) : QDir::homePath(), window_);
+    if (browser.Run() == 1 && palm::SetHandheldFolder(browser.ChosenPath().toStdString()) != vlk::RegStatus::Ok)
+        Tell(kFailedToSetRegistry);
+}
+
+void CPalmCommands::Release()
+{
+    if (client_)
+        client_->ReleaseClient();
+}
+
+}  // namespace zek
