@@ -1,9 +1,15 @@
 // framehub: the frame hub program.
+//
+//   framehub /REGSERVER     writes the D-Bus activation files and ends
+//   framehub /UNREGSERVER   removes them and ends
+//   framehub [-Embedding]   runs (-Embedding: started by D-Bus activation,
+//                           without a window until the user opens it)
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "hub_program.h"
 #include "platform/dbus_activation.h"
+#include "ui/display_fallback.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +22,14 @@ int main(int argc, char** argv)
         break;
     }
 
-    QCoreApplication app(argc, argv);
+    vlk::ChooseOffscreenWithoutDisplay();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     framehub::CHubProgram program(vlk::StartedByActivation(argc, argv));
-    return program.Run();
+    QObject::connect(&program, &framehub::CHubProgram::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    if (const auto status = program.Start())
+        return *status;
+    const int status = QApplication::exec();
+    program.Stop();
+    return status;
 }

@@ -153,5 +153,28 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     vlk::NamedEvent::Unlink(event);
 }
 
+// A session without a display: an activated hub must still start, or every
+// client waiting for it would fail.
+class HubWithoutDisplayTest : public ::testing::Test {
+protected:
+    testsupport::TestEnvironment env_;
+    testsupport::ScopedEnv display_{"DISPLAY", ""};
+    testsupport::ScopedEnv wayland_{"WAYLAND_DISPLAY", ""};
+    testsupport::ScopedEnv platform_{"QT_QPA_PLATFORM", ""};
+    testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
+};
+
+TEST_F(HubWithoutDisplayTest, AnActivatedHubStartsServesAndEnds)
+{
+    const auto reg = testsupport::Run({(testsupport::BuildBin() / "framehub").string(), "/REGSERVER"});
+    ASSERT_EQ(reg.status, 0) << reg.err;
+    auto connection = sdbus::createSessionBusConnection();
+    HubProxy hub(*connection);
+    ASSERT_TRUE(hub.CDNewClient(1, "client"));
+    EXPECT_EQ(ConfigProxy(*connection).GetDefaultMapping(), 0);
+    ASSERT_TRUE(hub.CDRemClient(1));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !bus_.NameHasOwner(kHubName); }));
+}
+
 }  // namespace
 }  // namespace framehub_test

@@ -1,8 +1,10 @@
 #include "ui/message_seam.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace vlk {
 
@@ -60,6 +62,19 @@ void ShowMessage(QWidget* parent, const CMessageRequest& request, MessageAnswere
     }
     if (answered)
         answered(DefaultAnswer(request));
+}
+
+QMessageBox::StandardButton ShowMessageAndWait(QWidget* parent, const CMessageRequest& request)
+{
+    QEventLoop loop;
+    std::optional<QMessageBox::StandardButton> answer;
+    ShowMessage(parent, request, [&](QMessageBox::StandardButton button) {
+        answer = button;
+        loop.quit();
+    });
+    if (!answer)
+        loop.exec();
+    return answer.value_or(QMessageBox::NoButton);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)

@@ -30,8 +30,13 @@ using MessageAnswered = std::function<void(QMessageBox::StandardButton)>;
 using MessageHandler = std::function<void(const CMessageRequest&, const MessageAnswered&)>;
 
 // Shows the message, modal to parent (or to the application without one),
-// and returns at once; answered, if given, gets the button pressed.
+// and returns at once; answered, if given, gets the button pressed (at
+// once when a test's handler or the offscreen rule answers).
 void ShowMessage(QWidget* parent, const CMessageRequest& request, MessageAnswered answered = {});
+
+// For a message before the program's event loop runs (a start-up that
+// fails): shows it and waits for the answer in an event loop of its own.
+QMessageBox::StandardButton ShowMessageAndWait(QWidget* parent, const CMessageRequest& request);
 
 // Replaces how messages are shown; an empty handler brings the boxes back.
 // Returns the handler that was in place.
