@@ -17,10 +17,10 @@
 
 #include "framehub/framehub_texts.h"
 #include "framehub/hub_core.h"
-#include "hub_about_dialog.h"
 #include "hub_icons.h"
 #include "hub_texts.h"
 #include "info_mapping_dialog.h"
+#include "ui/about_box.h"
 #include "ui/control_id.h"
 #include "ui/message_seam.h"
 #include "ui/server_tray.h"
@@ -37,6 +37,9 @@ constexpr std::uint32_t kExit = 2;
 constexpr std::uint32_t kTrayShow = 32771;
 constexpr std::uint32_t kTrayExit = 32772;
 constexpr int kEndedByLastRegistration = 1;
+constexpr std::uint32_t kAboutProgramText = 1010;
+constexpr std::uint32_t kAboutModules = 1006;
+constexpr std::uint32_t kAboutOk = 1;
 
 // Where the help may be: beside the program, or in the installed tree.
 constexpr const char* kHelpFiles[] = {"help/framehub/index.html", "../share/vlk/help/framehub/index.html"};
@@ -177,7 +180,14 @@ void CHubWindow::OpenInfo()
 
 void CHubWindow::OpenAbout()
 {
-    auto* about = new CHubAboutDialog(this);
+    const QString no_version = HubString(text::kVersionNotAvailable);
+    const QString program = FillText(HubString(text::kAboutProgram), {HubString(text::kFrameHub),
+                                                                      vlk::ProgramVersion(no_version),
+                                                                      vlk::ProgramCopyright()});
+    const vlk::CAboutTexts texts{HubDialogText(text::kDialogAbout, 0), program, kAboutProgramText,
+                                 HubString(text::kUsedModules), kAboutModules, no_version,
+                                 HubDialogText(text::kDialogAbout, kAboutOk)};
+    auto* about = new vlk::CAboutBox(texts, HubIcon(), this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->setWindowModality(Qt::WindowModal);
     about->show();

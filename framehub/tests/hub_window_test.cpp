@@ -24,7 +24,6 @@
 
 #include "dbus/clients.h"
 #include "framehub/hub_core.h"
-#include "hub_about_dialog.h"
 #include "hub_program.h"
 #include "hub_window.h"
 #include "info_mapping_dialog.h"
@@ -32,6 +31,7 @@
 #include "platform/registry.h"
 #include "scripted_line_server.h"
 #include "testsupport/testsupport.h"
+#include "ui/about_box.h"
 #include "ui/control_id.h"
 #include "ui/raise_object.h"
 #include "ui/server_tray.h"
@@ -411,7 +411,7 @@ TEST_F(HubWindowTest, AboutListsTheProgramAndTheLoadedModules)
     EXPECT_EQ(commands[0]->text(), "&Help for Framehub..");
     EXPECT_EQ(commands[1]->text(), "&About Framehub...");
     commands[1]->trigger();
-    auto* about = Window().findChild<framehub::CHubAboutDialog*>();
+    auto* about = Window().findChild<vlk::CAboutBox*>();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About Frame Hub");
     EXPECT_TRUE(vlk::FindControl<QLabel>(*about, 1010)->text().startsWith("Frame Hub\nVersion 1.0.0.0\nCopyright"));
