@@ -35,9 +35,9 @@ constexpr std::uint32_t kDone = 1005;
 
 constexpr char kPlacementKey[] = "Software\\VLK\\VLK_FRAMEHUB\\DlgClientInfo";
 constexpr char kPlacementValue[] = "WindowPlacement";
-constexpr int kTreeWidth = 300;
-constexpr QSize kDefaultSize{680, 440};
-constexpr QSize kServerGrid{112, 76};
+constexpr int kTreeWidth = 270;
+constexpr QSize kDefaultSize{780, 460};
+constexpr QSize kServerGrid{108, 72};
 
 QString Text(std::uint32_t control)
 {
@@ -297,7 +297,7 @@ void CInfoMappingDialog::FillServers()
         auto* row = new QListWidgetItem(ServerImage(icon), ServerName(index), servers_);
         row->setData(kImageRole, icon);
         row->setData(kAcceptsDropRole, registered);
-        row->setFlags(Qt::ItemIsEnabled);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
 }
 

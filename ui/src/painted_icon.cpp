@@ -15,7 +15,7 @@ QPixmap Tile(const QColor& colour, const QString& letters, int size, bool availa
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = available ? colour : QColor(170, 170, 170);
+    const QColor fill = available ? colour : QColor(205, 205, 205);
     const qreal margin = size / 16.0;
     const QRectF tile(margin, margin, size - 2 * margin, size - 2 * margin);
     painter.setPen(QPen(fill.darker(150), qMax(1.0, size / 24.0)));
@@ -25,10 +25,10 @@ QPixmap Tile(const QColor& colour, const QString& letters, int size, bool availa
     font.setBold(true);
     font.setPixelSize(qMax(6, static_cast<int>(size * (letters.size() > 2 ? 0.32 : 0.42))));
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(available ? QColor(Qt::white) : QColor(120, 120, 120));
     painter.drawText(tile, Qt::AlignCenter, letters);
     if (!available) {
-        painter.setPen(QPen(QColor(200, 30, 30), qMax(1.5, size / 12.0)));
+        painter.setPen(QPen(QColor(200, 30, 30, 170), qMax(1.0, size / 20.0)));
         painter.drawLine(tile.topLeft(), tile.bottomRight());
     }
     return pixmap;
