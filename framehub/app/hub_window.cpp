@@ -22,6 +22,7 @@
 #include "info_mapping_dialog.h"
 #include "ui/about_box.h"
 #include "ui/control_id.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_seam.h"
 #include "ui/server_tray.h"
 
@@ -51,10 +52,7 @@ QString Text(std::uint32_t control)
 
 QPushButton* Button(std::uint32_t id, QStyle::StandardPixmap image, const QStyle& style)
 {
-    auto* button = new QPushButton(style.standardIcon(image), Text(id));
-    vlk::SetControlId(*button, id);
-    button->setAutoDefault(false);  // Enter does nothing
-    return button;
+    return vlk::DialogButton(Text(id), id, image, style);
 }
 
 }  // namespace
@@ -125,8 +123,7 @@ void CHubWindow::Refresh()
 
 void CHubWindow::HideIntoTray()
 {
-    if (isVisible() && !isMinimized())
-        vlk::HideOrMinimise(this);
+    vlk::HideOrMinimise(this);
 }
 
 void CHubWindow::ShowInFront()

@@ -3,7 +3,6 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -20,6 +19,7 @@
 #include "hub_texts.h"
 #include "platform/registry.h"
 #include "ui/control_id.h"
+#include "ui/dialog_parts.h"
 #include "ui/window_placement.h"
 
 namespace framehub {
@@ -84,15 +84,6 @@ QTreeWidgetItem* DetailItem(QTreeWidgetItem* parent, const QString& text, int im
     SetImage(item, image);
     return item;
 }
-
-// Shows the wait cursor while it lives.
-class CWaitCursor {
-public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -245,9 +236,7 @@ CInfoMappingDialog::CInfoMappingDialog(CHubCore& core, QWidget* parent) : QDialo
     (new QVBoxLayout(server))->addWidget(servers_);
     connect(servers_, &CServerDropList::Dropped, this, &CInfoMappingDialog::Remap);
 
-    auto* done = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), Text(kDone));
-    vlk::SetControlId(*done, kDone);
-    done->setAutoDefault(false);
+    QPushButton* done = vlk::DialogButton(Text(kDone), kDone, QStyle::SP_DialogApplyButton, *style());
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* panes = new QHBoxLayout;
@@ -374,7 +363,7 @@ void CInfoMappingDialog::Remap(int row, const QString& what)
     const std::int32_t id = what.toInt(&ok);
     if (!ok || !core_.ChangeableMapping())
         return;
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     if (!core_.RemapClient(id, row))
         return;
     if (QTreeWidgetItem* item = ClientItem(id))

@@ -5,11 +5,9 @@
 //   framehub [-Embedding]   runs (-Embedding: started by D-Bus activation,
 //                           without a window until the user opens it)
 
-#include <QApplication>
-
 #include "hub_program.h"
 #include "platform/dbus_activation.h"
-#include "ui/display_fallback.h"
+#include "ui/server_main.h"
 
 int main(int argc, char** argv)
 {
@@ -21,15 +19,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-
-    vlk::ChooseOffscreenWithoutDisplay();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    framehub::CHubProgram program(vlk::StartedByActivation(argc, argv));
-    QObject::connect(&program, &framehub::CHubProgram::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
-    if (const auto status = program.Start())
-        return *status;
-    const int status = QApplication::exec();
-    program.Stop();
-    return status;
+    return vlk::RunServerProgram<framehub::CHubProgram>(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "scripted_line_server.h"
 #include "testsupport/testsupport.h"
+#include "uitest/ui_testing.h"
 
 namespace framehub_test {
 namespace {
@@ -158,9 +159,7 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
 class HubWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    testsupport::ScopedEnv display_{"DISPLAY", ""};
-    testsupport::ScopedEnv wayland_{"WAYLAND_DISPLAY", ""};
-    testsupport::ScopedEnv platform_{"QT_QPA_PLATFORM", ""};
+    uitest::CWithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

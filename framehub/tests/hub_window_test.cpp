@@ -20,8 +20,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-#include <future>
-
 #include "dbus/clients.h"
 #include "framehub/hub_core.h"
 #include "hub_program.h"
@@ -88,14 +86,11 @@ protected:
     QString Count(std::uint32_t id) const { return vlk::FindControl<QLabel>(Window(), id)->text(); }
     void Click(const QWidget& window, std::uint32_t id) const { vlk::FindControl<QPushButton>(window, id)->click(); }
 
-    // A bus call runs on a thread of its own while the hub's event loop,
-    // which serves the hub's connection, runs here.
+    // The hub's event loop, which serves its connection, runs meanwhile.
     template <typename Call>
     auto OverBus(Call&& call)
     {
-        auto result = std::async(std::launch::async, std::forward<Call>(call));
-        EXPECT_TRUE(uitest::WaitForEvents([&] { return result.wait_for(0s) == std::future_status::ready; }));
-        return result.get();
+        return uitest::RunWhileServing(std::forward<Call>(call));
     }
 
     bool AddClient(std::int32_t id, const std::string& name)

@@ -6,11 +6,9 @@
 //   uartgate [-Embedding]   runs (-Embedding: started by D-Bus activation,
 //                           without a window until the user opens it)
 
-#include <QApplication>
-
 #include "platform/dbus_activation.h"
 #include "serial_program.h"
-#include "ui/display_fallback.h"
+#include "ui/server_main.h"
 
 int main(int argc, char** argv)
 {
@@ -22,15 +20,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-
-    vlk::ChooseOffscreenWithoutDisplay();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    uartgate::CSerialProgram program(vlk::StartedByActivation(argc, argv));
-    QObject::connect(&program, &uartgate::CSerialProgram::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
-    if (const auto status = program.Start())
-        return *status;
-    const int status = QApplication::exec();
-    program.Stop();
-    return status;
+    return vlk::RunServerProgram<uartgate::CSerialProgram>(argc, argv);
 }

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -17,6 +16,7 @@
 #include "uartgate/serial_texts.h"
 #include "ui/about_box.h"
 #include "ui/control_id.h"
+#include "ui/dialog_parts.h"
 #include "ui/message_seam.h"
 #include "ui/painted_icon.h"
 #include "ui/server_tray.h"
@@ -48,20 +48,8 @@ QString String(TextId id)
 
 QPushButton* Button(std::uint32_t id, QStyle::StandardPixmap image, const QStyle& style)
 {
-    auto* button = new QPushButton(style.standardIcon(image), Text(id));
-    vlk::SetControlId(*button, id);
-    button->setAutoDefault(false);  // Enter does nothing
-    return button;
+    return vlk::DialogButton(Text(id), id, image, style);
 }
-
-// Shows the wait cursor while it lives.
-class CWaitCursor {
-public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 QIcon SerialIcon()
 {
@@ -145,7 +133,7 @@ void CVLK_ZEK_SerialDlg::UpdateButtonStates()
 
 void CVLK_ZEK_SerialDlg::Connect()
 {
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     const int index = ports_->currentIndex();
     if (index < 0) {
         vlk::ShowMessage(this, {kTextSelectPort, Text(0), String(kTextSelectPort), QMessageBox::Warning});
@@ -159,15 +147,14 @@ void CVLK_ZEK_SerialDlg::Connect()
 
 void CVLK_ZEK_SerialDlg::Disconnect()
 {
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     core_.ClosePort();
     UpdateButtonStates();
 }
 
 void CVLK_ZEK_SerialDlg::HideIntoTray()
 {
-    if (isVisible() && !isMinimized())
-        vlk::HideOrMinimise(this);
+    vlk::HideOrMinimise(this);
 }
 
 void CVLK_ZEK_SerialDlg::ShowInFront()

@@ -36,7 +36,7 @@ class CSerialProgram : public QObject, public CAppControl {
     Q_OBJECT
 public:
     // The port list is looked for below roots (tests give trees of their own).
-    CSerialProgram(bool started_by_activation, SerialPortRoots roots = {});
+    explicit CSerialProgram(bool started_by_activation, SerialPortRoots roots = {});
     ~CSerialProgram() override;
 
     // Everything up to the event loop. Nothing when the program runs on;

@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
-#include <future>
-
 #include "dbus/clients.h"
 #include "platform/registry.h"
 #include "serial_dialog.h"
@@ -86,17 +84,15 @@ protected:
     }
     bool ShowsOpen() const { return !Button(1003).isEnabled() && !Ports().isEnabled() && Button(1004).isEnabled(); }
 
-    // A bus call runs on a thread of its own while the server's event loop,
-    // which serves the server's connection, runs here.
+    // A call to the server's automation object; the server's event loop,
+    // which serves its connection, runs meanwhile.
     template <typename Call>
     auto OverBus(Call&& call)
     {
-        auto result = std::async(std::launch::async, [&] {
+        return uitest::RunWhileServing([&] {
             vlkbus::SerialClient serial(*connection_);
             return call(serial);
         });
-        EXPECT_TRUE(uitest::WaitForEvents([&] { return result.wait_for(0s) == std::future_status::ready; }));
-        return result.get();
     }
 
     void StorePortIndex(std::uint32_t index)

@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
+#include "uitest/ui_testing.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate_proxy.h"
@@ -364,9 +365,7 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
 class UartgateWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    testsupport::ScopedEnv display_{"DISPLAY", ""};
-    testsupport::ScopedEnv wayland_{"WAYLAND_DISPLAY", ""};
-    testsupport::ScopedEnv platform_{"QT_QPA_PLATFORM", ""};
+    uitest::CWithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

@@ -67,6 +67,8 @@ void CServerTray::OverrideAvailable(std::optional<bool> available)
 
 void HideOrMinimise(QWidget* window)
 {
+    if (!window->isVisible() || window->isMinimized())
+        return;
     if (CServerTray::Available())
         window->hide();
     else

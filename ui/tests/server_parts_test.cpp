@@ -123,9 +123,13 @@ TEST(MessageSeamTest, WithoutAScreenTheDefaultButtonAnswersAtOnce)
 
 TEST(ServerTrayTest, HidesOnlyIntoATrayAndADoubleClickRunsTheFirstItem)
 {
+    QWidget never_shown;
+    vlk::CServerTray::OverrideAvailable(false);
+    vlk::HideOrMinimise(&never_shown);
+    EXPECT_FALSE(never_shown.isVisible());
+
     QWidget window;
     window.show();
-    vlk::CServerTray::OverrideAvailable(false);
     vlk::HideOrMinimise(&window);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isMinimized());

@@ -44,7 +44,9 @@ private:
     QSystemTrayIcon* icon_;        // a child of this object
 };
 
-// Hides the window where a tray can bring it back, else minimises it.
+// Hides the window where a tray can bring it back, else minimises it. A
+// window that does not show (or is minimised already) is left as it is:
+// minimising it would bring up one that never showed.
 void HideOrMinimise(QWidget* window);
 // Shows the window restored, in front and active.
 void ShowInFront(QWidget* window);

@@ -90,3 +90,4 @@ void DeliverPostedEvents()
 }
 
 }  // namespace uitest
+

@@ -3,6 +3,8 @@
 // answered in order (any other message fails the test), and waits bounded
 // in time that keep the Qt event loop running meanwhile.
 
+#include <gtest/gtest.h>
+
 #include <QMessageBox>
 #include <QString>
 
@@ -10,8 +12,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <vector>
 
+#include "testsupport/testsupport.h"
 #include "ui/message_seam.h"
 
 namespace uitest {
@@ -54,5 +58,27 @@ bool WaitForEvents(const std::function<bool()>& done, std::chrono::milliseconds 
 
 // Lets the event loop deliver what is posted now (queued calls, layouts).
 void DeliverPostedEvents();
+
+// Runs call on a thread of its own while the event loop runs here, and
+// gives its result: a bus call to a server whose connection this thread's
+// event loop serves.
+template <typename Call>
+auto RunWhileServing(Call&& call)
+{
+    auto result = std::async(std::launch::async, std::forward<Call>(call));
+    const bool ended =
+        WaitForEvents([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_TRUE(ended) << "the call did not end within the bound";
+    return result.get();
+}
+
+// A session without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
+// empty while it lives (programs started meanwhile inherit that), then as
+// they were.
+struct CWithoutDisplay {
+    testsupport::ScopedEnv display{"DISPLAY", ""};
+    testsupport::ScopedEnv wayland{"WAYLAND_DISPLAY", ""};
+    testsupport::ScopedEnv platform{"QT_QPA_PLATFORM", ""};
+};
 
 }  // namespace uitest
