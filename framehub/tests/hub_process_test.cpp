@@ -159,7 +159,7 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
 class HubWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    uitest::CWithoutDisplay no_display_;
+    uitest::WithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

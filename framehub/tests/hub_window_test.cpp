@@ -151,7 +151,7 @@ protected:
 
     testsupport::TestEnvironment env_;
     testsupport::PrivateBus bus_;
-    uitest::CScriptedMessages messages_;
+    uitest::ScriptedMessages messages_;
     std::unique_ptr<ScriptedLineServer> server_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<CHubProgram> program_;

@@ -113,7 +113,7 @@ protected:
     testsupport::PtyPair pty_;
     const fs::path line_ = env_.root() / "line";
     int pty_index_ = 0;
-    uitest::CScriptedMessages messages_;
+    uitest::ScriptedMessages messages_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<CSerialProgram> program_;
     int ended_ = 0;

@@ -365,7 +365,7 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
 class UartgateWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    uitest::CWithoutDisplay no_display_;
+    uitest::WithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

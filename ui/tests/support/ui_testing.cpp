@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval{5};
 
-class CApplicationEnvironment : public ::testing::Environment {
+class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
     void TearDown() override { app_.reset(); }
@@ -30,29 +30,29 @@ private:
 
 bool UseQApplication()
 {
-    ::testing::AddGlobalTestEnvironment(new CApplicationEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
     return true;
 }
 
-CScriptedMessages::CScriptedMessages()
+ScriptedMessages::ScriptedMessages()
 {
     previous_ = vlk::SetMessageHandler(
         [this](const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered) { Handle(request, answered); });
 }
 
-CScriptedMessages::~CScriptedMessages()
+ScriptedMessages::~ScriptedMessages()
 {
     vlk::SetMessageHandler(std::move(previous_));
     for (const Expected& missing : expected_)
         ADD_FAILURE() << "message " << missing.text_id << " was expected but never shown";
 }
 
-void CScriptedMessages::Expect(std::uint32_t text_id, QMessageBox::StandardButton answer)
+void ScriptedMessages::Expect(std::uint32_t text_id, QMessageBox::StandardButton answer)
 {
     expected_.push_back({text_id, answer});
 }
 
-void CScriptedMessages::Handle(const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered)
+void ScriptedMessages::Handle(const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered)
 {
     shown_.push_back(request);
     QMessageBox::StandardButton answer = vlk::DefaultAnswer(request);

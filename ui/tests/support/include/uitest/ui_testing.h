@@ -25,14 +25,14 @@ namespace uitest {
 //   const bool kQt = uitest::UseQApplication();
 bool UseQApplication();
 
-class CScriptedMessages {
+class ScriptedMessages {
 public:
     // Installs itself as the message handler; the destructor removes it and
     // fails the test for every expected message that never came.
-    CScriptedMessages();
-    ~CScriptedMessages();
-    CScriptedMessages(const CScriptedMessages&) = delete;
-    CScriptedMessages& operator=(const CScriptedMessages&) = delete;
+    ScriptedMessages();
+    ~ScriptedMessages();
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     // The next message must have this text number; it is answered with the
     // button given (or its default button).
@@ -75,7 +75,7 @@ auto RunWhileServing(Call&& call)
 // A session without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
 // empty while it lives (programs started meanwhile inherit that), then as
 // they were.
-struct CWithoutDisplay {
+struct WithoutDisplay {
     testsupport::ScopedEnv display{"DISPLAY", ""};
     testsupport::ScopedEnv wayland{"WAYLAND_DISPLAY", ""};
     testsupport::ScopedEnv platform{"QT_QPA_PLATFORM", ""};
