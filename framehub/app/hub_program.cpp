@@ -1,6 +1,5 @@
 #include "hub_program.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -8,15 +7,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "framehub/framehub_texts.h"
 #include "framehub/hub_automation.h"
 #include "framehub/server_name_watch.h"
+#include "hub_texts.h"
+#include "hub_window.h"
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
-#include "ui/quit_on_signal.h"
 #include "ui/bus_pump.h"
+#include "ui/message_seam.h"
+#include "ui/quit_on_signal.h"
+#include "ui/raise_object.h"
 
 namespace framehub {
 
@@ -24,11 +26,6 @@ namespace {
 
 constexpr const char* kBusNames[] = {kApplicationBusName, kConfigurationBusName};
 constexpr std::chrono::seconds kMainCallTimeout{5};
-
-void Tell(std::uint32_t text_id)
-{
-    std::fprintf(stderr, "%s\n", FramehubResources().String(text_id).c_str());
-}
 
 std::string HubName()
 {
@@ -45,6 +42,11 @@ bool WriteActivationFiles(std::string* error)
     return true;
 }
 
+void Report(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 int RegisterServer()
@@ -52,7 +54,7 @@ int RegisterServer()
     std::string error;
     if (WriteActivationFiles(&error))
         return 0;
-    std::fprintf(stderr, "%s\n", error.c_str());
+    Report(error);
     return 1;
 }
 
@@ -63,76 +65,113 @@ int UnregisterServer()
         removed = vlk::RemoveActivationFile(name) && removed;
     if (removed)
         return 0;
-    Tell(text::kUnregisterIncomplete);
+    Report(FramehubResources().String(text::kUnregisterIncomplete));
     return 1;
 }
 
 CHubProgram::CHubProgram(bool started_by_activation) : started_by_activation_(started_by_activation) {}
 
+CHubProgram::~CHubProgram() = default;
+
+int CHubProgram::Fail(std::uint32_t text_id)
+{
+    vlk::ShowMessageAndWait(nullptr, {text_id, HubString(text::kFrameHub), HubString(text_id), QMessageBox::Critical});
+    return 1;
+}
+
+std::optional<int> CHubProgram::Start()
+{
+    std::string error;
+    switch (vlk::SingleInstanceLock::Acquire(HubName() + " Class", instance_, &error)) {
+    case vlk::SingleInstanceLock::Result::Acquired:
+        break;
+    case vlk::SingleInstanceLock::Result::AlreadyRunning:
+        vlk::RaiseRunningCopy(kApplicationBusName, kApplicationPath);
+        return Fail(text::kAlreadyRunning);
+    case vlk::SingleInstanceLock::Result::Error:
+        Report(error);
+        return 1;
+    }
+
+    try {
+        connection_ = sdbus::createSessionBusConnection();
+        connection_->setMethodCallTimeout(kMainCallTimeout);
+    } catch (const sdbus::Error&) {
+        return Fail(text::kOleFailed);
+    }
+
+    core_ = std::make_unique<CHubCore>(CHubSettings{static_cast<std::int32_t>(getpid()), HubName(), {}}, *this);
+    if (!core_->Initialise())
+        return Fail(text::kOutOfMemory);
+    // A normal start refreshes the registration.
+    if (!started_by_activation_ && !WriteActivationFiles(&error))
+        Report(error);
+
+    window_ = std::make_unique<CHubWindow>(*core_, started_by_activation_);
+    connect(window_.get(), &QDialog::finished, this, &CHubProgram::Ended);
+    try {
+        callers_ = std::make_unique<vlk::BusCallerTracker>(
+            *connection_, [this](const std::string& name) { core_->RemoveRegistrationsOf(name); });
+        servers_ = std::make_unique<CServerNameWatch>(*connection_,
+                                                      [this](const std::string& name) { core_->ServerLeft(name); });
+        application_ = std::make_unique<CHubApplicationObject>(*connection_, *core_, *callers_);
+        configuration_ = std::make_unique<CHubConfigurationObject>(*connection_, *core_);
+        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kApplicationPath,
+                                                     [this] { window_->ShowInFront(); });
+        for (const char* name : kBusNames)
+            connection_->requestName(name);
+    } catch (const sdbus::Error& failure) {
+        Report(failure.getMessage());
+        return 1;
+    }
+    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
+    if (!started_by_activation_)
+        window_->show();
+    return std::nullopt;
+}
+
+void CHubProgram::Stop()
+{
+    if (core_)
+        core_->Shutdown();
+}
+
+void CHubProgram::Refresh()
+{
+    // Many changes in a row make one refresh.
+    if (refresh_posted_)
+        return;
+    refresh_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refresh_posted_ = false;
+            window_->Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void CHubProgram::HideMainWindow()
+{
+    QMetaObject::invokeMethod(this, [this] { window_->HideIntoTray(); }, Qt::QueuedConnection);
+}
+
 void CHubProgram::LastRegistrationLeft()
 {
     // Queued, so that the reply to the removal goes out first.
-    if (started_by_activation_)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { window_->LastRegistrationLeft(); }, Qt::QueuedConnection);
 }
 
 void CHubProgram::ShowMessage(const std::string& caption, const std::string& text)
 {
-    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-}
-
-int CHubProgram::Run()
-{
-    std::unique_ptr<vlk::SingleInstanceLock> instance;
-    std::string error;
-    switch (vlk::SingleInstanceLock::Acquire(HubName() + " Class", instance, &error)) {
-    case vlk::SingleInstanceLock::Result::Acquired:
-        break;
-    case vlk::SingleInstanceLock::Result::AlreadyRunning:
-        Tell(text::kAlreadyRunning);
-        return 1;
-    case vlk::SingleInstanceLock::Result::Error:
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-
-    std::unique_ptr<sdbus::IConnection> connection;
-    try {
-        connection = sdbus::createSessionBusConnection();
-        connection->setMethodCallTimeout(kMainCallTimeout);
-    } catch (const sdbus::Error&) {
-        Tell(text::kOleFailed);
-        return 1;
-    }
-
-    CHubCore core({static_cast<std::int32_t>(getpid()), HubName(), {}}, *this);
-    if (!core.Initialise()) {
-        Tell(text::kOutOfMemory);
-        return 1;
-    }
-    // A normal start refreshes the registration.
-    if (!started_by_activation_ && !WriteActivationFiles(&error))
-        std::fprintf(stderr, "%s\n", error.c_str());
-
-    int status = 0;
-    {
-        vlk::BusCallerTracker callers(*connection, [&core](const std::string& name) { core.RemoveRegistrationsOf(name); });
-        CServerNameWatch servers(*connection, [&core](const std::string& name) { core.ServerLeft(name); });
-        CHubApplicationObject application(*connection, core, callers);
-        CHubConfigurationObject configuration(*connection, core);
-        try {
-            for (const char* name : kBusNames)
-                connection->requestName(name);
-            vlk::BusPump pump(*connection);
-            vlk::CQuitOnSignal quit_on_signal;
-            status = QCoreApplication::exec();
-        } catch (const sdbus::Error& failure) {
-            std::fprintf(stderr, "%s\n", failure.getMessage().c_str());
-            status = 1;
-        }
-        core.Shutdown();
-    }
-    return status;
+    QMetaObject::invokeMethod(
+        this,
+        [this, caption, text] {
+            vlk::ShowMessage(window_->isVisible() ? window_.get() : nullptr,
+                             {0, QString::fromStdString(caption), QString::fromStdString(text)});
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace framehub

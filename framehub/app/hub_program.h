@@ -1,29 +1,83 @@
 #pragma once
-// The framehub program around the hub core: single-instance rule, the main
-// bus connection served on the main thread, the two automation objects, and
-// the start-up and shutdown order. Headless: texts for the user go to stderr.
+// The framehub program around the hub core: the single-instance rule (a
+// second copy raises the running copy's window, says so and ends), the main
+// bus connection served on the GUI thread, the two automation objects and
+// the window interface, the main window, and the start-up and shutdown
+// order.
+//
+// Threads: everything here lives on the GUI thread. The core calls the host
+// methods on the GUI thread, with the hub lock held, except ShowMessage,
+// which may come from any thread; each only posts to the GUI thread, so the
+// window never runs inside a core call.
 
 #include <QObject>
 
+#include <memory>
+#include <optional>
+
 #include "framehub/hub_host.h"
 
+namespace sdbus {
+class IConnection;
+}
+namespace vlk {
+class BusCallerTracker;
+class BusPump;
+class CQuitOnSignal;
+class CRaiseObject;
+class SingleInstanceLock;
+}  // namespace vlk
+
 namespace framehub {
+
+class CHubApplicationObject;
+class CHubConfigurationObject;
+class CHubCore;
+class CHubWindow;
+class CServerNameWatch;
 
 class CHubProgram : public QObject, public CHubHost {
     Q_OBJECT
 public:
     explicit CHubProgram(bool started_by_activation);
+    ~CHubProgram() override;
 
-    // Runs the hub until it is told to end; the exit status.
-    int Run();
+    // Everything up to the event loop. Nothing when the program runs on
+    // (the loop then serves it until the window ends); else the exit status.
+    std::optional<int> Start();
+    // After the event loop: the hub core withdraws every client and stops
+    // every server.
+    void Stop();
 
-    void Refresh() override {}
-    void HideMainWindow() override {}
+    CHubWindow* window() const { return window_.get(); }
+    CHubCore* core() const { return core_.get(); }
+
+    void Refresh() override;
+    void HideMainWindow() override;
     void LastRegistrationLeft() override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
 
+signals:
+    // The main window ended: the program leaves its event loop.
+    void Ended();
+
 private:
+    // Shows a start-up failure (text by number) and gives the exit status.
+    int Fail(std::uint32_t text_id);
+
     const bool started_by_activation_;
+    bool refresh_posted_ = false;
+    std::unique_ptr<vlk::SingleInstanceLock> instance_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<CHubCore> core_;
+    std::unique_ptr<vlk::BusCallerTracker> callers_;
+    std::unique_ptr<CServerNameWatch> servers_;
+    std::unique_ptr<CHubWindow> window_;
+    std::unique_ptr<CHubApplicationObject> application_;
+    std::unique_ptr<CHubConfigurationObject> configuration_;
+    std::unique_ptr<vlk::CRaiseObject> raise_;
+    std::unique_ptr<vlk::BusPump> pump_;
+    std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
 };
 
 // "/REGSERVER": writes the activation files of both names.

@@ -1,9 +1,13 @@
 // framehub: the frame hub program.
-
-#include <QCoreApplication>
+//
+//   framehub /REGSERVER     writes the D-Bus activation files and ends
+//   framehub /UNREGSERVER   removes them and ends
+//   framehub [-Embedding]   runs (-Embedding: started by D-Bus activation,
+//                           without a window until the user opens it)
 
 #include "hub_program.h"
 #include "platform/dbus_activation.h"
+#include "ui/server_main.h"
 
 int main(int argc, char** argv)
 {
@@ -15,8 +19,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-
-    QCoreApplication app(argc, argv);
-    framehub::CHubProgram program(vlk::StartedByActivation(argc, argv));
-    return program.Run();
+    return vlk::RunServerProgram<framehub::CHubProgram>(argc, argv);
 }

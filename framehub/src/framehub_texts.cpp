@@ -18,6 +18,17 @@ constexpr vlk::StringText kStrings[] = {
     {110, "Could not remove frame hub completely!"},
     {111, "CAN To TCP/IP"},
     {150, "Frame Hub is already running!"},
+    // The windows' texts that have no number of their own elsewhere.
+    {kTrayToolTip, "VLK Frame Hub"},
+    {kHelpCommand, "&Help for Framehub.."},
+    {kAboutCommand, "&About Framehub..."},
+    {kClientsItem, "Clients"},
+    {kMappingItem, "Mapping %ld"},
+    {kDestinationItem, "Destination: %s"},
+    {kCommTypeItem, "Commtype: %s"},
+    {kAboutProgram, "%s\nVersion %s\n%s"},
+    {kUsedModules, "Used Modules:"},
+    {kVersionNotAvailable, "version not available."},
     {600, "CAN"},
     {601, "No server"},
     {602, "TCP / IP"},
@@ -46,6 +57,7 @@ constexpr vlk::DialogText kDialogs[] = {
     {kDialogInfoMapping, 1008, "Clients"},
     {kDialogInfoMapping, 1009, "Server"},
     {kDialogInfoMapping, 1005, "&Done"},
+    {kDialogAbout, 1, "OK"},
 };
 
 constexpr vlk::MenuText kMenus[] = {

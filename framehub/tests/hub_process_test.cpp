@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "scripted_line_server.h"
 #include "testsupport/testsupport.h"
+#include "uitest/ui_testing.h"
 
 namespace framehub_test {
 namespace {
@@ -151,6 +152,27 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     EXPECT_TRUE(server.WaitForCall("ZEKRemoveClient " + hub_id));
     EXPECT_TRUE(HubGone());
     vlk::NamedEvent::Unlink(event);
+}
+
+// A session without a display: an activated hub must still start, or every
+// client waiting for it would fail.
+class HubWithoutDisplayTest : public ::testing::Test {
+protected:
+    testsupport::TestEnvironment env_;
+    uitest::WithoutDisplay no_display_;
+    testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
+};
+
+TEST_F(HubWithoutDisplayTest, AnActivatedHubStartsServesAndEnds)
+{
+    const auto reg = testsupport::Run({(testsupport::BuildBin() / "framehub").string(), "/REGSERVER"});
+    ASSERT_EQ(reg.status, 0) << reg.err;
+    auto connection = sdbus::createSessionBusConnection();
+    HubProxy hub(*connection);
+    ASSERT_TRUE(hub.CDNewClient(1, "client"));
+    EXPECT_EQ(ConfigProxy(*connection).GetDefaultMapping(), 0);
+    ASSERT_TRUE(hub.CDRemClient(1));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !bus_.NameHasOwner(kHubName); }));
 }
 
 }  // namespace

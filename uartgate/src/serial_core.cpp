@@ -87,7 +87,7 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
         return false;
     }
     port_ = port;
-    connected_ = true;
+    SetConnected(true);
     try {
         receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port);
     } catch (const std::system_error&) {
@@ -101,12 +101,27 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
 
 void CSerialCore::ClosePortLocked()
 {
-    connected_ = false;
+    SetConnected(false);
     if (port_)
         port_->Close();
     if (receive_thread_.joinable())
         receive_thread_.join();
     port_.reset();
+}
+
+void CSerialCore::SetLineStateWatcher(LineStateWatcher watcher)
+{
+    std::lock_guard lock(watcher_lock_);
+    watcher_ = std::move(watcher);
+}
+
+void CSerialCore::SetConnected(bool connected)
+{
+    if (connected_.exchange(connected) == connected)
+        return;
+    std::lock_guard lock(watcher_lock_);
+    if (watcher_)
+        watcher_(connected);
 }
 
 std::shared_ptr<CSerialPort> CSerialCore::CurrentPort() const
@@ -135,7 +150,7 @@ void CSerialCore::ReceiveLoop(std::shared_ptr<CSerialPort> port)
             return;
         if (result == CSerialPort::ReadResult::HungUp) {
             // A device that went away is closed, not polled in a loop.
-            connected_ = false;
+            SetConnected(false);
             port->Close();
             return;
         }

@@ -11,7 +11,7 @@ namespace uartgate {
 
 namespace {
 
-constexpr std::array<vlk::StringText, 12> kStrings{{
+constexpr std::array<vlk::StringText, 17> kStrings{{
     {kTextBusFailed, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {kTextAboutMenu, "&About VLK ZEK Serial Server..."},
     {kTextServerClass, "VLK_ZEK_SERVIAL_SERVER"},
@@ -26,7 +26,28 @@ constexpr std::array<vlk::StringText, 12> kStrings{{
     {kTextUnknownSystemError, "Unknown System Error %lu"},
     {kTextPermissionHint,
      "Access to the port needs membership of the group \"%s\" (sudo usermod -aG %s $USER, then log in again)."},
+    {kTextTrayToolTip, "VLK ZEK Serial"},
+    {kTextAboutVersion, "VLK ZEK Serial Server Version 1"},
+    {kTextUsedModules, "Used modules:"},
+    {kTextVersionNotAvailable, "version not available."},
+    {kTextQuestion, "Question"},
 }};
+
+constexpr vlk::DialogText kDialogs[] = {
+    {kDialogAbout, 0, "About VLK ZEK Serial Server"},
+    {kDialogAbout, 1, "OK"},
+    {kDialogMain, 0, "VLK ZEK Serial Server"},
+    {kDialogMain, kStaticPortSettings, "Port settings"},
+    {kDialogMain, kStaticPort, "Port:"},
+    {kDialogMain, 1003, "Connect"},
+    {kDialogMain, 1004, "Disconnect"},
+    {kDialogMain, 1002, "Hide"},
+    {kDialogMain, 2, "Exit"},
+};
+
+constexpr vlk::MenuText kMenus[] = {
+    {kMenuTray, 32771, "Show"},
+};
 
 // The group that owns the device, which the user must belong to.
 std::string DeviceGroup(const std::string& device)
@@ -43,7 +64,7 @@ std::string DeviceGroup(const std::string& device)
 
 const vlk::ResourceTable& Texts()
 {
-    static const vlk::ResourceTable table(vlk::BuiltinTexts{kStrings, {}, {}});
+    static const vlk::ResourceTable table(vlk::BuiltinTexts{kStrings, kDialogs, kMenus});
     return table;
 }
 

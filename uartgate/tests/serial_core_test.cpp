@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -281,6 +283,36 @@ TEST_F(SerialCoreTest, HungUpPortIsClosedAndStaysClosed)
     std::string error;
     EXPECT_FALSE(core_->OpenPort(19200, kPty, error));
     EXPECT_TRUE(error.starts_with("Failed to open port:\n" + line_.string())) << error;
+}
+
+TEST_F(SerialCoreTest, TheLineStateWatcherHearsEveryChangeAndNothingElse)
+{
+    std::mutex mutex;
+    std::vector<bool> heard;
+    auto Heard = [&] {
+        std::lock_guard lock(mutex);
+        return heard;
+    };
+    core_->SetLineStateWatcher([&](bool connected) {
+        std::lock_guard lock(mutex);
+        heard.push_back(connected);
+    });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Open());  // a second open closes the line first
+    core_->ClosePort();
+    core_->ClosePort();
+    EXPECT_FALSE(Open(kMissing));
+    EXPECT_EQ(Heard(), (std::vector<bool>{true, false, true, false}));
+
+    ASSERT_TRUE(Open());
+    pty_.CloseSlave();
+    pty_.CloseMaster();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Heard().size() == 6; }));
+    EXPECT_FALSE(Heard().back()) << "a hung-up device";
+
+    core_->SetLineStateWatcher({});
+    core_->ClosePort();
+    EXPECT_EQ(Heard().size(), 6u);
 }
 
 // The relay's end reads nothing, so the sender blocks in a write; closing

@@ -16,6 +16,7 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
+#include "uitest/ui_testing.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate_proxy.h"
@@ -357,6 +358,29 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(20s), 0);
     EXPECT_EQ(StoredPortIndex(), static_cast<std::uint32_t>(pty_index_));
+}
+
+// A session without a display: an activated server must still start, or
+// the frame hub that starts it, and every client behind the hub, would fail.
+class UartgateWithoutDisplayTest : public ::testing::Test {
+protected:
+    testsupport::TestEnvironment env_;
+    uitest::WithoutDisplay no_display_;
+    testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
+};
+
+TEST_F(UartgateWithoutDisplayTest, AnActivatedServerStartsAndServes)
+{
+    const auto reg = testsupport::Run({Program().string(), "/REGSERVER"});
+    ASSERT_EQ(reg.status, 0) << reg.err;
+    auto connection = sdbus::createSessionBusConnection();
+    UartgateProxy proxy(*connection);
+    ASSERT_TRUE(proxy.ZEKNewClient(1, "hub"));
+    EXPECT_TRUE(proxy.ZEKAddMapping(1, "RPC_DSP", 100, 101));
+    const auto pid = bus_.NameOwnerPid(kServerBusName);
+    ASSERT_TRUE(pid.has_value());
+    proxy.ZEKCloseApp();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ProcessEnded(*pid); }));
 }
 
 }  // namespace

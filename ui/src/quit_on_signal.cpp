@@ -26,7 +26,8 @@ CQuitOnSignal::CQuitOnSignal(QObject* parent) : QObject(parent)
         return;
     g_signal_pipe = pipe_[1];
     notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [] { QCoreApplication::quit(); });
+    // exit, not quit: a signal ends the program without asking its windows.
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [] { QCoreApplication::exit(0); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -27,6 +27,17 @@ inline constexpr std::uint32_t kFrameHub = 109;
 inline constexpr std::uint32_t kUnregisterIncomplete = 110;
 inline constexpr std::uint32_t kAlreadyRunning = 150;
 inline constexpr std::uint32_t kOutOfMemory = 32773;
+// The windows' own texts.
+inline constexpr std::uint32_t kTrayToolTip = 151;
+inline constexpr std::uint32_t kHelpCommand = 152;
+inline constexpr std::uint32_t kAboutCommand = 153;
+inline constexpr std::uint32_t kClientsItem = 154;
+inline constexpr std::uint32_t kMappingItem = 155;
+inline constexpr std::uint32_t kDestinationItem = 156;
+inline constexpr std::uint32_t kCommTypeItem = 157;
+inline constexpr std::uint32_t kAboutProgram = 158;
+inline constexpr std::uint32_t kUsedModules = 159;
+inline constexpr std::uint32_t kVersionNotAvailable = 160;
 
 // Dialogs and menus of the windows.
 inline constexpr std::uint32_t kDialogAbout = 100;

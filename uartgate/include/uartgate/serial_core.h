@@ -9,6 +9,7 @@
 //
 // Locks, in the order they may be taken:
 //   encoder lock (CLineCodec) -> line lock -> port lock (CSerialPort)
+//   line lock -> watcher lock (held only to call the line state watcher)
 //   server lock: never held together with any of the others
 // and the queues' guards, each held only to copy one element. No thread
 // waits for another thread while it holds a lock that thread takes: the
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -60,6 +62,15 @@ public:
     void ClosePort();
     bool IsPortOpen() const { return connected_; }
 
+    // Told whenever the line becomes connected or not connected: OpenPort,
+    // ClosePort, a device that hung up, a reconnect after a failed send.
+    // Called on the thread that made the change (the caller's, the receive
+    // or the sender thread), sometimes with the line lock held: it may only
+    // post the news elsewhere. An empty watcher stops the calls; once set
+    // returns, the previous watcher is not called any more.
+    using LineStateWatcher = std::function<void(bool connected)>;
+    void SetLineStateWatcher(LineStateWatcher watcher);
+
     // Index in the port list of the port last connected; -1 for none.
     std::int32_t PortIndex() const { return port_index_; }
     void ReadPortIndex();
@@ -102,10 +113,16 @@ private:
     void ClosePortLocked();
     std::shared_ptr<CSerialPort> CurrentPort() const;
 
+    // Sets the connected flag and tells the watcher when it changed.
+    void SetConnected(bool connected);
+
     void DecoderLoop();
     void SenderLoop();
     void ReceiveLoop(std::shared_ptr<CSerialPort> port);
     void Reconnect();
+
+    std::mutex watcher_lock_;            // the watcher lock: guards watcher_; a leaf
+    LineStateWatcher watcher_;
 
     const SerialPortRoots roots_;
     std::atomic<bool> stopping_{false};

@@ -24,7 +24,21 @@ enum TextId : std::uint32_t {
     kTextReceiveThread = 110,
     kTextUnknownSystemError = 111,
     kTextPermissionHint = 112,
+    // The window's own texts.
+    kTextTrayToolTip = 113,
+    kTextAboutVersion = 114,
+    kTextUsedModules = 115,
+    kTextVersionNotAvailable = 116,
+    kTextQuestion = 117,
 };
+
+// Dialogs and menus of the window; captions are control 0, static texts
+// without a control id count down from 65535 in the order shown.
+inline constexpr std::uint32_t kDialogAbout = 100;
+inline constexpr std::uint32_t kDialogMain = 102;
+inline constexpr std::uint32_t kMenuTray = 131;
+inline constexpr std::uint32_t kStaticPortSettings = 65535;
+inline constexpr std::uint32_t kStaticPort = 65534;
 
 // The table of this program (the servers load no language pack).
 const vlk::ResourceTable& Texts();

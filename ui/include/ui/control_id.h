@@ -1,6 +1,7 @@
 #pragma once
-// Controls carry the number their dialog or window gives them (the object
-// name is the number), so tests and the language texts find them by it.
+// A control's number from its window's resources, kept as its object name
+// ("1001"), so that tests, tools and the language texts find a window's
+// controls by the same numbers as its texts.
 
 #include <QString>
 #include <QWidget>
@@ -9,15 +10,26 @@
 
 namespace vlk {
 
-inline void SetControlId(QWidget* control, std::uint32_t id)
+inline void SetControlId(QWidget& control, std::uint32_t id)
 {
-    control->setObjectName(QString::number(id));
+    control.setObjectName(QString::number(id));
 }
 
-template <typename T>
-T* FindControl(const QWidget* parent, std::uint32_t id)
+inline void SetControlId(QWidget* control, std::uint32_t id)
 {
-    return parent->findChild<T*>(QString::number(id));
+    SetControlId(*control, id);
+}
+
+template <typename Control>
+Control* FindControl(const QWidget& window, std::uint32_t id)
+{
+    return window.findChild<Control*>(QString::number(id));
+}
+
+template <typename Control>
+Control* FindControl(const QWidget* window, std::uint32_t id)
+{
+    return FindControl<Control>(*window, id);
 }
 
 }  // namespace vlk

@@ -1,0 +1,126 @@
+#include "serial_program.h"
+
+#include <QMetaObject>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstdio>
+
+#include "platform/dbus_activation.h"
+#include "platform/single_instance.h"
+#include "serial_dialog.h"
+#include "uartgate/serial_texts.h"
+#include "ui/bus_pump.h"
+#include "ui/message_seam.h"
+#include "ui/quit_on_signal.h"
+#include "ui/raise_object.h"
+
+namespace uartgate {
+
+namespace {
+
+void Report(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The name of the single-instance lock: first line of text 102 + " Class".
+std::string InstanceName()
+{
+    const std::string text = Texts().String(kTextServerClass);
+    return text.substr(0, text.find('\n')) + " Class";
+}
+
+}  // namespace
+
+int RegisterServer(bool add)
+{
+    std::string error;
+    const bool done = add ? vlk::WriteActivationFile(kBusName, vlk::CurrentProgramPath(), &error)
+                          : vlk::RemoveActivationFile(kBusName, &error);
+    if (!done)
+        Report(error);
+    return done ? 0 : 1;
+}
+
+CSerialProgram::CSerialProgram(bool started_by_activation, SerialPortRoots roots)
+    : started_by_activation_(started_by_activation), core_(std::move(roots))
+{
+}
+
+CSerialProgram::~CSerialProgram() = default;
+
+int CSerialProgram::Fail(TextId id, const std::string& detail)
+{
+    const QString text = QString::fromStdString(Texts().String(id) + (detail.empty() ? "" : "\n" + detail));
+    vlk::ShowMessageAndWait(nullptr, {id, QString::fromStdString(Texts().Dialog(kDialogMain, 0)), text,
+                                      QMessageBox::Critical});
+    return 1;
+}
+
+std::optional<int> CSerialProgram::Start()
+{
+    core_.BuildPortList();
+    std::string error;
+    switch (vlk::SingleInstanceLock::Acquire(InstanceName(), instance_, &error)) {
+    case vlk::SingleInstanceLock::Result::Acquired:
+        break;
+    case vlk::SingleInstanceLock::Result::AlreadyRunning:
+        vlk::RaiseRunningCopy(kBusName, kObjectPath);
+        return Fail(kTextAlreadyRunning);
+    case vlk::SingleInstanceLock::Result::Error:
+        Report(error);
+        return 1;
+    }
+
+    try {
+        connection_ = sdbus::createSessionBusConnection();
+    } catch (const sdbus::Error& e) {
+        return Fail(kTextBusFailed, e.getMessage());
+    }
+    // A normal start refreshes the registration.
+    if (!started_by_activation_ && !vlk::WriteActivationFile(kBusName, vlk::CurrentProgramPath(), &error))
+        Report(error);
+    core_.ReadPortIndex();
+
+    window_ = std::make_unique<CVLK_ZEK_SerialDlg>(core_);
+    connect(window_.get(), &QDialog::finished, this, &CSerialProgram::Ended);
+    try {
+        automation_ = std::make_unique<COleAuto>(*connection_, core_, *this);
+        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kObjectPath, [this] { window_->ShowInFront(); });
+        connection_->requestName(kBusName);
+    } catch (const sdbus::Error& e) {
+        Report(e.getMessage());
+        return 1;
+    }
+    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
+    if (!started_by_activation_)
+        window_->show();
+    return std::nullopt;
+}
+
+void CSerialProgram::Stop()
+{
+    core_.ClosePort();
+    core_.WritePortIndex();
+    try {
+        if (connection_)
+            connection_->releaseName(kBusName);
+    } catch (const sdbus::Error&) {
+        // The bus may be gone already; the name goes with the connection.
+    }
+}
+
+void CSerialProgram::CloseApp()
+{
+    // After the reply to the call has gone out.
+    QMetaObject::invokeMethod(this, [this] { window_->CloseApp(); }, Qt::QueuedConnection);
+}
+
+void CSerialProgram::HideApp()
+{
+    window_->HideIntoTray();
+}
+
+}  // namespace uartgate

@@ -1,0 +1,78 @@
+#pragma once
+// The uartgate program around the serial line core: the single-instance
+// rule (a second copy raises the running copy's window, says so and ends),
+// the bus connection served on the GUI thread, the automation object and
+// the window interface, the window, and the start-up and shutdown order.
+// What the automation object asks of the program (ZEKCloseApp, ZEKHideApp)
+// goes to the window.
+//
+// Threads: everything here lives on the GUI thread; the core's own threads
+// reach the window only through its line state watcher.
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+#include "uartgate/ole_auto.h"
+#include "uartgate/serial_core.h"
+#include "uartgate/serial_texts.h"
+
+namespace sdbus {
+class IConnection;
+}
+namespace vlk {
+class BusPump;
+class CQuitOnSignal;
+class CRaiseObject;
+class SingleInstanceLock;
+}  // namespace vlk
+
+namespace uartgate {
+
+class CVLK_ZEK_SerialDlg;
+
+class CSerialProgram : public QObject, public CAppControl {
+    Q_OBJECT
+public:
+    // The port list is looked for below roots (tests give trees of their own).
+    explicit CSerialProgram(bool started_by_activation, SerialPortRoots roots = {});
+    ~CSerialProgram() override;
+
+    // Everything up to the event loop. Nothing when the program runs on;
+    // else the exit status.
+    std::optional<int> Start();
+    // After the event loop: the port closed and its index stored.
+    void Stop();
+
+    CVLK_ZEK_SerialDlg* window() const { return window_.get(); }
+    CSerialCore& core() { return core_; }
+
+    // What the automation object asks: ZEKCloseApp (after its reply has
+    // gone out) and ZEKHideApp.
+    void CloseApp() override;
+    void HideApp() override;
+
+signals:
+    // The window ended: the program leaves its event loop.
+    void Ended();
+
+private:
+    // Shows a start-up failure and gives the exit status.
+    int Fail(TextId id, const std::string& detail = {});
+
+    const bool started_by_activation_;
+    CSerialCore core_;
+    std::unique_ptr<vlk::SingleInstanceLock> instance_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<CVLK_ZEK_SerialDlg> window_;
+    std::unique_ptr<COleAuto> automation_;
+    std::unique_ptr<vlk::CRaiseObject> raise_;
+    std::unique_ptr<vlk::BusPump> pump_;
+    std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
+};
+
+// "/REGSERVER" (add) and "/UNREGSERVER": the activation file.
+int RegisterServer(bool add);
+
+}  // namespace uartgate
