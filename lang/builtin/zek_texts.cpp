@@ -117,6 +117,8 @@ constexpr StringText kStrings[] = {
     {57370, "Es sind noch PC Parameter geöffnet. Möchten Sie die schliessen?"},
     {kSetNameTaken, "Unter dem Namen %s sind schon Parameter geöffnet. Bitte wählen Sie einen anderen Namen."},
     {kFileNotSaved, "Die Datei %s konnte nicht gespeichert werden: %s"},
+    {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
+    {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.

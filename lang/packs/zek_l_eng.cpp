@@ -124,6 +124,8 @@ constexpr StringText kStrings[] = {
     {57370, "PC parameters are still open. Do you want to close them?"},
     {kSetNameTaken, "Parameters named %s are open already. Please choose another name."},
     {kFileNotSaved, "The file %s could not be saved: %s"},
+    {kEnterNumber, "Please enter a number."},
+    {kEnterNumberBetween, "Please enter a number between %s and %s."},
 };
 
 constexpr DialogText kDialogs[] = {
