@@ -52,8 +52,9 @@ QLabel* NewLabel(QDialog& dialog, std::uint32_t id, const QString& text)
 QString RangeLabel(int index, double upper_factor)
 {
     const CLimits limits = RangeLimits(index, upper_factor);
-    return QString::fromStdString(vlk::FormatText(
-        "%i A  -- %i A", {static_cast<std::int64_t>(limits.lower), static_cast<std::int64_t>(std::trunc(limits.upper))}));
+    const auto lower = static_cast<std::int64_t>(limits.lower);
+    const auto upper = static_cast<std::int64_t>(std::trunc(limits.upper));
+    return QString::fromStdString(vlk::FormatText("%i A  -- %i A", {lower, upper}));
 }
 
 class CRatedCurrentDialog : public QDialog {
@@ -91,7 +92,8 @@ CRatedCurrentDialog::CRatedCurrentDialog(QWidget* parent, const CRatedCurrentReq
         vlk::SetControlId(radio, kRanges[i].radio);
         radios_->addButton(radio, i);
         grid->addWidget(radio, i, 0);
-        const QString label = i == kRelativeIndex ? EditDialogText(kDialog, kRelativeLabel) : RangeLabel(i, upper_factor_);
+        const QString label =
+            i == kRelativeIndex ? EditDialogText(kDialog, kRelativeLabel) : RangeLabel(i, upper_factor_);
         grid->addWidget(NewLabel(*this, kRanges[i].label, label), i, 1);
     }
     edit_->setEnabled(!request.value_locked);

@@ -40,7 +40,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, EditDialogTest, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 5) == "de_DE" ? "German" : "C"; });
+                         [](const auto& info) { return std::string(info.param) == "C.UTF-8" ? "C" : "German"; });
 
 // The edit and the two limits of the rated-current dialog.
 void ExpectCurrent(QDialog& d, const char* value, const char* lower, const char* upper)
