@@ -125,6 +125,8 @@ constexpr StringText kStrings[] = {
     {kUnsafeSetName, "Die Parameter %s können nicht unter ihrem Namen als Datei gespeichert werden."},
     {kAskReplaceFile, "Die Datei %s gibt es schon. Möchten Sie sie ersetzen?"},
     {kPalmFolderPrompt, "Bitte wählen Sie den Ordner des Palm (seinen Sync- oder Einhängeordner)."},
+    {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
+    {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.

@@ -132,6 +132,8 @@ constexpr StringText kStrings[] = {
     {kUnsafeSetName, "The parameters %s cannot be saved as a file under their name."},
     {kAskReplaceFile, "The file %s exists already. Do you want to replace it?"},
     {kPalmFolderPrompt, "Please choose the Palm's folder (its sync or mount folder)."},
+    {kEnterNumber, "Please enter a number."},
+    {kEnterNumberBetween, "Please enter a number between %s and %s."},
 };
 
 constexpr DialogText kDialogs[] = {

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItem>
 #include <QTableView>
 #include <QTest>
@@ -102,6 +103,22 @@ protected:
         return result.out;
     }
 
+    // A double-click on the view's row with this parameter-table number.
+    void EditRow(int parameter_row)
+    {
+        auto* child = qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow());
+        auto& view = static_cast<CViewParameter&>(child->view());
+        QAbstractItemModel& m = *view.list().model();
+        for (int row = 0; row < m.rowCount(); ++row) {
+            if (m.index(row, 0).data(Qt::UserRole).toInt() != parameter_row)
+                continue;
+            view.list().setCurrentIndex(m.index(row, 0));
+            emit view.list().activated(m.index(row, 0));
+            return;
+        }
+        ADD_FAILURE() << "no row " << parameter_row;
+    }
+
     std::unique_ptr<chain::Chain> chain_;
 };
 
@@ -145,8 +162,13 @@ TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
     Connect();
     CZEKDoc& set = Open("Parameter");
     EXPECT_FALSE(Enabled(kRelaySave));
-    set.parameters().block[2] = 12;  // I> 1.5 x Is
-    set.MarkChanged(true);
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1099)->setText("1,5");
+        vlk::FindControl<QPushButton>(&d, 1054)->click();
+    });
+    EditRow(2);  // I>
+    EXPECT_EQ(set.parameters().block[2], 12);  // 1.5 x Is
+    EXPECT_TRUE(set.IsChanged());
     ASSERT_TRUE(Enabled(kRelaySave));
 
     dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 2)->click(); });
@@ -236,6 +258,34 @@ TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
     EXPECT_TRUE(set.IsChanged());
     EXPECT_EQ(set.parameters().block[2], 12);
     EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));  // only a write sends it
+}
+
+// The relay's own range scales its trip currents: a new range reads them again.
+TEST_F(RelayTest, ARangeChosenForTheRelayRescalesTheTripValues)
+{
+    StartChain();
+    Connect();
+    Open("Ausloesewerte");
+    const std::string relative = Rows();
+    EXPECT_NE(relative.find("x I min"), std::string::npos);
+    Open("Parameter");
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QRadioButton>(&d, 1084)->click();  // W3
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    EditRow(0);
+    WaitIdle(frame());
+    EXPECT_EQ(app->state().trip_range_type, 3);
+    auto* trip = app->state().trip_document;
+    ASSERT_NE(trip, nullptr);
+    EXPECT_EQ(trip->range_type(), 3);
+    frame().mdi_area().setActiveSubWindow(frame().mdi_area().subWindowList().front());
+    for (QMdiSubWindow* window : frame().mdi_area().subWindowList())
+        if (&qobject_cast<CChildFrame*>(window)->document() == trip)
+            frame().mdi_area().setActiveSubWindow(window);
+    const std::string in_amperes = Rows();
+    EXPECT_EQ(in_amperes.find("x I min"), std::string::npos) << in_amperes;
+    EXPECT_NE(in_amperes.find("[ A ]"), std::string::npos) << in_amperes;
 }
 
 // The window keeps answering while both libraries try a relay that says nothing.

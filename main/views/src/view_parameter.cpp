@@ -10,6 +10,7 @@
 #include "models/parameter_table_model.h"
 #include "models/trip_table_model.h"
 #include "ui/control_id.h"
+#include "views/row_editor.h"
 #include "views/save_prompt.h"
 
 namespace zek {
@@ -28,6 +29,7 @@ const CBar kBars[] = {
 };
 
 constexpr int kColumnWidth = 125;
+constexpr int kNoRow = 12;
 
 // "  ZEK" for the first family, " QOL1" for the second, "  ZEK?" otherwise.
 QString FamilySuffix(std::int32_t hardware_type)
@@ -68,6 +70,7 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     list_->horizontalHeader()->setSectionsClickable(false);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
+    connect(list_, &QAbstractItemView::activated, this, &CViewParameter::EditSelectedRow);
     connect(&set(), &CZEKDoc::ViewUpdateNeeded, this, &CViewParameter::BuildRows);
     connect(&set(), &CZEKDoc::ParametersArrived, this, &CViewParameter::FirstBuild);
     connect(&set(), &CZEKDoc::CloseRequested, this, [this] {
@@ -114,6 +117,32 @@ void CViewParameter::ShowBar()
 {
     for (std::size_t i = 0; i < std::size(kBars); ++i)
         bars_[i]->setVisible(kBars[i].place == set().place());
+}
+
+// A double-click or Enter on a row edits it with its dialog.
+void CViewParameter::EditSelectedRow()
+{
+    if (!has_block_)
+        return;
+    const QModelIndex current = list_->currentIndex();
+    const int row = current.isValid() ? table_->ParameterRowAt(current.row()) : kNoRow;
+    CProgramState& state = set().state();
+    const std::optional<CRowEdit> edit = EditParameterRow(this, set().parameters(), row, state.igr_permission);
+    if (!edit)
+        return;
+    if (edit->changed)
+        set().MarkChanged(true);
+    if (edit->range_changed) {
+        set().SetRangeType(edit->new_range);
+        // The relay's own range scales its trip currents too.
+        if (set().place() == SetPlace::Relay) {
+            state.trip_range_type = edit->new_range;
+            if (state.trip_document)
+                state.trip_document->Refresh();
+        }
+    }
+    for (const int refreshed : edit->refresh_rows)
+        table_->RefreshRow(refreshed);
 }
 
 bool CViewParameter::CanClose()

@@ -83,5 +83,10 @@ inline constexpr std::uint32_t kCmdPalmFolder = 2872;
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;
 
+// An edit dialog refuses a text that is not a number, and a number outside
+// its limits (the two limits as the argument texts).
+inline constexpr std::uint32_t kEnterNumber = 10101;
+inline constexpr std::uint32_t kEnterNumberBetween = 10102;
+
 }  // namespace zek_text
 }  // namespace vlk

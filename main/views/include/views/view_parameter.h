@@ -30,6 +30,7 @@ public:
     static constexpr std::uint32_t kListId = 1042;
 
 private:
+    void EditSelectedRow();
     void FirstBuild();
     void BuildRows();
     void ShowBar();

@@ -1,0 +1,30 @@
+#pragma once
+// The factor dialog with its lock box (171): a stage's pick-up factor
+// within limits, or "Sperren" to switch the stage off. "OK" while the box
+// is ticked switches the stage off without reading the factor. GUI thread
+// only.
+
+#include <cstdint>
+
+class QWidget;
+
+namespace zek {
+
+struct CFactorRequest {
+    bool locked = false;  // the stage is off: the box starts ticked
+    double factor = 0;
+    double lower = 0;
+    double upper = 0;
+    std::uint32_t name_id = 0;  // the stage's name string: 1481 "I>", 1482 "I>>", 1483 "Ie>"
+};
+
+enum class FactorAnswer { Cancelled, Factor, SwitchedOff };
+
+struct CFactorResult {
+    FactorAnswer answer = FactorAnswer::Cancelled;
+    double factor = 0;  // with FactorAnswer::Factor
+};
+
+CFactorResult AskFactor(QWidget* parent, const CFactorRequest& request);
+
+}  // namespace zek
