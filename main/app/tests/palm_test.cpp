@@ -1,0 +1,242 @@
+// The handheld in the main program, on a handheld folder of the test's own.
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+#include <filesystem>
+
+#include "app/workspace_bar.h"
+#include "commands/command_ids.h"
+#include "device/palm_client.h"
+#include "docs/zek_doc.h"
+#include "lang/zek_texts.h"
+#include "model/parameter_file.h"
+#include "palmcallwire/handheld_folder.h"
+#include "ui/control_id.h"
+#include "ui/folder_browser.h"
+#include "ui/multi_tree.h"
+#include "zek_fixture.h"
+
+namespace zek::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace cmd;
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+vlk::dt_parameter Block(std::uint8_t i_factor)
+{
+    vlk::dt_parameter p;
+    vlk::SetDefaultParameters(p, 3);
+    p.block[2] = i_factor;
+    p.range_type = 2;
+    return p;
+}
+
+class PalmTest : public ZekTest {
+protected:
+    PalmTest()
+    {
+        fs::create_directories(handheld());
+        fs::create_directories(pc());
+        EXPECT_EQ(palm::SetHandheldFolder(handheld()), vlk::RegStatus::Ok);
+    }
+    fs::path handheld() const { return env.root() / "handheld"; }
+    fs::path pc() const { return env.root() / "pc"; }
+
+    void Store(const std::string& name, std::uint8_t i_factor = 12)
+    {
+        CPalmClient client;
+        ASSERT_TRUE(client.WriteSet(name, Block(i_factor))) << name;
+    }
+    std::vector<std::string> Stored()
+    {
+        CPalmClient client;
+        std::vector<std::string> names;
+        for (std::uint16_t i = 1; i <= client.GetSetCount().value_or(0); ++i)
+            names.push_back(client.GetSetName(i).value_or("?"));
+        return names;
+    }
+    QStringList PalmItems()
+    {
+        QStringList texts;
+        if (QStandardItem* root = frame().workspace_bar().FindItemByData(ItemData::PalmRoot))
+            for (int i = 0; i < root->rowCount(); ++i)
+                texts << root->child(i)->text();
+        return texts;
+    }
+    void ConnectPalm()
+    {
+        ASSERT_TRUE(frame().Execute(kMenuPalmConnect));
+        ASSERT_EQ(frame().connection_state(), ConnectionState::Palm);
+    }
+    QModelIndex Item(const QString& text)
+    {
+        QStandardItem* item = frame().workspace_bar().FindItemByText(text);
+        return item ? item->index() : QModelIndex();
+    }
+    void Mark(std::initializer_list<QString> texts)
+    {
+        vlk::CMultiTree& tree = frame().workspace_bar().tree();
+        tree.MarkAll(false);
+        for (const QString& text : texts)
+            tree.SetItemState(Item(text), vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    }
+
+    testsupport::ExpectedFileChoices choices;
+};
+
+TEST_F(PalmTest, ConnectShowsTheStoredSetsOrABareBranchOrNoHandheld)
+{
+    Start();
+    ConnectPalm();  // no set file yet: a handheld without sets
+    EXPECT_NE(frame().workspace_bar().FindItemByData(ItemData::PalmRoot), nullptr);
+    EXPECT_TRUE(PalmItems().isEmpty());
+    ASSERT_TRUE(frame().Execute(kPalmDisconnect));
+    EXPECT_EQ(frame().workspace_bar().FindItemByData(ItemData::PalmRoot), nullptr);
+
+    for (const char* name : {"Abzweig 1", "Abzweig 2", "Trafo"})
+        Store(name);
+    ConnectPalm();
+    EXPECT_EQ(PalmItems(), (QStringList{"Abzweig 1", "Abzweig 2", "Trafo"}));
+    EXPECT_FALSE(Enabled(kConnect));
+    frame().Execute(kPalmDisconnect);
+
+    ASSERT_EQ(palm::SetHandheldFolder({}), vlk::RegStatus::Ok);
+    messages.Expect(57367);
+    frame().Execute(kPalmConnect);
+    EXPECT_EQ(frame().connection_state(), ConnectionState::None);
+}
+
+TEST_F(PalmTest, CopyingPcFilesSkipsATakenNameOnceAndKeepsTheSetBytes)
+{
+    Store("b.zek", 20);
+    for (const char* name : {"a.zek", "b.zek", "c.zek"})
+        ASSERT_EQ(vlk::WriteParameterFile(pc() / name, Block(12)), vlk::ParameterFileWrite::kOk);
+    Start();
+    ConnectPalm();
+    choices.Expect({Q(pc() / "a.zek"), Q(pc() / "b.zek"), Q(pc() / "c.zek")});
+    messages.Expect(57353);
+    ASSERT_TRUE(frame().Execute(kMenuPcToPalm));
+    EXPECT_EQ(PalmItems(), (QStringList{"b.zek", "a.zek", "c.zek"}));
+    vlk::dt_parameter read;
+    ASSERT_TRUE(CPalmClient().ReadSet("a.zek", read));
+    EXPECT_TRUE(std::equal(read.block.begin(), read.block.begin() + 8, Block(12).block.begin()));
+    ASSERT_TRUE(CPalmClient().ReadSet("b.zek", read));
+    EXPECT_EQ(read.block[2], 20);  // the set already there stays
+}
+
+TEST_F(PalmTest, SetsCopiedToThePcNeverLeaveTheChosenFolder)
+{
+    Store("../x");
+    Store("a/b");
+    Store("gut");
+    Start();
+    ConnectPalm();
+    Mark({"../x", "a/b", "gut"});
+    frame().workspace_bar().tree().setCurrentIndex(Item("gut"));
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    dialogs.Expect([&](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+        auto* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ok->click();
+    });
+    messages.Expect(vlk::zek_text::kUnsafeSetName);
+    messages.Expect(vlk::zek_text::kUnsafeSetName);
+    ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    EXPECT_TRUE(fs::exists(target / "gut"));
+    EXPECT_FALSE(fs::exists(pc() / "x"));
+    EXPECT_FALSE(fs::exists(target / "a"));
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::recursive_directory_iterator(pc()))
+        written.push_back(entry.path());
+    EXPECT_EQ(written, std::vector<fs::path>({target, target / "gut"}));
+}
+
+TEST_F(PalmTest, DeleteActsOnMarkedHandheldSetsOnlyAndAsksForOpenOnes)
+{
+    Store("Parameter");
+    Store("Eins");
+    Store("Zwei");
+    Start();
+    ConnectPalm();
+    // A relay item of the same name as a handheld set is marked too.
+    frame().workspace_bar().AddRelayBranch(3);
+    emit frame().workspace_bar().ItemActivated(frame().workspace_bar().FindItemByText("Eins"));
+    auto* eins = app->state().open_sets.Find(DocKind::PalmSet, "Eins");
+    ASSERT_NE(eins, nullptr);
+    eins->MarkChanged(true);
+    frame().workspace_bar().tree().MarkAll(false);
+    frame().workspace_bar().tree().SetItemState(frame().workspace_bar().FindItemByData(ItemData::RelayParameters)->index(),
+                                                vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    frame().workspace_bar().tree().SetItemState(Item("Eins"), vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    frame().workspace_bar().tree().SetItemState(Item("Zwei"), vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    frame().workspace_bar().tree().setCurrentIndex(Item("Zwei"));
+    messages.Expect(57358, vlk::MessageAnswer::Yes);
+    messages.Expect(57359, vlk::MessageAnswer::No);
+    ASSERT_TRUE(frame().Execute(kMenuPalmDelete));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Parameter", "Eins"}));
+    EXPECT_EQ(PalmItems(), (QStringList{"Parameter", "Eins"}));
+}
+
+TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
+{
+    Store("Alt");
+    Store("Neu");
+    Start();
+    ConnectPalm();
+    frame().workspace_bar().tree().setCurrentIndex(Item("Alt"));
+    ASSERT_TRUE(Enabled(kPalmRename));
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1107)->setText("Neu");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    messages.Expect(57349);
+    messages.Expect(57351);
+    frame().Execute(kPalmRename);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Alt", "Neu"}));
+
+    const std::string long_name(40, 'n');
+    dialogs.Expect([&](QDialog& d) {
+        auto* edit = vlk::FindControl<QLineEdit>(&d, 1107);
+        edit->setText(QString::fromStdString(long_name));
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+        EXPECT_EQ(edit->text().size(), 32);  // adapted and shown; the dialog stays
+        EXPECT_TRUE(d.isVisible());
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    messages.Expect(57348);
+    frame().Execute(kMenuPalmRename);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(32, 'n'), "Neu"}));
+    EXPECT_EQ(PalmItems(), (QStringList{QString(32, 'n'), "Neu"}));
+}
+
+TEST_F(PalmTest, AnOpenedSetIsSavedInItsPlace)
+{
+    Store("Abzweig", 12);
+    Start();
+    ConnectPalm();
+    emit frame().workspace_bar().ItemActivated(frame().workspace_bar().FindItemByText("Abzweig"));
+    CZEKDoc* set = app->state().open_sets.Find(DocKind::PalmSet, "Abzweig");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->parameters().hardware_type, 3);
+    EXPECT_EQ(set->parameters().block[2], 12);
+    EXPECT_FALSE(Enabled(kPalmSave));
+    set->parameters().block[2] = 30;
+    set->MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kMenuPalmSave));
+    EXPECT_FALSE(set->IsChanged());
+    vlk::dt_parameter read;
+    ASSERT_TRUE(CPalmClient().ReadSet("Abzweig", read));
+    EXPECT_EQ(read.block[2], 30);
+}
+
+}  // namespace
+}  // namespace zek::test
