@@ -111,8 +111,7 @@ std::optional<CCommandState> CZEKApp::CommandState(CommandId id) const
 
 void CZEKApp::OnAbout()
 {
-    CAboutDialog about(frame_.get());
-    vlk::RunModal(about);
+    ShowAbout(frame_.get());
 }
 
 void CZEKApp::OnDirectories()

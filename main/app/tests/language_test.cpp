@@ -109,7 +109,7 @@ TEST_F(ZekTest, TheAboutBoxShowsTheReleaseAndEveryLoadedModule)
         EXPECT_EQ(d.windowTitle(), "Über ZEK");
         EXPECT_EQ(FindControl<QLabel>(&d, 1098)->text(), "Release 1.5 (Build 29106)");
         const QString modules = d.findChild<QPlainTextEdit*>()->toPlainText();
-        EXPECT_TRUE(modules.startsWith("zek_gui_test  V 1.0.0.0")) << modules.toStdString();
+        EXPECT_TRUE(modules.startsWith("Geladene Module:\nzek_gui_test  V 1.0.0.0")) << modules.toStdString();
         EXPECT_TRUE(modules.contains("libQt6Widgets.so.6 version not available.")) << modules.toStdString();
     });
     ASSERT_TRUE(f.Execute(cmd::kAbout));

@@ -1,22 +1,15 @@
 #pragma once
-// The About box (dialog 100): the program's release and build, and every
-// module loaded into the process with its version record. GUI thread only.
+// The About box of the main program (dialog 100, "Über ZEK"): the release
+// and build, and every module loaded into the process with its version
+// record. GUI thread only.
 
-#include <QDialog>
+class QWidget;
 
 namespace zek {
 
-class CAboutDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit CAboutDialog(QWidget* parent = nullptr);
+inline constexpr const char* kRelease = "1.5";
+inline constexpr const char* kBuild = "29106";
 
-    static constexpr const char* kRelease = "1.5";
-    static constexpr const char* kBuild = "29106";
-};
-
-// One line per loaded module: "<file>  V 1.0.0.0", or "<file> version not
-// available." for a module without a version record.
-QStringList LoadedModuleLines();
+void ShowAbout(QWidget* parent);
 
 }  // namespace zek
