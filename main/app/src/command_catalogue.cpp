@@ -79,6 +79,7 @@ constexpr CCommandSpec kCommands[] = {
     {kIGrPermission, 0, kIGrPermission, "", "igr-permission"},
     {kPrint, 0, kPrint, "", "print"},
     {kPrintMarked, 0, kPrintMarked, "", "print-marked"},
+    {kCurve, kMenuFrame, kCurve, "", "curve"},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -105,7 +106,7 @@ constexpr CommandId kMenuBar[] = {
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
-    kPopupView, kToolbarsMenu, kToggleStatusBar, kEnd,
+    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kCurve, kEnd,
     kPopupWindow, kWindowCascade, kWindowTile, kWindowArrange, kEnd,
     kPopupHelp, kAbout, kEnd,
 };
@@ -113,7 +114,7 @@ constexpr CommandId kMenuBar[] = {
 constexpr CommandId kToolbar[] = {
     kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
     kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
-    kIGrPermission, kPrint, kPrintMarked, kSeparator, kAbout,
+    kIGrPermission, kPrint, kPrintMarked, kCurve, kSeparator, kAbout,
 };
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};

@@ -156,8 +156,8 @@ bool CMainFrame::LoadFrame()
     connect(&workspace_->model(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommands);
     UpdateRecentFiles();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (window)
-            WatchDocument(&qobject_cast<CChildFrame*>(window)->document());
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            WatchDocument(&child->document());
         UpdateTitle();
         UpdateCommands();
     });

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QAction>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,9 @@
 #include "models/parameter_table_model.h"
 #include "ui/control_id.h"
 #include "views/child_frame.h"
+#include "views/curve_window.h"
 #include "views/view_parameter.h"
+#include "lang/zek_texts.h"
 #include "zek_fixture.h"
 
 namespace zek::test {
@@ -323,6 +327,34 @@ TEST_F(SetsTest, TheListFollowsItsWindowWhichKeepsItsFirstSizeAsTheSmallest)
     EXPECT_EQ(list.geometry().size(), before.size() + QSize(100, 50));
     child->resize(first - QSize(60, 40));
     EXPECT_EQ(child->size(), first);
+}
+
+TEST_F(SetsTest, TheTrippingCurveOfASetIsShownAndSavedAsPdf)
+{
+    vlk::dt_parameter set = Block(3);
+    set.block[1] = 2;  // very inverse
+    const fs::path a = Write("a.zek", set);
+    AddFile(a);
+    EXPECT_FALSE(Enabled(kCurve));
+    Open(Q(a));
+    ASSERT_TRUE(frame().Execute(kCurve));
+    auto* curve = qobject_cast<CCurveWindow*>(frame().mdi_area().currentSubWindow());
+    ASSERT_NE(curve, nullptr);
+    EXPECT_TRUE(curve->windowTitle().startsWith("Auslösekennlinie: " + Q(a)));
+
+    const fs::path pdf = env.root() / "kurve.pdf";
+    choices.Expect({Q(pdf)});
+    curve->findChild<QAction*>(QString::number(vlk::zek_text::kCurvePdf))->trigger();
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto text = testsupport::Run({"pdftotext", pdf.string(), "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* expected : {"Phasenstufen", "VERY_INVERSE", "Erdstufen", "Ie>", "Strom [A]", "Zeit [s]"})
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+
+    // The curve window goes with its set.
+    frame().mdi_area().setActiveSubWindow(frame().mdi_area().subWindowList().front());
+    ASSERT_TRUE(frame().mdi_area().subWindowList().front()->close());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame().mdi_area().subWindowList().isEmpty(); }, 5000));
 }
 
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)

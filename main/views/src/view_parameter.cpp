@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -10,6 +12,8 @@
 #include "models/parameter_table_model.h"
 #include "models/trip_table_model.h"
 #include "ui/control_id.h"
+#include "commands/command_ids.h"
+#include "views/curve_window.h"
 #include "views/row_editor.h"
 #include "views/save_prompt.h"
 
@@ -117,6 +121,36 @@ void CViewParameter::ShowBar()
 {
     for (std::size_t i = 0; i < std::size(kBars); ++i)
         bars_[i]->setVisible(kBars[i].place == set().place());
+}
+
+std::span<const CCommandRow<CViewParameter>> CViewParameter::Rows()
+{
+    static const CCommandRow<CViewParameter> rows[] = {
+        {cmd::kCurve, &CViewParameter::ShowCurve, &CViewParameter::HasBlock},
+    };
+    return rows;
+}
+
+bool CViewParameter::RunCommand(CommandId id)
+{
+    return CCommandRows<CViewParameter>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CViewParameter::CommandState(CommandId id) const
+{
+    return CCommandRows<CViewParameter>(Rows()).State(*this, id);
+}
+
+// The curve opens beside the table, in the same area.
+void CViewParameter::ShowCurve()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area)
+        return;
+    auto* curve = new CCurveWindow(set());
+    area->addSubWindow(curve);
+    curve->show();
 }
 
 // A double-click or Enter on a row edits it with its dialog.

@@ -79,6 +79,21 @@ inline constexpr std::uint32_t kAskReplaceFile = 57396;
 inline constexpr std::uint32_t kPalmFolderPrompt = 57397;
 inline constexpr std::uint32_t kCmdPalmFolder = 2872;
 
+// The tripping-curve window: its command, title (the set's title), plots,
+// note for a characteristic without a curve (its name), print and PDF
+// buttons, axes and the mark of the trip record's currents.
+inline constexpr std::uint32_t kCmdCurve = 2873;
+inline constexpr std::uint32_t kCurveTitle = 57399;
+inline constexpr std::uint32_t kCurvePhase = 57400;
+inline constexpr std::uint32_t kCurveEarth = 57401;
+inline constexpr std::uint32_t kCurveNoCurve = 57402;
+inline constexpr std::uint32_t kCurvePrint = 57403;
+inline constexpr std::uint32_t kCurvePdf = 57404;
+inline constexpr std::uint32_t kCurveTime = 57405;
+inline constexpr std::uint32_t kCurveAmperes = 57406;
+inline constexpr std::uint32_t kCurveMultiples = 57407;
+inline constexpr std::uint32_t kCurveTrip = 57408;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

@@ -30,6 +30,7 @@ public:
     SetPlace place() const { return place_; }
     CProgramState& state() const { return state_; }
     vlk::dt_parameter& parameters() { return parameters_; }
+    const vlk::dt_parameter& parameters() const { return parameters_; }
     // The name under which the workspace lists the set; "" at first.
     const QString& set_name() const { return set_name_; }
 

@@ -4,6 +4,8 @@
 // file, green the handheld). It closes only after the save prompt of a
 // changed set. GUI thread only.
 
+#include <span>
+
 #include "views/view.h"
 
 class QFrame;
@@ -27,9 +29,15 @@ public:
     QTableView& list() const { return *list_; }
     CParameterTableModel& table() const { return *table_; }
 
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
     static constexpr std::uint32_t kListId = 1042;
 
 private:
+    static std::span<const CCommandRow<CViewParameter>> Rows();
+    void ShowCurve();
+    bool HasBlock() const { return has_block_; }
     void EditSelectedRow();
     void FirstBuild();
     void BuildRows();

@@ -1,0 +1,236 @@
+#include "views/curve_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "lang/zek_texts.h"
+#include "model/para_calc.h"
+
+namespace zek {
+namespace {
+
+using namespace vlk::zek_text;
+
+constexpr double kMinTime = 0.01;
+constexpr double kMaxTime = 1000.0;
+constexpr int kMargin = 48;
+
+// Stage names and colours by factor row.
+struct CStageLook {
+    int row;
+    std::uint32_t name;
+    QColor colour;
+};
+const CStageLook kLooks[] = {
+    {vlk::param_row::kFactorI1, 1481, QColor(0, 70, 200)},
+    {vlk::param_row::kFactorI2, 1482, QColor(200, 40, 40)},
+    {vlk::param_row::kFactorIe1, 1483, QColor(0, 140, 60)},
+    {vlk::param_row::kFactorIe2, 1484, QColor(180, 100, 0)},
+};
+
+QString Text(std::uint32_t id)
+{
+    return QString::fromStdString(vlk::ZekResources().String(id));
+}
+
+const CStageLook& LookOf(const vlk::TripStage& stage)
+{
+    for (const CStageLook& look : kLooks)
+        if (look.row == stage.factor_row)
+            return look;
+    return kLooks[0];
+}
+
+QString StageLabel(const vlk::TripStage& stage)
+{
+    const vlk::CParaCalc calc;
+    QString label = Text(LookOf(stage).name);
+    if (stage.shape == vlk::CurveShape::Inverse || stage.without_curve)
+        label += "  " + QString::fromStdString(calc.CharacteristicName(stage.characteristic));
+    return label;
+}
+
+QString NoCurveNote(const vlk::TripStage& stage)
+{
+    const std::string name = vlk::CParaCalc().CharacteristicName(stage.characteristic);
+    return QString::fromStdString(vlk::ZekResources().FormatString(kCurveNoCurve, {name}));
+}
+
+// Log-log mapping of one plot.
+struct CAxes {
+    QRect plot;
+    double min_current;
+    double max_current;
+
+    double X(double current) const
+    {
+        const double f = std::log10(current / min_current) / std::log10(max_current / min_current);
+        return plot.left() + f * plot.width();
+    }
+    double Y(double time) const
+    {
+        const double t = std::clamp(time, kMinTime, kMaxTime);
+        const double f = std::log10(t / kMinTime) / std::log10(kMaxTime / kMinTime);
+        return plot.bottom() - f * plot.height();
+    }
+};
+
+CAxes AxesFor(const std::vector<vlk::TripStage>& stages, const QRect& plot)
+{
+    double low = 1e9;
+    double high = 0;
+    for (const vlk::TripStage& s : stages) {
+        low = std::min(low, s.pickup);
+        high = std::max(high, s.pickup);
+    }
+    if (stages.empty())
+        low = high = 1;
+    return {plot, std::pow(10.0, std::floor(std::log10(low / 2))), std::pow(10.0, std::ceil(std::log10(high * 20)))};
+}
+
+QString Number(double value)
+{
+    return QString::number(value, 'g', 4);
+}
+
+void PaintGrid(QPainter& painter, const CAxes& axes, const QString& x_label)
+{
+    painter.setPen(QPen(QColor(215, 215, 215), 0));
+    painter.setBrush(Qt::NoBrush);
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (double c = axes.min_current; c <= axes.max_current * 1.0001; c *= 10) {
+        const int x = static_cast<int>(axes.X(c));
+        painter.drawLine(x, axes.plot.top(), x, axes.plot.bottom());
+        painter.setPen(Qt::black);
+        painter.drawText(x - 30, axes.plot.bottom() + 4, 60, metrics.height(), Qt::AlignHCenter, Number(c));
+        painter.setPen(QPen(QColor(215, 215, 215), 0));
+    }
+    for (double t = kMinTime; t <= kMaxTime * 1.0001; t *= 10) {
+        const int y = static_cast<int>(axes.Y(t));
+        painter.drawLine(axes.plot.left(), y, axes.plot.right(), y);
+        painter.setPen(Qt::black);
+        painter.drawText(axes.plot.left() - kMargin, y - metrics.height() / 2, kMargin - 4, metrics.height(),
+                         Qt::AlignRight | Qt::AlignVCenter, Number(t));
+        painter.setPen(QPen(QColor(215, 215, 215), 0));
+    }
+    painter.setPen(Qt::black);
+    painter.drawRect(axes.plot);
+    painter.drawText(axes.plot.left(), axes.plot.bottom() + metrics.height() + 4, axes.plot.width(),
+                     metrics.height(), Qt::AlignRight, x_label);
+    painter.drawText(axes.plot.left() + 4, axes.plot.top() + 2, axes.plot.width(), metrics.height(), Qt::AlignLeft,
+                     Text(kCurveTime));
+}
+
+void PaintStage(QPainter& painter, const CAxes& axes, const vlk::TripStage& stage)
+{
+    painter.setPen(QPen(LookOf(stage).colour, 2));
+    QPainterPath path;
+    if (stage.shape == vlk::CurveShape::DefiniteTime) {
+        path.moveTo(axes.X(stage.pickup), axes.Y(kMaxTime));
+        path.lineTo(axes.X(stage.pickup), axes.Y(stage.time));
+        path.lineTo(axes.X(axes.max_current), axes.Y(stage.time));
+    } else {
+        const auto points = vlk::CurvePoints(stage, axes.max_current, 200);
+        path.moveTo(axes.X(stage.pickup), axes.Y(kMaxTime));
+        for (const auto& [current, time] : points)
+            path.lineTo(axes.X(current), axes.Y(time));
+    }
+    painter.drawPath(path);
+}
+
+void PaintMarks(QPainter& painter, const CAxes& axes, const std::vector<vlk::TripStage>& stages,
+                const std::vector<double>& currents)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::black);
+    for (const double current : currents) {
+        if (current < axes.min_current || current > axes.max_current)
+            continue;
+        const double time = vlk::TripTime(stages, current).value_or(kMaxTime);
+        painter.drawEllipse(QPointF(axes.X(current), axes.Y(time)), 4, 4);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+void PaintLegend(QPainter& painter, const CAxes& axes, const std::vector<vlk::TripStage>& stages, bool marks)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    int y = axes.plot.top() + metrics.height() + 6;
+    const int x = axes.plot.right() - 260;
+    for (const vlk::TripStage& stage : stages) {
+        painter.setPen(QPen(LookOf(stage).colour, 2));
+        painter.drawLine(x, y + metrics.height() / 2, x + 20, y + metrics.height() / 2);
+        painter.setPen(Qt::black);
+        painter.drawText(x + 26, y, 240, metrics.height(), Qt::AlignLeft, StageLabel(stage));
+        y += metrics.height() + 2;
+        if (stage.without_curve) {
+            painter.drawText(x + 26, y, 240, metrics.height(), Qt::AlignLeft, NoCurveNote(stage));
+            y += metrics.height() + 2;
+        }
+    }
+    if (marks) {
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPointF(x + 10, y + metrics.height() / 2.0), 4, 4);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(x + 26, y, 240, metrics.height(), Qt::AlignLeft, Text(kCurveTrip));
+    }
+}
+
+void PaintPlot(QPainter& painter, const QRect& area, const QString& title, const std::vector<vlk::TripStage>& stages,
+               bool relative, const std::vector<double>& marks)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.setPen(Qt::black);
+    painter.drawText(area.left(), area.top(), area.width(), metrics.height(), Qt::AlignHCenter, title);
+    const QRect plot = area.adjusted(kMargin, metrics.height() + 6, -12, -2 * metrics.height() - 8);
+    const CAxes axes = AxesFor(stages, plot);
+    PaintGrid(painter, axes, Text(relative ? kCurveMultiples : kCurveAmperes));
+    painter.save();
+    painter.setClipRect(plot);
+    for (const vlk::TripStage& stage : stages)
+        PaintStage(painter, axes, stage);
+    PaintMarks(painter, axes, stages, marks);
+    painter.restore();
+    PaintLegend(painter, axes, stages, !marks.empty());
+}
+
+}  // namespace
+
+void PaintTrippingCurves(QPainter& painter, const QRect& area, const vlk::TrippingCurves& curves,
+                         const CCurveMarks& marks)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool two = !curves.earth.empty();
+    const QRect top = two ? QRect(area.left(), area.top(), area.width(), area.height() / 2) : area;
+    PaintPlot(painter, top, Text(kCurvePhase), curves.phase, curves.relative, marks.phase);
+    if (two) {
+        const std::vector<double> earth = marks.earth ? std::vector<double>{*marks.earth} : std::vector<double>{};
+        PaintPlot(painter, QRect(area.left(), top.bottom() + 1, area.width(), area.height() - top.height()),
+                  Text(kCurveEarth), curves.earth, curves.relative, earth);
+    }
+    painter.restore();
+}
+
+QStringList CurveLegend(const vlk::TrippingCurves& curves)
+{
+    QStringList texts{Text(kCurvePhase)};
+    auto add = [&texts](const std::vector<vlk::TripStage>& stages) {
+        for (const vlk::TripStage& stage : stages) {
+            texts << StageLabel(stage);
+            if (stage.without_curve)
+                texts << NoCurveNote(stage);
+        }
+    };
+    add(curves.phase);
+    if (!curves.earth.empty()) {
+        texts << Text(kCurveEarth);
+        add(curves.earth);
+    }
+    return texts;
+}
+
+}  // namespace zek
