@@ -1,5 +1,6 @@
 #include "tables.h"
 
+#include "model/set_tables.h"
 #include "model/view_rows.h"
 
 namespace zekctl {
@@ -36,15 +37,9 @@ std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_
 std::vector<RowDifference> DifferingRows(const vlk::dt_parameter& first, const vlk::dt_parameter& second)
 {
     std::vector<RowDifference> rows;
-    if (first.hardware_type != second.hardware_type)
-        rows.push_back({kHardwareTypeRow, std::to_string(first.hardware_type), std::to_string(second.hardware_type)});
-    const vlk::CParaCalc calc;
-    for (int row : vlk::ParameterViewRows(first.hardware_type)) {
-        std::string a = vlk::ParameterViewCell(calc, first, row, vlk::column::kValue);
-        std::string b = vlk::ParameterViewCell(calc, second, row, vlk::column::kValue);
-        if (a != b)
-            rows.push_back({vlk::ParameterViewCell(calc, first, row, vlk::column::kName), std::move(a), std::move(b)});
-    }
+    for (vlk::ComparedRow& row : vlk::CompareSets(vlk::CParaCalc(), first, second, kHardwareTypeRow))
+        if (row.differs)
+            rows.push_back({std::move(row.name), std::move(row.first), std::move(row.second)});
     return rows;
 }
 

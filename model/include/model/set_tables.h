@@ -1,0 +1,36 @@
+#pragma once
+// A set's table in forms for other programs and for comparing: comma
+// separated values (one row per setting: name, value, unit, pick-up; the
+// value and unit as the view shows them, split), and two sets row by row
+// with the rows that differ. No Qt here.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/para_calc.h"
+#include "model/trip_values.h"
+
+namespace vlk {
+
+// "name,value,unit,pickup" and one line per row of the block's hardware
+// type; fields with a comma, a quote or a line break are quoted. Lines end
+// with "\r\n", as spreadsheet programs expect.
+std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block);
+// The same for a trip record (no pick-up; the rule line left out).
+std::string TripCsv(const CParaCalc& calc, const TripValueRecord& record, std::int32_t hardware_type,
+                     std::int32_t range_type);
+
+struct ComparedRow {
+    std::string name;    // as the first set shows it
+    std::string first;   // the value texts
+    std::string second;
+    bool differs = false;
+};
+
+// Every row of the first set's hardware type; when the hardware types
+// differ, that comes first as a row of its own named hardware_row.
+std::vector<ComparedRow> CompareSets(const CParaCalc& calc, const dt_parameter& first, const dt_parameter& second,
+                                     const std::string& hardware_row);
+
+}  // namespace vlk
