@@ -1,0 +1,53 @@
+#include "ui/file_chooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace vlk {
+namespace {
+
+FileChooser& Chooser()
+{
+    static FileChooser chooser;
+    return chooser;
+}
+
+QFileDialog::FileMode FileModeOf(FileChoiceMode mode)
+{
+    switch (mode) {
+    case FileChoiceMode::Open:
+        return QFileDialog::ExistingFile;
+    case FileChoiceMode::OpenMany:
+        return QFileDialog::ExistingFiles;
+    case FileChoiceMode::Save:
+        return QFileDialog::AnyFile;
+    }
+    return QFileDialog::ExistingFile;
+}
+
+}  // namespace
+
+QStringList ChooseFiles(QWidget* parent, const CFileChoice& choice)
+{
+    if (Chooser())
+        return Chooser()(choice);
+    QFileDialog dialog(parent, choice.caption, choice.folder.isEmpty() ? QDir::currentPath() : choice.folder);
+    dialog.setFileMode(FileModeOf(choice.mode));
+    dialog.setAcceptMode(choice.mode == FileChoiceMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.confirm_overwrite);
+    if (!choice.filters.isEmpty())
+        dialog.setNameFilters(choice.filters);
+    if (!choice.default_suffix.isEmpty())
+        dialog.setDefaultSuffix(choice.default_suffix);
+    if (!choice.file_name.isEmpty())
+        dialog.selectFile(choice.file_name);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+FileChooser SetFileChooser(FileChooser chooser)
+{
+    std::swap(Chooser(), chooser);
+    return chooser;
+}
+
+}  // namespace vlk
