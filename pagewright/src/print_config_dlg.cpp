@@ -29,13 +29,16 @@ constexpr int kIdCancel = 2;
 constexpr std::uint32_t kTabControl = 1010;
 constexpr std::uint32_t kPreviewButton = 1014;
 constexpr std::uint32_t kSaveAsDefaultButton = 1015;
+// A margin edit takes three digits, so that a number past the range can be
+// typed and then refused.
+constexpr int kTypedMarginMax = 999;
 
 // A margin edit with its spin buttons: the buttons stay within the
 // margins' range, while a typed number may leave it and is refused when
 // the dialog reads it, with the range message.
 class MarginSpin : public QSpinBox {
 public:
-    explicit MarginSpin(QWidget* parent) : QSpinBox(parent) { setRange(kMarginMin, 999); }
+    explicit MarginSpin(QWidget* parent) : QSpinBox(parent) { setRange(kMarginMin, kTypedMarginMax); }
 
     void stepBy(int steps) override { setValue(std::clamp(value() + steps, kMarginMin, kMarginMax)); }
 

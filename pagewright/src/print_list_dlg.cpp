@@ -42,6 +42,7 @@ constexpr std::uint32_t kVersionId = 1004;
 constexpr std::uint32_t kDateId = 1005;
 constexpr std::uint32_t kLineId = 1010;
 constexpr const char* kPlacementValue = "WindowPlacement";
+constexpr double kPreviewShare = 0.8;  // of the screen, where the preview is not maximised
 
 enum RowKind { kDataRow = 0, kSingleRule = 1, kDoubleRule = 2, kBlankRow = 3 };
 
@@ -289,6 +290,9 @@ void CPrintListDlg::StartPreview(std::unique_ptr<CPrintJob> job)
     preview_ = std::make_unique<CMyFrameWnd>(*preview_job_, ApplicationPrinter());
     connect(preview_.get(), &CMyFrameWnd::Closed, this, &CPrintListDlg::EndPreview);
     connect(preview_.get(), &CMyFrameWnd::PrintRequested, this, &CPrintListDlg::PrintFromPreview);
+    // A size of its own for desktops that do not maximise it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        preview_->resize(screen->availableSize() * kPreviewShare);
     preview_->showMaximized();
 }
 
