@@ -3,6 +3,7 @@
 
 #include "lang/language_support.h"
 #include "lang/pagewright_texts.h"
+#include "pack_texts_check.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
 
@@ -10,29 +11,13 @@ namespace {
 
 constexpr VlkModuleVersion kDriverVersion{VLK_MODULE_VERSION_ABI, {VLK_PROJECT_VERSION}, "Pagewright", "", 0x0409};
 
-// A text the pack lacks would show English in a German dialog, and one
-// that converts otherwise would be ignored.
 TEST(PagewrightGermanPack, TranslatesEveryTextOfTheDriverWithTheSameConversions)
 {
     std::string error;
     const auto pack =
         vlk::LoadedLanguagePack::Load((testsupport::BuildBin() / "PAGEWRIGHT_L_DEU.so").string(), &error);
     ASSERT_TRUE(pack) << error;
-    const VlkLanguagePack& p = pack->pack();
-    const vlk::BuiltinTexts builtin = vlk::PagewrightBuiltinTexts();
-    auto check = [](const char* german, const char* english, const std::string& key) {
-        ASSERT_NE(german, nullptr) << key;
-        EXPECT_NE(std::string(german), "") << key;
-        EXPECT_EQ(vlk::Conversions(german), vlk::Conversions(english)) << key;
-    };
-    for (const auto& e : builtin.strings)
-        check(p.string_text(e.id), e.text, "string " + std::to_string(e.id));
-    for (const auto& e : builtin.dialogs)
-        check(p.dialog_text(e.dialog, e.control), e.text,
-              "dialog " + std::to_string(e.dialog) + "/" + std::to_string(e.control));
-    for (const auto& e : builtin.menus)
-        check(p.menu_text(e.menu, e.command), e.text,
-              "menu " + std::to_string(e.menu) + "/" + std::to_string(e.command));
+    ExpectEveryTextTranslated(pack->pack(), vlk::PagewrightBuiltinTexts());
     EXPECT_EQ(pack->version().language, 0x0407);
 }
 

@@ -488,19 +488,20 @@ void CSeparatorListModel::DeleteAllItems()
 
 bool CSeparatorListModel::SetRowTextColour(int row, const QColor& colour)
 {
-    if (!IsRow(row))
-        return false;
-    items_[static_cast<std::size_t>(row)].text_colour = colour;
-    emit dataChanged(index(row, 0), index(row, std::max(columnCount() - 1, 0)), {Qt::ForegroundRole});
-    return true;
+    return SetRowColour(row, &Item::text_colour, colour, Qt::ForegroundRole);
 }
 
 bool CSeparatorListModel::SetRowBackgroundColour(int row, const QColor& colour)
 {
+    return SetRowColour(row, &Item::background_colour, colour, Qt::BackgroundRole);
+}
+
+bool CSeparatorListModel::SetRowColour(int row, QColor Item::*field, const QColor& colour, int role)
+{
     if (!IsRow(row))
         return false;
-    items_[static_cast<std::size_t>(row)].background_colour = colour;
-    emit dataChanged(index(row, 0), index(row, std::max(columnCount() - 1, 0)), {Qt::BackgroundRole});
+    items_[static_cast<std::size_t>(row)].*field = colour;
+    emit dataChanged(index(row, 0), index(row, std::max(columnCount() - 1, 0)), {role});
     return true;
 }
 

@@ -140,6 +140,7 @@ private:
         QColor background_colour;
     };
     bool IsRow(int row) const { return row >= 0 && row < static_cast<int>(items_.size()); }
+    bool SetRowColour(int row, QColor Item::*field, const QColor& colour, int role);
 
     std::vector<Column> columns_;
     std::vector<Item> items_;
