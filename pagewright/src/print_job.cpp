@@ -188,11 +188,9 @@ void CPrintJob::PaintRows(QPainter& painter, int page) const
 void CPrintJob::PaintCellText(QPainter& painter, const QRect& cell, const std::string& text,
                               CellAlignment alignment) const
 {
-    painter.save();
-    painter.setClipRect(cell);
+    // Text drawn into a rectangle is clipped to it: a long text ends at its cell.
     painter.drawText(cell.adjusted(cell_padding_, 0, -cell_padding_, 0),
                      AlignmentOf(alignment) | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
-    painter.restore();
 }
 
 bool CPrintJob::LayoutForPrinter(QWidget* parent, QPrinter& printer)
