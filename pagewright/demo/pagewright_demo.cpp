@@ -11,17 +11,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <list>
 
+#include "lang/pagewright_texts.h"
 #include "model/para_calc.h"
 #include "model/parameter_block.h"
 #include "model/view_rows.h"
-#include "platform/dbus_activation.h"
-#include "lang/pagewright_texts.h"
 #include "pagewright/print_driver.h"
 #include "pagewright/print_job.h"
 #include "pagewright/print_list_dlg.h"
+#include "platform/dbus_activation.h"
 
 namespace {
 
@@ -60,7 +59,8 @@ std::list<dt_print_data> SampleRows()
     rows.push_back(Row(0, {"Ausloesewerte", "", ""}));
     rows.push_back(Row(3, {}));
     for (int row : vlk::TripViewRows(block.hardware_type))
-        rows.push_back(Row(0, {vlk::TripViewCell(calc, trip, row, 0, 7), vlk::TripViewCell(calc, trip, row, 1, 7), ""}));
+        rows.push_back(
+            Row(0, {vlk::TripViewCell(calc, trip, row, 0, 7), vlk::TripViewCell(calc, trip, row, 1, 7), ""}));
     rows.push_back(Row(2, {}));
     return rows;
 }

@@ -91,7 +91,10 @@ QList<QRect> AvailableScreens()
 }  // namespace
 
 CPrintListDlg::CPrintListDlg(const std::list<dt_print_data>& rows, CPrintDialogSetup setup, QWidget* parent)
-    : QDialog(parent), setup_(std::move(setup)), list_(new CSeparatorListCtrl(this)), model_(new CSeparatorListModel(list_))
+    : QDialog(parent),
+      setup_(std::move(setup)),
+      list_(new CSeparatorListCtrl(this)),
+      model_(new CSeparatorListModel(list_))
 {
     const dt_print_data first = rows.empty() ? dt_print_data{} : rows.front();
     const std::string version_line = VersionLine(setup_.driver_version);
@@ -229,7 +232,8 @@ void CPrintListDlg::SaveState() const
         for (int c = 0; c < model_->columnCount(); ++c)
             widths.WriteDword(ColumnValueName(c), static_cast<std::uint32_t>(list_->columnWidth(c)));
     RegistryKey profile;
-    if (RegistryKey::Open(RegHive::CurrentUser, PlacementKey(setup_.application_name), true, profile) == RegStatus::Ok) {
+    if (RegistryKey::Open(RegHive::CurrentUser, PlacementKey(setup_.application_name), true, profile) ==
+        RegStatus::Ok) {
         const QRect normal = normalGeometry().isEmpty() ? geometry() : normalGeometry();
         profile.WriteString(kPlacementValue, FormatPlacement({normal, isMaximized()}).toStdString());
     }

@@ -21,7 +21,8 @@ TEST(PageLayout, PagesAreTheRoundedUpQuotientAndAtLeastOne)
         int rows_per_page;
         int pages;
     };
-    const Case cases[] = {{25, 10, 3}, {30, 10, 3}, {31, 10, 4}, {1, 10, 1}, {0, 10, 1}, {10, 1, 10}, {5, 0, 0}, {5, -3, 0}};
+    const Case cases[] = {{25, 10, 3}, {30, 10, 3}, {31, 10, 4}, {1, 10, 1},
+                          {0, 10, 1},  {10, 1, 10}, {5, 0, 0},   {5, -3, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(vlk::PageCount(c.items, c.rows_per_page), c.pages) << c.items << " at " << c.rows_per_page;
 }

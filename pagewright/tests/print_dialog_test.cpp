@@ -193,7 +193,8 @@ void ExpectNamedControls(const QWidget& window)
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&window) || !w->isEnabled() || w->focusProxy())
             continue;  // a widget with a focus proxy hands the focus on; the proxy is checked
-        if (qobject_cast<const QComboBox*>(w->parentWidget()) || qobject_cast<const QAbstractSpinBox*>(w->parentWidget()))
+        const QWidget* parent = w->parentWidget();
+        if (qobject_cast<const QComboBox*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent))
             continue;  // the edit inside a combo or spin box; the box is checked
         if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
@@ -288,7 +289,8 @@ TEST_F(PrintDialogTest, SizesAndMarginsOutOfRangeShowTheRangeMessageAndKeepTheSe
         EXPECT_TRUE(setup.isVisible());
         EXPECT_EQ(setup.tabs()->currentIndex(), c.tab);
         EXPECT_EQ(messages.shown().back().text.toStdString(),
-                  c.tab == 0 ? "Please enter an integer between 1 and 144." : "Please enter an integer between 0 and 300.");
+                  c.tab == 0 ? "Please enter an integer between 1 and 144."
+                             : "Please enter an integer between 0 and 300.");
     }
     vlk::RegistryKey key;
     EXPECT_NE(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, "Software\\VLK\\ZEK\\PrintConfigData", false, key),

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,8 +24,6 @@
 #include "testsupport/qt_test.h"
 #include "testsupport/testsupport.h"
 #include "ui/control_id.h"
-
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -104,7 +103,8 @@ TEST_F(PrintOutputTest, TheViewsOfTheMainProgramPrintEveryRowAndTheTripSeparator
     const vlk::CParaCalc calc;
     vlk::dt_parameter block;
     vlk::SetDefaultParameters(block, vlk::hardware::kZek11Earth);
-    std::list<dt_print_data> parameters = {TitleRow({"Parameter", "Wert", "Anregewert"}, "relais.zek", "relais.zek  ZEK")};
+    std::list<dt_print_data> parameters = {
+        TitleRow({"Parameter", "Wert", "Anregewert"}, "relais.zek", "relais.zek  ZEK")};
     std::vector<std::string> expected;
     for (int row : vlk::ParameterViewRows(block.hardware_type)) {
         parameters.push_back(ViewRow(vlk::ParameterViewCell(calc, block, row, 0),
