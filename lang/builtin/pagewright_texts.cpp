@@ -21,14 +21,27 @@ constexpr StringText kStrings[] = {
     {111, "Print Preview"},
     {112, "Printdate: %s"},
     {113, "Text files (*.txt)|*.txt|All Files (*.*)|*.*||"},
+    {kRangeMessage, "Please enter an integer between %d and %d."},
+    {kNoRoomMessage, "The page leaves no room for the table. Make the margins or the fonts smaller."},
+    {kPrintFailedMessage, "The print job could not be started."},
+    {kPdfFileFilter, "PDF files (*.pdf)|*.pdf|All Files (*.*)|*.*||"},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.
+// Controls without a text of their own have their accessible names here.
 constexpr DialogText kDialogs[] = {
     // Page setup: the font styles tab
     {103, kStatic1, "Header:"},
     {103, kStatic2, "Content:"},
     {103, kStatic3, "Footer:"},
+    {103, 1052, "Header font"},
+    {103, 1053, "Header font size"},
+    {103, 1058, "Header text"},
+    {103, 1056, "Content font"},
+    {103, 1057, "Content font size"},
+    {103, 1054, "Footer font"},
+    {103, 1055, "Footer font size"},
+    {103, 1050, "Footer text"},
     // Page setup: the margins tab
     {104, 1030, "&Top:"},
     {104, 1021, "&Left:"},
@@ -41,6 +54,7 @@ constexpr DialogText kDialogs[] = {
     {105, 1015, "Save as Default"},
     {105, 2, "Close"},
     // Print dialog
+    {145, 1000, "Rows to print"},
     {145, 1002, "Header"},
     {145, 1003, "Indication"},
     {145, 1004, "<Printdriver Version>"},

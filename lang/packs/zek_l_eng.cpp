@@ -3,10 +3,8 @@
 // conversions keep the built-in text's conversions in the same order, or the
 // program ignores them.
 
-#include <algorithm>
-#include <iterator>
-
 #include "lang/language_pack.h"
+#include "lang/pack_tables.h"
 #include "lang/zek_texts.h"
 
 namespace {
@@ -259,32 +257,11 @@ constexpr MenuText kMenus[] = {
     {kMenuToolbars, 2804, "&Output"},
 };
 
-template <typename Table, typename Match>
-const char* Lookup(const Table& table, Match match)
-{
-    const auto it = std::find_if(std::begin(table), std::end(table), match);
-    return it == std::end(table) ? nullptr : it->text;
-}
-
-const char* String(uint32_t id)
-{
-    return Lookup(kStrings, [id](const StringText& e) { return e.id == id; });
-}
-
-const char* Dialog(uint32_t dialog, uint32_t control)
-{
-    return Lookup(kDialogs, [=](const DialogText& e) { return e.dialog == dialog && e.control == control; });
-}
-
-const char* Menu(uint32_t menu, uint32_t command)
-{
-    return Lookup(kMenus, [=](const MenuText& e) { return e.menu == menu && e.command == command; });
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const VlkLanguagePack* vlk_language_pack(void)
 {
-    static const VlkLanguagePack pack{VLK_LANGUAGE_PACK_ABI, 0x0409, String, Dialog, Menu};
+    static const VlkLanguagePack pack{VLK_LANGUAGE_PACK_ABI, 0x0409, vlk::PackString<kStrings>,
+                                      vlk::PackDialog<kDialogs>, vlk::PackMenu<kMenus>};
     return &pack;
 }

@@ -3,6 +3,7 @@
 
 #include "lang/language_support.h"
 #include "lang/zek_texts.h"
+#include "pack_texts_check.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
 
@@ -18,27 +19,11 @@ std::shared_ptr<const vlk::LoadedLanguagePack> EnglishPack()
     return pack;
 }
 
-// A text the pack lacks would show German in an English program, and one
-// that converts otherwise would be ignored.
 TEST(EnglishPack, TranslatesEveryTextOfTheProgramWithTheSameConversions)
 {
     const auto pack = EnglishPack();
     ASSERT_TRUE(pack);
-    const VlkLanguagePack& p = pack->pack();
-    const vlk::BuiltinTexts builtin = vlk::ZekBuiltinTexts();
-    auto check = [](const char* english, const char* german, const std::string& key) {
-        ASSERT_NE(english, nullptr) << key;
-        EXPECT_NE(std::string(english), "") << key;
-        EXPECT_EQ(vlk::Conversions(english), vlk::Conversions(german)) << key;
-    };
-    for (const auto& e : builtin.strings)
-        check(p.string_text(e.id), e.text, "string " + std::to_string(e.id));
-    for (const auto& e : builtin.dialogs)
-        check(p.dialog_text(e.dialog, e.control), e.text,
-              "dialog " + std::to_string(e.dialog) + "/" + std::to_string(e.control));
-    for (const auto& e : builtin.menus)
-        check(p.menu_text(e.menu, e.command), e.text,
-              "menu " + std::to_string(e.menu) + "/" + std::to_string(e.command));
+    ExpectEveryTextTranslated(pack->pack(), vlk::ZekBuiltinTexts());
     EXPECT_EQ(pack->version().language, 0x0409);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace vlk {
@@ -14,12 +15,12 @@ FileChooser& Chooser()
 QFileDialog::FileMode FileModeOf(FileChoiceMode mode)
 {
     switch (mode) {
+    case FileChoiceMode::Open:
+        return QFileDialog::ExistingFile;
     case FileChoiceMode::OpenMany:
         return QFileDialog::ExistingFiles;
     case FileChoiceMode::Save:
         return QFileDialog::AnyFile;
-    case FileChoiceMode::Open:
-        break;
     }
     return QFileDialog::ExistingFile;
 }
@@ -30,18 +31,16 @@ QStringList ChooseFiles(QWidget* parent, const CFileChoice& choice)
 {
     if (Chooser())
         return Chooser()(choice);
-    QFileDialog dialog(parent, choice.caption);
+    QFileDialog dialog(parent, choice.caption, choice.folder.isEmpty() ? QDir::currentPath() : choice.folder);
     dialog.setFileMode(FileModeOf(choice.mode));
     dialog.setAcceptMode(choice.mode == FileChoiceMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setDefaultSuffix(choice.default_suffix);
-    if (!choice.filter.isEmpty())
-        dialog.setNameFilter(choice.filter);
-    if (QFileInfo(choice.start).isDir()) {
-        dialog.setDirectory(choice.start);
-    } else {
-        dialog.setDirectory(QFileInfo(choice.start).absolutePath());
-        dialog.selectFile(QFileInfo(choice.start).fileName());
-    }
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.confirm_overwrite);
+    if (!choice.filters.isEmpty())
+        dialog.setNameFilters(choice.filters);
+    if (!choice.default_suffix.isEmpty())
+        dialog.setDefaultSuffix(choice.default_suffix);
+    if (!choice.file_name.isEmpty())
+        dialog.selectFile(choice.file_name);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 

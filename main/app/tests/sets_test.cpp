@@ -217,7 +217,8 @@ TEST_F(SetsTest, SavingANewSetOffersTheParameterDirectoryAndNamesTheSetAfterTheF
     const fs::path target = folder() / "neu.zek";
     choices.Expect({Q(target)});
     ASSERT_TRUE(frame().Execute(kMenuPcSave));
-    EXPECT_EQ(choices.asked().back().start, Q(folder() / "parameter"));
+    EXPECT_EQ(choices.asked().back().folder, Q(folder()));
+    EXPECT_EQ(choices.asked().back().file_name, "parameter");
     EXPECT_EQ(choices.asked().back().default_suffix, "zek");
     EXPECT_EQ(fs::file_size(target), 28u);
     EXPECT_EQ(PcItems(), QStringList{Q(target)});
@@ -227,7 +228,7 @@ TEST_F(SetsTest, SavingANewSetOffersTheParameterDirectoryAndNamesTheSetAfterTheF
     // Saved again, it is offered under its own name.
     choices.Expect({});
     frame().Execute(kPcSave);
-    EXPECT_EQ(choices.asked().back().start, Q(target));
+    EXPECT_EQ(choices.asked().back().folder + "/" + choices.asked().back().file_name, Q(target));
 }
 
 TEST_F(SetsTest, AChangedSetAsksBeforeItClosesAndCancelOrAFailedSaveKeepsIt)

@@ -1,6 +1,7 @@
 #include "docs/parameter_files.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <system_error>
 
@@ -36,21 +37,36 @@ QString InParameterDirectory(const QString& name)
     return QDir(ParameterDirectory()).filePath(name.isEmpty() ? QString("parameter") : name);
 }
 
+// A choice that starts at path: a folder, or a file proposed in its folder.
+vlk::CFileChoice StartingAt(vlk::FileChoiceMode mode, const QString& path)
+{
+    vlk::CFileChoice choice;
+    choice.mode = mode;
+    choice.default_suffix = kSuffix;
+    if (QFileInfo(path).isDir()) {
+        choice.folder = path;
+    } else {
+        choice.folder = QFileInfo(path).absolutePath();
+        choice.file_name = QFileInfo(path).fileName();
+    }
+    return choice;
+}
+
 QString ChooseParameterFileToOpen(const QString& name)
 {
     const QStringList chosen =
-        vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::Open, {}, InParameterDirectory(name), kSuffix, {}});
+        vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::Open, InParameterDirectory(name)));
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QStringList ChooseParameterFilesToOpen()
 {
-    return vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::OpenMany, {}, InParameterDirectory(), kSuffix, {}});
+    return vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::OpenMany, InParameterDirectory()));
 }
 
 std::optional<QString> ChooseParameterFileToSave(const QString& initial)
 {
-    const QStringList chosen = vlk::ChooseFiles(nullptr, {vlk::FileChoiceMode::Save, {}, initial, kSuffix, {}});
+    const QStringList chosen = vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::Save, initial));
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.front();

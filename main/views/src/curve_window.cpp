@@ -91,8 +91,12 @@ void CCurveView::Print()
 
 void CCurveView::ChoosePdf()
 {
-    const QStringList chosen =
-        vlk::ChooseFiles(window(), {vlk::FileChoiceMode::Save, Text(kCurvePdf).remove("..."), {}, "pdf", "PDF (*.pdf)"});
+    vlk::CFileChoice choice;
+    choice.mode = vlk::FileChoiceMode::Save;
+    choice.caption = Text(kCurvePdf).remove("...");
+    choice.filters = {"PDF (*.pdf)"};
+    choice.default_suffix = "pdf";
+    const QStringList chosen = vlk::ChooseFiles(window(), choice);
     if (!chosen.isEmpty())
         SavePdf(chosen.front());
 }

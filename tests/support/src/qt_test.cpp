@@ -79,7 +79,7 @@ ExpectedFileChoices::ExpectedFileChoices()
         asked_.push_back(choice);
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected file chooser \"" << choice.caption.toStdString() << "\" at "
-                          << choice.start.toStdString();
+                          << choice.folder.toStdString() << "/" << choice.file_name.toStdString();
             return QStringList();
         }
         QStringList answer = answers_.front();

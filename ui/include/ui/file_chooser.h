@@ -1,7 +1,8 @@
 #pragma once
-// Every file chooser of the programs goes through ChooseFiles, so that a
-// test can answer it in place of a user. The program shows QFileDialog.
-// GUI thread only.
+// Every choice of a file to open or save goes through ChooseFiles, so that
+// a test can answer in place of a user (the answer is the list of chosen
+// files, empty for Cancel). The program shows a QFileDialog. GUI thread
+// only.
 
 #include <QString>
 #include <QStringList>
@@ -12,23 +13,28 @@ class QWidget;
 
 namespace vlk {
 
-enum class FileChoiceMode { Open, OpenMany, Save };
+enum class FileChoiceMode {
+    Open,      // one existing file
+    OpenMany,  // one or more existing files
+    Save,      // a file to write, existing or not
+};
 
 struct CFileChoice {
     FileChoiceMode mode = FileChoiceMode::Open;
-    QString caption;
-    QString start;           // the folder, or the proposed file, to start at
-    QString default_suffix;  // added to a typed name without one ("zek")
-    QString filter;          // "" : all files
+    QString caption;        // empty: the dialog's own
+    QString folder;         // where the dialog starts; empty: the working directory
+    QString file_name;      // proposed name
+    QStringList filters;    // Qt's form, "Text files (*.txt)"; empty: all files
+    QString default_suffix; // added to a typed name without one (no dot)
+    bool confirm_overwrite = true;  // Save: ask before an existing file is replaced
 };
 
-// The chosen paths (one unless OpenMany); empty when the user cancelled.
-// Save asks before it replaces an existing file.
+// The chosen files as absolute paths; empty when the user cancelled.
 QStringList ChooseFiles(QWidget* parent, const CFileChoice& choice);
 
 using FileChooser = std::function<QStringList(const CFileChoice& choice)>;
 
-// Puts chooser in place of the real dialog (empty: back to it) and returns
+// Puts chooser in place of the file dialog (empty: back to it) and returns
 // the one it replaces.
 FileChooser SetFileChooser(FileChooser chooser);
 

@@ -16,6 +16,35 @@ ResourceTable& PagewrightResources();
 
 namespace pagewright_text {
 
+// Strings of the driver.
+inline constexpr std::uint32_t kJobName = 102;
+inline constexpr std::uint32_t kDefaultPageHeader = 103;
+inline constexpr std::uint32_t kDefaultPageFooter = 104;
+inline constexpr std::uint32_t kPageOf = 105;
+inline constexpr std::uint32_t kVersionLine = 106;
+inline constexpr std::uint32_t kFontStylesTab = 107;
+inline constexpr std::uint32_t kMarginsTab = 108;
+inline constexpr std::uint32_t kPrintCaption = 109;
+inline constexpr std::uint32_t kCannotCreateFile = 110;
+inline constexpr std::uint32_t kPreviewCaption = 111;
+inline constexpr std::uint32_t kPrintDate = 112;
+inline constexpr std::uint32_t kTextFileFilter = 113;
+// Texts the driver needs beyond its resources: the range message of a
+// number field (with the two limits), the message for a page that leaves
+// no room for the table, the message for a print job that could not
+// start, and the file filter of printing to a PDF file.
+inline constexpr std::uint32_t kRangeMessage = 120;
+inline constexpr std::uint32_t kNoRoomMessage = 121;
+inline constexpr std::uint32_t kPrintFailedMessage = 122;
+inline constexpr std::uint32_t kPdfFileFilter = 123;
+
+// The driver's dialogs: the page setup's two tabs, the page setup, the
+// print dialog.
+inline constexpr std::uint32_t kDialogFontStyles = 103;
+inline constexpr std::uint32_t kDialogMargins = 104;
+inline constexpr std::uint32_t kDialogPageSetup = 105;
+inline constexpr std::uint32_t kDialogPrintList = 145;
+
 // The preview frame's menu and the title of its one popup ("&File").
 inline constexpr std::uint32_t kMenuPreview = 128;
 inline constexpr std::uint32_t kPopupFile = 0x8001;
