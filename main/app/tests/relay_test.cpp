@@ -23,6 +23,7 @@
 #include "testsupport/chain_fixture.h"
 #include "ui/control_id.h"
 #include "views/child_frame.h"
+#include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
 #include "zek_fixture.h"
 

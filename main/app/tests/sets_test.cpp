@@ -22,6 +22,7 @@
 #include "ui/control_id.h"
 #include "views/child_frame.h"
 #include "views/curve_window.h"
+#include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
 #include "lang/zek_texts.h"
 #include "zek_fixture.h"

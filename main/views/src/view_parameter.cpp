@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTableView>
+#include "ui/separator_list_ctrl.h"
 #include <QVBoxLayout>
 
 #include "docs/zek_doc.h"
@@ -48,7 +48,7 @@ QString FamilySuffix(std::int32_t hardware_type)
 }  // namespace
 
 CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
-    : CView(document, parent), list_(new QTableView(this)), table_(new CParameterTableModel(this))
+    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CParameterTableModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,12 +66,10 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     }
     vlk::SetControlId(list_, kListId);
     list_->setModel(table_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
     list_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
-    list_->horizontalHeader()->setSectionsClickable(false);
+    list_->SetHighlightMode(static_cast<int>(vlk::HighlightMode::AllColumns));
+    list_->SetGridLines(true, false);
+    list_->SetColourMode(vlk::ColourMode::RowBoth);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
     connect(list_, &QAbstractItemView::activated, this, &CViewParameter::EditSelectedRow);
@@ -196,7 +194,7 @@ bool CViewParameter::CanClose()
 }
 
 CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
-    : CView(document, parent), list_(new QTableView(this)), table_(new CTripTableModel(this))
+    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CTripTableModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -211,11 +209,9 @@ CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
     layout->addWidget(bar);
     vlk::SetControlId(list_, kListId);
     list_->setModel(table_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setSectionsClickable(false);
+    list_->SetHighlightMode(static_cast<int>(vlk::HighlightMode::AllColumns));
+    list_->SetGridLines(true, false);
+    list_->SetShowSelectionAlways(true);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
     connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);

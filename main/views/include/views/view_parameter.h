@@ -9,7 +9,10 @@
 #include "views/view.h"
 
 class QFrame;
-class QTableView;
+
+namespace vlk {
+class CSeparatorListCtrl;
+}
 
 namespace zek {
 
@@ -26,7 +29,7 @@ public:
     bool CanClose() override;
     QSize sizeHint() const override;
 
-    QTableView& list() const { return *list_; }
+    vlk::CSeparatorListCtrl& list() const { return *list_; }
     CParameterTableModel& table() const { return *table_; }
 
     bool RunCommand(CommandId id) override;
@@ -45,7 +48,7 @@ private:
     CZEKDoc& set() const;
 
     QFrame* bars_[3];
-    QTableView* list_;
+    vlk::CSeparatorListCtrl* list_;
     CParameterTableModel* table_;
     bool has_block_ = false;
 };
@@ -59,14 +62,14 @@ public:
 
     void OnInitialUpdate() override;
     QSize sizeHint() const override;
-    QTableView& list() const { return *list_; }
+    vlk::CSeparatorListCtrl& list() const { return *list_; }
 
     static constexpr std::uint32_t kListId = 1041;
 
 private:
     void BuildRows();
 
-    QTableView* list_;
+    vlk::CSeparatorListCtrl* list_;
     CTripTableModel* table_;
 };
 
