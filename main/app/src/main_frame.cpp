@@ -13,6 +13,7 @@
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
 #include "app/doc_manager.h"
+#include "app/marked_print.h"
 #include "app/palm_commands.h"
 #include "app/password_dialogs.h"
 #include "app/recent_files.h"
@@ -535,7 +536,10 @@ void CMainFrame::OnClosePalmSets()
 {
     sets_->CloseOpenSetsOfKind(DocKind::PalmSet);
 }
-void CMainFrame::OnPrintMarked() {}
+void CMainFrame::OnPrintMarked()
+{
+    CMarkedPrint::Start(app_.state(), workspace_->MarkedSets(), this);
+}
 
 void CMainFrame::OnToggleWorkspace()
 {

@@ -191,6 +191,27 @@ std::vector<QStandardItem*> CWorkspaceBar::MarkedItems(ItemData data) const
     return items;
 }
 
+std::vector<QStandardItem*> CWorkspaceBar::MarkedSets() const
+{
+    std::vector<QStandardItem*> items;
+    for (const QModelIndex& index : tree_->GetMarkedList()) {
+        QStandardItem* item = model_->itemFromIndex(index);
+        if (!item)
+            continue;
+        switch (DataOf(*item)) {
+        case ItemData::RelayParameters:
+        case ItemData::RelayTripValues:
+        case ItemData::PcSet:
+        case ItemData::PalmSet:
+            items.push_back(item);
+            break;
+        default:
+            break;
+        }
+    }
+    return items;
+}
+
 bool CWorkspaceBar::IsCaretOfKind(ItemData data) const
 {
     const QStandardItem* caret = CaretItem();

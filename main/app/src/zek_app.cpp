@@ -17,6 +17,7 @@
 #include "ui/folder_choice_dialog.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
+#include "views/print_export.h"
 #include "views/view_parameter.h"
 
 namespace zek {
@@ -145,7 +146,10 @@ void CZEKApp::OnLanguage()
     vlk::RunModal(dialog);
 }
 
-void CZEKApp::OnPrintSetup() {}
+void CZEKApp::OnPrintSetup()
+{
+    PrintSetup();
+}
 
 void CZEKApp::OnFileNew()
 {

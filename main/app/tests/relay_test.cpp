@@ -22,6 +22,7 @@
 #include "relay/relay_link.h"
 #include "testsupport/chain_fixture.h"
 #include "ui/control_id.h"
+#include "ui/multi_tree.h"
 #include "views/child_frame.h"
 #include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
@@ -287,6 +288,46 @@ TEST_F(RelayTest, ARangeChosenForTheRelayRescalesTheTripValues)
     const std::string in_amperes = Rows();
     EXPECT_EQ(in_amperes.find("x I min"), std::string::npos) << in_amperes;
     EXPECT_NE(in_amperes.find("[ A ]"), std::string::npos) << in_amperes;
+}
+
+// A PC file and the relay's trip values, marked together, print as one job.
+TEST_F(RelayTest, MarkedSetsPrintOneAfterTheOtherAsTheirViewsShowThem)
+{
+    StartChain();
+    Connect();
+    vlk::dt_parameter file;
+    vlk::SetDefaultParameters(file, 1);
+    file.range_type = 2;
+    const fs::path path = env.root() / "typ1.zek";
+    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    testsupport::ExpectedFileChoices choices;
+    choices.Expect({QString::fromStdString(path.string())});
+    ASSERT_TRUE(frame().Execute(kAddPcFile));
+
+    vlk::CMultiTree& tree = frame().workspace_bar().tree();
+    tree.MarkAll(false);
+    const QModelIndex pc = frame().workspace_bar().FindItemByText(QString::fromStdString(path.string()))->index();
+    const QModelIndex trip = frame().workspace_bar().FindItemByData(ItemData::RelayTripValues)->index();
+    const QModelIndex root = frame().workspace_bar().FindItemByData(ItemData::RelayRoot)->index();
+    for (const QModelIndex& item : {pc, trip, root})
+        tree.SetItemState(item, vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    tree.setCurrentIndex(pc);
+    CapturedPrints prints;
+    ASSERT_TRUE(frame().Execute(kPrintMarked));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prints.jobs.empty(); }, 60000));
+    std::vector<int> kinds;
+    std::vector<std::string> first_column;
+    for (const dt_print_data& row : prints.jobs[0].rows) {
+        kinds.push_back(row.row_kind);
+        first_column.push_back(row.column_texts[0]);
+    }
+    // Relay (root, trip values) first, as the tree shows them; the root is no set.
+    const std::vector<int> expected_kinds = {4, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(kinds, expected_kinds);
+    EXPECT_EQ(first_column[1], "Ausloesewerte");
+    EXPECT_EQ(first_column[8], "--------");
+    EXPECT_EQ(first_column[14], path.string());
+    EXPECT_EQ(first_column[16], "Nennstrom  (W2)");
 }
 
 // The window keeps answering while both libraries try a relay that says nothing.

@@ -359,6 +359,32 @@ TEST_F(SetsTest, TheTrippingCurveOfASetIsShownAndSavedAsPdf)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame().mdi_area().subWindowList().isEmpty(); }, 5000));
 }
 
+TEST_F(SetsTest, PrintingTheViewHandsTheDriverItsRowsAndProposesTheExportFile)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    CapturedPrints prints;
+    ASSERT_TRUE(frame().Execute(kPrint));
+    ASSERT_EQ(prints.jobs.size(), 1u);
+    const PrintRows& rows = prints.jobs[0].rows;
+    ASSERT_EQ(rows.size(), 9u);  // the titles and the eight rows of type 3
+    const dt_print_data& titles = rows.front();
+    EXPECT_EQ(titles.row_kind, 4);
+    EXPECT_EQ(titles.column_count, 3);
+    EXPECT_EQ(titles.title, a.string());
+    EXPECT_EQ(titles.second_heading, a.string() + "  ZEK");
+    EXPECT_EQ(titles.column_texts[2], "Anregewert");
+    std::string printed;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it) {
+        EXPECT_EQ(it->row_kind, 0);
+        printed += it->column_texts[0] + "\t" + it->column_texts[1] + "\t" + it->column_texts[2] + "\n";
+    }
+    EXPECT_EQ(printed, Rows());
+    EXPECT_EQ(prints.jobs[0].export_data.export_directory, folder().string());
+    EXPECT_EQ(prints.jobs[0].export_data.export_file_name, "ZEK_DATEI.TXT");
+}
+
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
 {
     const fs::path a = Write("a.zek", Block(3));

@@ -50,6 +50,18 @@ void ZekTest::ChooseLanguage(const std::string& abbreviation)
     ASSERT_EQ(key.WriteString("Language", abbreviation), vlk::RegStatus::Ok);
 }
 
+CapturedPrints::CapturedPrints()
+{
+    previous_ = SetPrintHandler([this](const PrintRows& rows, const dt_init_ExportData& export_data) {
+        jobs.push_back({rows, export_data});
+    });
+}
+
+CapturedPrints::~CapturedPrints()
+{
+    SetPrintHandler(std::move(previous_));
+}
+
 void WaitForChecks(QDialog& dialog)
 {
     auto* passwords = qobject_cast<CPasswordDialog*>(&dialog);

@@ -14,8 +14,27 @@
 #include "app/zek_app.h"
 #include "testsupport/qt_test.h"
 #include "testsupport/testsupport.h"
+#include "views/print_export.h"
 
 namespace zek::test {
+
+// The print jobs the program hands to the print driver, kept for the test.
+class CapturedPrints {
+public:
+    CapturedPrints();
+    ~CapturedPrints();
+    CapturedPrints(const CapturedPrints&) = delete;
+    CapturedPrints& operator=(const CapturedPrints&) = delete;
+
+    struct Job {
+        PrintRows rows;
+        dt_init_ExportData export_data;
+    };
+    std::vector<Job> jobs;
+
+private:
+    PrintHandler previous_;
+};
 
 // Waits until no password check of the dialog runs any more.
 void WaitForChecks(QDialog& dialog);

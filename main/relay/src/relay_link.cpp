@@ -100,6 +100,15 @@ void CRelayLink::ReadParameters()
     });
 }
 
+void CRelayLink::ReadBlock()
+{
+    Run(Step(vlk::zek_text::kStepReading), [this](CWorkerState& state) {
+        vlk::dt_parameter block;
+        const ReadBlockResult result = state.device ? state.device->ReadBlock(block) : ReadBlockResult::NoClient;
+        Deliver([this, result, block] { emit BlockRead(result, block); });
+    });
+}
+
 void CRelayLink::WriteParameters(const vlk::dt_parameter& block)
 {
     Run(Step(vlk::zek_text::kStepWriting), [this, block](CWorkerState& state) {

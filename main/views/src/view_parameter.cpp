@@ -14,6 +14,7 @@
 #include "ui/control_id.h"
 #include "commands/command_ids.h"
 #include "views/curve_window.h"
+#include "views/print_export.h"
 #include "views/row_editor.h"
 #include "views/save_prompt.h"
 
@@ -125,8 +126,18 @@ std::span<const CCommandRow<CViewParameter>> CViewParameter::Rows()
 {
     static const CCommandRow<CViewParameter> rows[] = {
         {cmd::kCurve, &CViewParameter::ShowCurve, &CViewParameter::HasBlock},
+        {cmd::kPrint, &CViewParameter::PrintTable},
     };
     return rows;
+}
+
+void CViewParameter::PrintTable()
+{
+    const PrintRows rows = has_block_ ? ParameterViewRowsToPrint(set().set_name().toStdString(),
+                                                                 set().title().toStdString(), set().parameters())
+                                      : PrintRows{};
+    if (!rows.empty())
+        Print(rows);
 }
 
 bool CViewParameter::RunCommand(CommandId id)
@@ -221,6 +232,29 @@ CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
 QSize CViewAusloesewerte::sizeHint() const
 {
     return {330, 290};
+}
+
+std::span<const CCommandRow<CViewAusloesewerte>> CViewAusloesewerte::Rows()
+{
+    static const CCommandRow<CViewAusloesewerte> rows[] = {{cmd::kPrint, &CViewAusloesewerte::PrintTable}};
+    return rows;
+}
+
+bool CViewAusloesewerte::RunCommand(CommandId id)
+{
+    return CCommandRows<CViewAusloesewerte>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CViewAusloesewerte::CommandState(CommandId id) const
+{
+    return CCommandRows<CViewAusloesewerte>(Rows()).State(*this, id);
+}
+
+void CViewAusloesewerte::PrintTable()
+{
+    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
+    if (trip.has_values())
+        Print(TripViewRowsToPrint(trip.record(), trip.hardware_type(), trip.range_type()));
 }
 
 void CViewAusloesewerte::OnInitialUpdate()

@@ -50,6 +50,9 @@ public:
     QStandardItem* CaretItem() const;
     // The marked items with the data, in the tree's visible order.
     std::vector<QStandardItem*> MarkedItems(ItemData data) const;
+    // The marked sets (relay parameters and trip values, PC and handheld
+    // sets; no roots), in the tree's visible order.
+    std::vector<QStandardItem*> MarkedSets() const;
     bool HasCaretItem() const { return CaretItem() != nullptr; }
     bool IsCaretOfKind(ItemData data) const;
     // Whether the caret item has the data and open_set_names holds its text.

@@ -44,6 +44,9 @@ public:
     // Drops the client (and its library).
     void Disconnect();
     void ReadParameters();
+    // The block as the relay holds it, without replacing a wrong checksum
+    // and without a message (for printing).
+    void ReadBlock();
     // Writes the block with a fresh checksum and reads it back.
     void WriteParameters(const vlk::dt_parameter& block);
     void ReadTripValues();
@@ -56,6 +59,7 @@ signals:
     void Message(const QString& text);
     void ConnectFinished(bool connected, std::int32_t hardware_type);
     void ParametersRead(ReadBlockResult result, const vlk::dt_parameter& block);
+    void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
     void ParametersWritten(WriteOutcome outcome);
     void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
 

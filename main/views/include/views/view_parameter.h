@@ -40,6 +40,7 @@ public:
 private:
     static std::span<const CCommandRow<CViewParameter>> Rows();
     void ShowCurve();
+    void PrintTable();
     bool HasBlock() const { return has_block_; }
     void EditSelectedRow();
     void FirstBuild();
@@ -64,9 +65,14 @@ public:
     QSize sizeHint() const override;
     vlk::CSeparatorListCtrl& list() const { return *list_; }
 
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
     static constexpr std::uint32_t kListId = 1041;
 
 private:
+    static std::span<const CCommandRow<CViewAusloesewerte>> Rows();
+    void PrintTable();
     void BuildRows();
 
     vlk::CSeparatorListCtrl* list_;

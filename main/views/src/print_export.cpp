@@ -1,0 +1,123 @@
+#include "views/print_export.h"
+
+#include "docs/parameter_files.h"
+#include "lang/zek_texts.h"
+#include "model/view_rows.h"
+
+namespace zek {
+namespace {
+
+constexpr const char* kSettingsName = "ZEK";
+constexpr const char* kExportFile = "ZEK_DATEI.TXT";
+constexpr std::uint32_t kColumnTitles[] = {1456, 1457, 1458};
+constexpr std::uint32_t kTripTitle = 1476;
+
+enum RowKind : std::int32_t { kData = 0, kSingleRule = 1, kBlank = 3, kTitles = 4 };
+
+std::string Text(std::uint32_t id)
+{
+    return vlk::ZekResources().String(id);
+}
+
+dt_print_data Row(std::int32_t kind, std::initializer_list<std::string> texts = {})
+{
+    dt_print_data row;
+    row.first_word = 1;
+    row.row_kind = kind;
+    std::size_t i = 0;
+    for (const std::string& text : texts)
+        row.column_texts[i++] = text;
+    return row;
+}
+
+dt_print_data TitleRow(int columns, const std::string& title, const std::string& heading)
+{
+    dt_print_data row = Row(kTitles);
+    row.column_count = columns;
+    row.title = title;
+    row.second_heading = heading;
+    for (int i = 0; i < columns; ++i)
+        row.column_texts[static_cast<std::size_t>(i)] = Text(kColumnTitles[i]);
+    return row;
+}
+
+void AddParameterRows(PrintRows& rows, const vlk::dt_parameter& block)
+{
+    const vlk::CParaCalc calc;
+    for (int row : vlk::ParameterViewRows(block.hardware_type))
+        rows.push_back(Row(kData, {vlk::ParameterViewCell(calc, block, row, vlk::column::kName),
+                                   vlk::ParameterViewCell(calc, block, row, vlk::column::kValue),
+                                   vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup)}));
+}
+
+void AddTripRows(PrintRows& rows, const vlk::TripValueRecord& record, std::int32_t hardware_type,
+                 std::int32_t range_type)
+{
+    const vlk::CParaCalc calc;
+    for (int row : vlk::TripViewRows(hardware_type))
+        rows.push_back(Row(kData, {vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type),
+                                   vlk::TripViewCell(calc, record, row, vlk::column::kValue, range_type)}));
+}
+
+PrintHandler& Handler()
+{
+    static PrintHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+PrintRows ParameterViewRowsToPrint(const std::string& set_name, const std::string& title,
+                                   const vlk::dt_parameter& block)
+{
+    PrintRows rows{TitleRow(3, set_name, title)};
+    AddParameterRows(rows, block);
+    return rows;
+}
+
+PrintRows TripViewRowsToPrint(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type)
+{
+    PrintRows rows{TitleRow(2, Text(kTripTitle), Text(kTripTitle))};
+    AddTripRows(rows, record, hardware_type, range_type);
+    return rows;
+}
+
+PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets)
+{
+    PrintRows rows{TitleRow(3, {}, {})};
+    for (const CPrintedSet& set : sets) {
+        rows.push_back(Row(kData, {set.name, {}, {}}));
+        rows.push_back(Row(kBlank));
+        if (set.block)
+            AddParameterRows(rows, *set.block);
+        else
+            AddTripRows(rows, set.record, set.hardware_type, set.range_type);
+        rows.push_back(Row(kSingleRule));
+    }
+    return rows;
+}
+
+void Print(const PrintRows& rows)
+{
+    const dt_init_ExportData export_data{ParameterDirectory().toStdString(), kExportFile};
+    if (Handler()) {
+        Handler()(rows, export_data);
+        return;
+    }
+    CPagewright_GUIInterface driver;
+    driver.OnInitPrintDialog(kSettingsName, rows, export_data, "");
+}
+
+void PrintSetup()
+{
+    CPagewright_GUIInterface driver;
+    driver.OnPrintConfig(kSettingsName, "");
+}
+
+PrintHandler SetPrintHandler(PrintHandler handler)
+{
+    std::swap(Handler(), handler);
+    return handler;
+}
+
+}  // namespace zek
