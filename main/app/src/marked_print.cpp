@@ -6,9 +6,16 @@
 #include "device/palm_client.h"
 #include "docs/program_state.h"
 #include "model/parameter_file.h"
+#include "lang/zek_texts.h"
 #include "relay/relay_link.h"
+#include "ui/message_box.h"
 
 namespace zek {
+namespace {
+
+constexpr std::uint32_t kChecksumWrong = 1454;
+
+}  // namespace
 
 void CMarkedPrint::Start(CProgramState& state, const std::vector<QStandardItem*>& items, QObject* parent)
 {
@@ -28,6 +35,8 @@ CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QObjec
             return;
         if (result == ReadBlockResult::Ok)
             sets_.push_back({waiting_for_.toStdString(), block});
+        else if (result == ReadBlockResult::ChecksumWrong)
+            vlk::ShowMessage(nullptr, {kChecksumWrong, QString::fromStdString(vlk::ZekResources().String(kChecksumWrong)), {}});
         Next();
     });
     connect(state_.relay, &CRelayLink::TripValuesRead, this,

@@ -2,7 +2,8 @@
 // Printing the sets marked in the workspace: each is fetched from where it
 // lives (the relay's through the relay worker, one after the other; PC
 // files and handheld sets at once), a set that cannot be had is left out
-// without a message, and the rows of all go to the print driver together.
+// (a relay block with a wrong checksum with message 1454, nothing written
+// to the relay), and the rows of all go to the print driver together.
 // GUI thread only; it deletes itself when the job has gone to the driver.
 
 #include <QObject>
