@@ -136,6 +136,7 @@ constexpr StringText kStrings[] = {
     {kCurveAmperes, "Strom [A]"},
     {kCurveMultiples, "Strom [x I min]"},
     {kCurveTrip, "Letzte Auslösung"},
+    {kCmdCsvExport, "Die Tabelle als CSV-Datei speichern\nCSV-Export"},
     {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
     {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},
 };

@@ -141,6 +141,7 @@ constexpr StringText kStrings[] = {
     {kCurveAmperes, "Current [A]"},
     {kCurveMultiples, "Current [x I min]"},
     {kCurveTrip, "Last trip"},
+    {kCmdCsvExport, "Save the table as a CSV file\nCSV export"},
     {kEnterNumber, "Please enter a number."},
     {kEnterNumberBetween, "Please enter a number between %s and %s."},
 };

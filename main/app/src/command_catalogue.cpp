@@ -80,6 +80,7 @@ constexpr CCommandSpec kCommands[] = {
     {kPrint, 0, kPrint, "", "print"},
     {kPrintMarked, 0, kPrintMarked, "", "print-marked"},
     {kCurve, kMenuFrame, kCurve, "", "curve"},
+    {kCsvExport, kMenuFrame, kCsvExport},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -106,7 +107,7 @@ constexpr CommandId kMenuBar[] = {
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
-    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kCurve, kEnd,
+    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kCurve, kCsvExport, kEnd,
     kPopupWindow, kWindowCascade, kWindowTile, kWindowArrange, kEnd,
     kPopupHelp, kAbout, kEnd,
 };

@@ -385,6 +385,19 @@ TEST_F(SetsTest, PrintingTheViewHandsTheDriverItsRowsAndProposesTheExportFile)
     EXPECT_EQ(prints.jobs[0].export_data.export_file_name, "ZEK_DATEI.TXT");
 }
 
+TEST_F(SetsTest, TheTableIsSavedAsCommaSeparatedValues)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    const fs::path csv = folder() / "a.csv";
+    choices.Expect({Q(csv)});
+    ASSERT_TRUE(frame().Execute(kCsvExport));
+    EXPECT_EQ(choices.asked().back().default_suffix, "csv");
+    const auto shown = testsupport::Run({(testsupport::BuildBin() / "zekctl").string(), "show", a.string(), "--csv"});
+    EXPECT_EQ(testsupport::ReadFile(csv), shown.out);
+}
+
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
 {
     const fs::path a = Write("a.zek", Block(3));

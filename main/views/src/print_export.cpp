@@ -3,6 +3,9 @@
 #include "docs/parameter_files.h"
 #include "lang/zek_texts.h"
 #include "model/view_rows.h"
+#include "platform/atomic_file.h"
+#include "ui/file_chooser.h"
+#include "ui/message_box.h"
 
 namespace zek {
 namespace {
@@ -106,6 +109,24 @@ void Print(const PrintRows& rows)
     }
     CPagewright_GUIInterface driver;
     driver.OnInitPrintDialog(kSettingsName, rows, export_data, "");
+}
+
+void SaveCsv(const std::string& csv)
+{
+    vlk::CFileChoice choice;
+    choice.mode = vlk::FileChoiceMode::Save;
+    choice.folder = ParameterDirectory();
+    choice.filters = {"CSV (*.csv)"};
+    choice.default_suffix = "csv";
+    const QStringList chosen = vlk::ChooseFiles(nullptr, choice);
+    if (chosen.isEmpty())
+        return;
+    const std::span bytes(reinterpret_cast<const unsigned char*>(csv.data()), csv.size());
+    if (const auto failure = vlk::ReplaceFileAtomically(chosen.front().toStdString(), bytes)) {
+        const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
+            vlk::zek_text::kFileNotSaved, {chosen.front().toStdString(), failure->error.message()}));
+        vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
+    }
 }
 
 void PrintSetup()

@@ -11,6 +11,7 @@
 #include "lang/zek_texts.h"
 #include "models/parameter_table_model.h"
 #include "models/trip_table_model.h"
+#include "model/set_tables.h"
 #include "ui/control_id.h"
 #include "commands/command_ids.h"
 #include "views/curve_window.h"
@@ -127,8 +128,14 @@ std::span<const CCommandRow<CViewParameter>> CViewParameter::Rows()
     static const CCommandRow<CViewParameter> rows[] = {
         {cmd::kCurve, &CViewParameter::ShowCurve, &CViewParameter::HasBlock},
         {cmd::kPrint, &CViewParameter::PrintTable},
+        {cmd::kCsvExport, &CViewParameter::ExportCsv, &CViewParameter::HasBlock},
     };
     return rows;
+}
+
+void CViewParameter::ExportCsv()
+{
+    SaveCsv(vlk::ParameterCsv(vlk::CParaCalc(), set().parameters()));
 }
 
 void CViewParameter::PrintTable()
@@ -236,7 +243,10 @@ QSize CViewAusloesewerte::sizeHint() const
 
 std::span<const CCommandRow<CViewAusloesewerte>> CViewAusloesewerte::Rows()
 {
-    static const CCommandRow<CViewAusloesewerte> rows[] = {{cmd::kPrint, &CViewAusloesewerte::PrintTable}};
+    static const CCommandRow<CViewAusloesewerte> rows[] = {
+        {cmd::kPrint, &CViewAusloesewerte::PrintTable},
+        {cmd::kCsvExport, &CViewAusloesewerte::ExportCsv, &CViewAusloesewerte::HasValues},
+    };
     return rows;
 }
 
@@ -248,6 +258,17 @@ bool CViewAusloesewerte::RunCommand(CommandId id)
 std::optional<CCommandState> CViewAusloesewerte::CommandState(CommandId id) const
 {
     return CCommandRows<CViewAusloesewerte>(Rows()).State(*this, id);
+}
+
+bool CViewAusloesewerte::HasValues() const
+{
+    return static_cast<const CZEKDocAusloesewerte&>(document()).has_values();
+}
+
+void CViewAusloesewerte::ExportCsv()
+{
+    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
+    SaveCsv(vlk::TripCsv(vlk::CParaCalc(), trip.record(), trip.hardware_type(), trip.range_type()));
 }
 
 void CViewAusloesewerte::PrintTable()

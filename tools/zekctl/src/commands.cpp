@@ -12,13 +12,15 @@ int Help(const Arguments& args, Output& output);
 const std::vector<Command>& Table()
 {
     static const std::vector<Command> table = {
-        {"show", "FILE [--hardware N] [--range N]\n       zekctl show --hex HEX32 --hardware N --range N",
-         "the parameter table of a parameter file or of 16 block bytes", {"hex", "hardware", "range"}, Show},
-        {"trip", "[--range N]\n       zekctl trip --hex HEX20 --hardware N --range N",
-         "the relay's trip-value table, or that of a 10-byte trip record", {"hex", "hardware", "range"}, Trip},
+        {"show", "FILE [--hardware N] [--range N] [--csv]\n       zekctl show --hex HEX32 --hardware N --range N [--csv]",
+         "the parameter table of a parameter file or of 16 block bytes (--csv: comma-separated values)",
+         {"hex", "hardware", "range"}, Show, {}, {"csv"}},
+        {"trip", "[--range N] [--csv]\n       zekctl trip --hex HEX20 --hardware N --range N [--csv]",
+         "the relay's trip-value table, or that of a 10-byte trip record (--csv: comma-separated values)",
+         {"hex", "hardware", "range"}, Trip, {}, {"csv"}},
         {"info", "", "the relay's library, version, label, hardware type and family", {}, Info},
-        {"read", "[-o FILE] [--range N]", "the relay's parameter table, or its set as a parameter file",
-         {"output", "range"}, Read, {{'o', "output"}}},
+        {"read", "[-o FILE] [--range N] [--csv]", "the relay's parameter table, or its set as a parameter file",
+         {"output", "range"}, Read, {{'o', "output"}}, {"csv"}},
         {"write", "FILE [--password-file F]", "a parameter file into the relay, read back and compared",
          {"password-file"}, Write},
         {"diff", "A B [--range N]", "the rows in which two sets differ; A and B: FILE or relay", {"range"}, Diff},

@@ -41,7 +41,7 @@ int Show(const Arguments& args, Output& output)
     vlk::dt_parameter block;
     if (!ShowBlock(args, block, output))
         return kBadInput;
-    output.out = ParameterTable(block);
+    output.out = ParameterTable(block, args.options.contains("csv"));
     return kOk;
 }
 
@@ -57,7 +57,7 @@ int TripFromHex(const Arguments& args, Output& output)
         return kBadInput;
     vlk::TripValueRecord record{};
     std::copy(bytes.begin(), bytes.end(), record.begin());
-    output.out = TripTable(record, hardware, range);
+    output.out = TripTable(record, hardware, range, args.options.contains("csv"));
     return kOk;
 }
 

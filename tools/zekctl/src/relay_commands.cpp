@@ -76,7 +76,7 @@ int Read(const Arguments& args, Output& output)
     block.range_type = range;
     const std::string file = OptionText(args, "output");
     if (file.empty()) {
-        output.out = ParameterTable(block);
+        output.out = ParameterTable(block, args.options.contains("csv"));
         return kOk;
     }
     std::error_code error;
@@ -143,7 +143,7 @@ int Trip(const Arguments& args, Output& output)
         return Fail(output, "cannot read the trip values: " + LastFailure(*device), kDeviceFailed);
     vlk::TripValueRecord record;
     std::copy(std::begin(raw), std::end(raw), record.begin());
-    output.out = TripTable(record, hardware, range);
+    output.out = TripTable(record, hardware, range, args.options.contains("csv"));
     return kOk;
 }
 

@@ -11,9 +11,11 @@ constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
 }  // namespace
 
-std::string ParameterTable(const vlk::dt_parameter& block)
+std::string ParameterTable(const vlk::dt_parameter& block, bool csv)
 {
     const vlk::CParaCalc calc;
+    if (csv)
+        return vlk::ParameterCsv(calc, block);
     std::string text;
     for (int row : vlk::ParameterViewRows(block.hardware_type)) {
         text += vlk::ParameterViewCell(calc, block, row, vlk::column::kName) + "\t" +
@@ -23,9 +25,12 @@ std::string ParameterTable(const vlk::dt_parameter& block)
     return text;
 }
 
-std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type)
+std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type,
+                      bool csv)
 {
     const vlk::CParaCalc calc;
+    if (csv)
+        return vlk::TripCsv(calc, record, hardware_type, range_type);
     std::string text;
     for (int row : vlk::TripViewRows(hardware_type)) {
         text += vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type) + "\t" +

@@ -11,11 +11,14 @@
 
 namespace zekctl {
 
-// Name, value and pick-up current of every row of the block's hardware type.
-std::string ParameterTable(const vlk::dt_parameter& block);
+// Name, value and pick-up current of every row of the block's hardware type;
+// with csv the same as comma-separated values with the units apart.
+std::string ParameterTable(const vlk::dt_parameter& block, bool csv = false);
 
-// Name and value of every row of the trip view of a hardware type.
-std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type);
+// Name and value of every row of the trip view of a hardware type (with
+// csv: comma-separated, the rule line left out).
+std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type,
+                      bool csv = false);
 
 // One row in which two sets differ: the row's name (as the first set shows
 // it) and the value texts of both.

@@ -58,6 +58,19 @@ TEST(ZekctlShow, PrintsTheParameterViewOfAFile)
     EXPECT_EQ(r.err, "");
 }
 
+TEST(ZekctlShow, CsvGivesTheRowsWithTheirUnitsApart)
+{
+    const RunResult file = Zekctl({"show", Sample().string(), "--csv"});
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.out.substr(0, file.out.find("\r\n", 40) + 2),
+              "name,value,unit,pickup\r\nNennstrom  (W2),20.00,A,\r\n");
+    EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00\r\n"), std::string::npos) << file.out;
+    const RunResult trip = Zekctl({"trip", "--hex", "e8030000d007f40118ee", "--hardware", "3", "--range", "2", "--csv"});
+    EXPECT_EQ(trip.status, 0);
+    EXPECT_EQ(trip.out.find("--------"), std::string::npos);
+    EXPECT_NE(trip.out.find(",A,\r\n"), std::string::npos) << trip.out;
+}
+
 TEST(ZekctlShow, HexGivesTheSameTableAsTheFile)
 {
     const RunResult r = Zekctl({"show", "--hex", kSampleHex, "--hardware", "3", "--range=2"});

@@ -93,6 +93,8 @@ inline constexpr std::uint32_t kCurveTime = 57405;
 inline constexpr std::uint32_t kCurveAmperes = 57406;
 inline constexpr std::uint32_t kCurveMultiples = 57407;
 inline constexpr std::uint32_t kCurveTrip = 57408;
+// The table of a view as comma-separated values.
+inline constexpr std::uint32_t kCmdCsvExport = 2874;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

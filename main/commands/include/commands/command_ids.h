@@ -70,7 +70,8 @@ inline constexpr CommandId kPalmFolder = 2872;  // chooses the handheld's folder
 inline constexpr CommandId kIGrPermission = 2836;
 inline constexpr CommandId kPrint = 2840;
 inline constexpr CommandId kPrintMarked = 2849;
-inline constexpr CommandId kCurve = 2873;  // the set's tripping curve
+inline constexpr CommandId kCurve = 2873;      // the set's tripping curve
+inline constexpr CommandId kCsvExport = 2874;  // the view's table as comma-separated values
 
 // Bars and windows
 inline constexpr CommandId kToggleWorkspace = 2803;

@@ -2,7 +2,8 @@
 // What the main program prints: its tables as the print driver's rows
 // (the column titles first, then the rows as the views show them), and the
 // one place through which every print job reaches the driver, which tests
-// replace to see the rows. GUI thread only.
+// replace to see the rows; and a table saved as comma-separated values.
+// GUI thread only.
 
 #include <functional>
 #include <list>
@@ -38,6 +39,10 @@ struct CPrintedSet {
 // A title row, then per set its name, a blank row, the rows its view shows
 // for its hardware type and a rule.
 PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets);
+
+// Asks where to save csv (a .csv file in the parameter directory) and
+// writes it there whole; a failure is reported.
+void SaveCsv(const std::string& csv);
 
 using PrintHandler = std::function<void(const PrintRows& rows, const dt_init_ExportData& export_data)>;
 

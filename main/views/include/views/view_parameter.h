@@ -41,6 +41,7 @@ private:
     static std::span<const CCommandRow<CViewParameter>> Rows();
     void ShowCurve();
     void PrintTable();
+    void ExportCsv();
     bool HasBlock() const { return has_block_; }
     void EditSelectedRow();
     void FirstBuild();
@@ -73,6 +74,8 @@ public:
 private:
     static std::span<const CCommandRow<CViewAusloesewerte>> Rows();
     void PrintTable();
+    void ExportCsv();
+    bool HasValues() const;
     void BuildRows();
 
     vlk::CSeparatorListCtrl* list_;
