@@ -137,6 +137,8 @@ constexpr StringText kStrings[] = {
     {kCurveMultiples, "Strom [x I min]"},
     {kCurveTrip, "Letzte Auslösung"},
     {kCmdCsvExport, "Die Tabelle als CSV-Datei speichern\nCSV-Export"},
+    {kCompareWith, "Vergleichen mit"},
+    {kCompareTitle, "Vergleich: %s / %s"},
     {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
     {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},
 };

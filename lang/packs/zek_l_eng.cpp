@@ -142,6 +142,8 @@ constexpr StringText kStrings[] = {
     {kCurveMultiples, "Current [x I min]"},
     {kCurveTrip, "Last trip"},
     {kCmdCsvExport, "Save the table as a CSV file\nCSV export"},
+    {kCompareWith, "Compare with"},
+    {kCompareTitle, "Comparison: %s / %s"},
     {kEnterNumber, "Please enter a number."},
     {kEnterNumberBetween, "Please enter a number between %s and %s."},
 };

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -150,6 +151,7 @@ bool CMainFrame::LoadFrame()
     sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
     palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, this);
     connect(sets_, &CSetCommands::PalmSetActivated, palm_, &CPalmCommands::Open);
+    connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, &CMainFrame::ShowTreeMenu);
     connect(sets_, &CSetCommands::RecentFilesChanged, this, &CMainFrame::UpdateRecentFiles);
     connect(workspace_->tree().selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CMainFrame::UpdateCommands);
@@ -321,6 +323,22 @@ void CMainFrame::ReleaseClients()
     relay_->Disconnect();
     palm_->Release();
     connection_state_ = ConnectionState::None;
+}
+
+void CMainFrame::ShowTreeMenu()
+{
+    QStandardItem* caret = workspace_->CaretItem();
+    if (!caret)
+        return;
+    const std::vector<QStandardItem*> others = sets_->CompareCandidates(*caret);
+    if (others.empty())
+        return;
+    QMenu menu(this);
+    QMenu* compare = menu.addMenu(Text(vlk::zek_text::kCompareWith));
+    for (QStandardItem* other : others)
+        connect(compare->addAction(other->text()), &QAction::triggered, this,
+                [this, caret, other] { sets_->Compare(*caret, *other); });
+    menu.exec(QCursor::pos());
 }
 
 void CMainFrame::ShowProgress(const QString& step)

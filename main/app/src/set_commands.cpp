@@ -8,7 +8,13 @@
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"
 #include "ui/message_box.h"
+#include "views/compare_window.h"
 #include "views/hardware_type_dialog.h"
+#include "device/palm_client.h"
+#include "model/parameter_file.h"
+
+#include <QMdiArea>
+#include <QStandardItemModel>
 
 namespace zek {
 namespace {
@@ -130,6 +136,68 @@ void CSetCommands::OpenPcSet(const QString& name)
     }
     state_.current_pc_path = name;
     OpenSet(DocKind::PcSet, name);
+}
+
+namespace {
+
+std::optional<DocKind> KindOfSet(ItemData data)
+{
+    switch (data) {
+    case ItemData::RelayParameters:
+        return DocKind::RelayParameters;
+    case ItemData::PcSet:
+        return DocKind::PcSet;
+    case ItemData::PalmSet:
+        return DocKind::PalmSet;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<vlk::dt_parameter> CSetCommands::BlockOf(const QStandardItem& item) const
+{
+    const std::optional<DocKind> kind = KindOfSet(DataOf(item));
+    if (!kind)
+        return std::nullopt;
+    if (const CZEKDoc* open = state_.open_sets.Find(*kind, item.text()))
+        return open->HasParameters() ? std::optional(open->parameters()) : std::nullopt;
+    vlk::dt_parameter block;
+    if (*kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(item.text()) &&
+        vlk::ReadParameterFile(item.text().toStdString(), block) == vlk::ParameterFileRead::kOk)
+        return block;
+    if (*kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(item.text().toStdString(), block))
+        return block;
+    return std::nullopt;
+}
+
+std::vector<QStandardItem*> CSetCommands::CompareCandidates(const QStandardItem& item) const
+{
+    std::vector<QStandardItem*> candidates;
+    if (!BlockOf(item))
+        return candidates;
+    const QStandardItemModel& model = workspace_.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStandardItem* root = model.item(row);
+        for (int child = 0; child < root->rowCount(); ++child) {
+            QStandardItem* other = root->child(child);
+            if (other != &item && BlockOf(*other))
+                candidates.push_back(other);
+        }
+    }
+    return candidates;
+}
+
+void CSetCommands::Compare(const QStandardItem& first, const QStandardItem& second)
+{
+    const auto a = BlockOf(first);
+    const auto b = BlockOf(second);
+    if (!a || !b)
+        return;
+    auto* window = new CCompareWindow(*a, first.text(), *b, second.text());
+    documents_.area()->addSubWindow(window);
+    window->show();
 }
 
 void CSetCommands::Open(QStandardItem* item)

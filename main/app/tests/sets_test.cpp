@@ -22,6 +22,9 @@
 #include "ui/control_id.h"
 #include "views/child_frame.h"
 #include "views/curve_window.h"
+#include "views/compare_window.h"
+#include "models/compare_table_model.h"
+#include "app/set_commands.h"
 #include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
 #include "lang/zek_texts.h"
@@ -396,6 +399,34 @@ TEST_F(SetsTest, TheTableIsSavedAsCommaSeparatedValues)
     EXPECT_EQ(choices.asked().back().default_suffix, "csv");
     const auto shown = testsupport::Run({(testsupport::BuildBin() / "zekctl").string(), "show", a.string(), "--csv"});
     EXPECT_EQ(testsupport::ReadFile(csv), shown.out);
+}
+
+TEST_F(SetsTest, TwoSetsAreComparedWithTheirDifferingRowsMarked)
+{
+    vlk::dt_parameter other = Block(3);
+    other.block[3] = 40;  // another tI>
+    const fs::path a = Write("a.zek", Block(3));
+    const fs::path b = Write("b.zek", other);
+    AddFile(a);
+    AddFile(b);
+    frame().Execute(kNewSet);  // a new set has no block until it is opened
+    QStandardItem* first = frame().workspace_bar().FindItemByText(Q(a));
+    const auto candidates = frame().sets().CompareCandidates(*first);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0]->text(), Q(b));
+
+    frame().sets().Compare(*first, *candidates[0]);
+    auto* window = qobject_cast<CCompareWindow*>(frame().mdi_area().currentSubWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Vergleich: " + Q(a) + " / " + Q(b));
+    const CCompareTableModel& table = window->table();
+    EXPECT_EQ(table.DifferingRows(), 1);
+    EXPECT_EQ(table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Q(a));
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const bool differs = table.index(row, 0).data(Qt::UserRole).toBool();
+        EXPECT_EQ(differs, table.index(row, 0).data().toString() == "Zeit tI>") << row;
+        EXPECT_EQ(table.index(row, 0).data(Qt::BackgroundRole).isValid(), differs);
+    }
 }
 
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)

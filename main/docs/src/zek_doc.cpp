@@ -113,7 +113,7 @@ std::optional<CCommandState> CZEKDocParameter::CommandState(CommandId id) const
 vlk::dt_parameter* CZEKDocParameter::GetParameters()
 {
     if (has_block_)
-        return &parameters_;
+        return Fetched(true);
     if (!read_started_ && state_.relay) {
         read_started_ = true;
         state_.relay->ReadParameters();
@@ -129,6 +129,7 @@ void CZEKDocParameter::OnParametersRead(int result, const vlk::dt_parameter& blo
     parameters_ = block;
     parameters_.range_type = state_.range_type;
     has_block_ = true;
+    Fetched(true);
     emit ParametersArrived();
     // A block with a wrong checksum shows the defaults, which only reach
     // the relay when the user writes them.
@@ -281,13 +282,13 @@ vlk::dt_parameter* CZEKDocPCParameter::GetParameters()
 {
     if (IsNewSetName(set_name())) {
         vlk::SetDefaultParameters(parameters_, state_.current_hardware_type);
-        return &parameters_;
+        return Fetched(true);
     }
     vlk::dt_parameter read;
     if (!ReadParameterFileFor(set_name(), read))
-        return nullptr;
+        return Fetched(false);
     parameters_ = read;
-    return &parameters_;
+    return Fetched(true);
 }
 
 // Offered under its own name, or in the parameter directory when it has no
@@ -340,9 +341,9 @@ std::optional<CCommandState> CZEKDocPalmParameter::CommandState(CommandId id) co
 vlk::dt_parameter* CZEKDocPalmParameter::GetParameters()
 {
     if (!state_.palm || !state_.palm->ReadSet(set_name().toStdString(), parameters_))
-        return nullptr;
+        return Fetched(false);
     parameters_.range_type = state_.range_type;
-    return &parameters_;
+    return Fetched(true);
 }
 
 bool CZEKDocPalmParameter::SaveParameters()

@@ -95,6 +95,10 @@ inline constexpr std::uint32_t kCurveMultiples = 57407;
 inline constexpr std::uint32_t kCurveTrip = 57408;
 // The table of a view as comma-separated values.
 inline constexpr std::uint32_t kCmdCsvExport = 2874;
+// Comparing two sets: the tree's context menu entry and the window's title
+// (the two sets' names).
+inline constexpr std::uint32_t kCompareWith = 57412;
+inline constexpr std::uint32_t kCompareTitle = 57413;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

@@ -35,6 +35,7 @@ public:
     explicit CDocManager(CProgramState& state);
     // The area in which documents open (the main frame's).
     void AttachArea(QMdiArea& area) { area_ = &area; }
+    QMdiArea* area() const { return area_; }
 
     // Registers a template; templates are kept in the order registered and
     // found by kind. The kind's is-open mark is cleared.

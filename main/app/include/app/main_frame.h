@@ -74,6 +74,8 @@ private:
     void UpdateTitle();
     void UpdateWindowMenu();
     void UpdateRecentFiles();
+    // The context menu of the workspace tree's caret item.
+    void ShowTreeMenu();
     void ReleaseClients();
     void OnConnectFinished(bool connected, std::int32_t hardware_type);
     void ShowProgress(const QString& step);

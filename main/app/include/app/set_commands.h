@@ -8,6 +8,10 @@
 
 #include "app/recent_files.h"
 #include "docs/doc_kind.h"
+#include "model/parameter_block.h"
+
+#include <optional>
+#include <vector>
 
 class QStandardItem;
 
@@ -37,6 +41,14 @@ public:
     void Open(QStandardItem* item);
     // A document of the kind for the set of that name, listed as open.
     CZEKDoc* OpenSet(DocKind kind, const QString& name);
+
+    // The block of a set item as it is now: its open document's, else read
+    // from its file or the handheld; nothing for a set not at hand.
+    std::optional<vlk::dt_parameter> BlockOf(const QStandardItem& item) const;
+    // The other set items whose blocks are at hand.
+    std::vector<QStandardItem*> CompareCandidates(const QStandardItem& item) const;
+    // Both sets side by side in a window of their own.
+    void Compare(const QStandardItem& first, const QStandardItem& second);
 
     const CRecentFiles& recent_files() const { return recent_; }
 

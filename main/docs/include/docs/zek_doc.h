@@ -38,6 +38,8 @@ public:
     virtual void UpdateParameterView() {}
     // The block, fetched from where the set lives; null when it cannot be had.
     virtual vlk::dt_parameter* GetParameters() { return &parameters_; }
+    // The block has been fetched (GetParameters gave it, or it arrived).
+    bool HasParameters() const { return has_parameters_; }
     // Puts the block where the set lives; true when it is there.
     virtual bool SaveParameters() { return true; }
     virtual void SetRangeType(std::int32_t) {}
@@ -63,10 +65,17 @@ signals:
 
 protected:
     void SetSetName(const QString& name);
+    // GetParameters of a document, the block and whether it is there.
+    vlk::dt_parameter* Fetched(bool fetched)
+    {
+        has_parameters_ = has_parameters_ || fetched;
+        return fetched ? &parameters_ : nullptr;
+    }
     CProgramState& state_;
     vlk::dt_parameter parameters_;
 
 private:
+    bool has_parameters_ = false;
     SetPlace place_;
     QString set_name_;
     bool released_ = false;
