@@ -1,5 +1,5 @@
-// The main program zek. No command line is parsed and no document opens at
-// start.
+// The main program zek. Files named on the command line ("zek a.zek", or a
+// file manager opening a .zek file) open as PC parameter sets.
 #include <QApplication>
 
 #include "app/zek_app.h"
@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     zek::CZEKApp app;
     if (!app.InitInstance())
         return 1;
+    app.OpenFiles(QApplication::arguments().mid(1));
     const int status = QApplication::exec();
     app.ExitInstance();
     return status;

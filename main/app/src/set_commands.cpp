@@ -13,6 +13,7 @@
 #include "device/palm_client.h"
 #include "model/parameter_file.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QStandardItemModel>
 
@@ -66,6 +67,15 @@ bool CSetCommands::AddPcFile(const QString& path)
     recent_.Add(path);
     emit RecentFilesChanged();
     return true;
+}
+
+void CSetCommands::OpenFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!workspace_.FindPcFile(absolute) && !AddPcFile(absolute))
+        return;
+    if (QStandardItem* item = workspace_.FindPcFile(absolute))
+        Open(item);
 }
 
 void CSetCommands::RemovePcBranch()

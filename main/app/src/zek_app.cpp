@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "app/password_dialogs.h"
 #include "app/password_store.h"
+#include "app/set_commands.h"
 #include "app/texts.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"
@@ -80,6 +81,12 @@ bool CZEKApp::InitInstance()
     frame_->show();
     state_.range_type = 7;
     return true;
+}
+
+void CZEKApp::OpenFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        frame_->sets().OpenFile(path);
 }
 
 int CZEKApp::ExitInstance()

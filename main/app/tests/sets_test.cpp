@@ -429,6 +429,15 @@ TEST_F(SetsTest, TwoSetsAreComparedWithTheirDifferingRowsMarked)
     }
 }
 
+TEST_F(SetsTest, AFileNamedAtStartOpensAsAPcSet)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    app->OpenFiles({Q(a), Q(a)});
+    EXPECT_EQ(PcItems(), QStringList{Q(a)});
+    EXPECT_TRUE(app->state().open_sets.IsOpen(DocKind::PcSet, Q(a)));
+    EXPECT_EQ(frame().mdi_area().subWindowList().size(), 1);
+}
+
 TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
 {
     const fs::path a = Write("a.zek", Block(3));

@@ -33,6 +33,9 @@ public:
     void AddPcFile();
     // Adds the file unless it is listed or no parameter file; false then.
     bool AddPcFile(const QString& path);
+    // Adds the file if it is not listed yet and opens it (a file named on
+    // the command line or opened from the desktop).
+    void OpenFile(const QString& path);
     void RemovePcBranch();
     // Asks for every changed set of the kind whether to save it; a set that
     // is to be saved but cannot be, or whose answer is Cancel, stays open.

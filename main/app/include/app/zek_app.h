@@ -6,6 +6,8 @@
 // Ctrl+N and Ctrl+O keys). The Qt application must exist first. GUI
 // thread only.
 
+#include <QStringList>
+
 #include <memory>
 #include <span>
 
@@ -25,6 +27,8 @@ public:
     // False when the main frame could not be made; the program then ends.
     bool InitInstance();
     int ExitInstance();
+    // Opens PC parameter files given when the program was started.
+    void OpenFiles(const QStringList& paths);
 
     CMainFrame* main_frame() const { return frame_.get(); }
     CDocManager& documents() const { return *documents_; }
