@@ -77,15 +77,23 @@ file(READ "${VLK_DESKTOP_TEMPLATE}" desktop)
 string(CONFIGURE "${desktop}" desktop @ONLY)
 vlk_install_text("${datadir}/applications" "vlk-zek.desktop" "${desktop}")
 
+# Runs a database tool of the desktop on a folder of the prefix; it warns
+# when the prefix is not among the desktop's data folders, which the README
+# explains, so its words are shown only when it fails.
+function(vlk_update_database tool dir)
+  find_program(VLK_TOOL_${tool} ${tool})
+  if(NOT VLK_TOOL_${tool})
+    return()
+  endif()
+  execute_process(COMMAND "${VLK_TOOL_${tool}}" "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(WARNING "${tool} ${dir} failed (${status}):\n${out}")
+  endif()
+endfunction()
+
 # A staged installation (DESTDIR, for a package) leaves this to the
 # package's own triggers.
 if("$ENV{DESTDIR}" STREQUAL "")
-  find_program(VLK_UPDATE_MIME_DATABASE update-mime-database)
-  find_program(VLK_UPDATE_DESKTOP_DATABASE update-desktop-database)
-  if(VLK_UPDATE_MIME_DATABASE)
-    execute_process(COMMAND "${VLK_UPDATE_MIME_DATABASE}" "${datadir}/mime")
-  endif()
-  if(VLK_UPDATE_DESKTOP_DATABASE)
-    execute_process(COMMAND "${VLK_UPDATE_DESKTOP_DATABASE}" "${datadir}/applications")
-  endif()
+  vlk_update_database(update-mime-database "${datadir}/mime")
+  vlk_update_database(update-desktop-database "${datadir}/applications")
 endif()
