@@ -339,11 +339,10 @@ Ratio CompareOnLine(ReadyChain& ready, const chain::Relay& relay, const std::str
     CDirectLine floor_line(floor_relay.line_path());
     // Its own address pair, so that the hub gets none of its answers.
     CSerialServerClient serial_client(ready.road.bus().address(), kSerialClientAddress);
-    const Ratio ratio = CompareExchangeTimes(title,
-                                             {{"chain", ChainExchange(*ready.client), {}},
-                                              {"serial line server only", SerialServerExchange(serial_client), {}},
-                                              {"floor (direct to the line)", FloorExchange(floor_line, Address(0)), {}}},
-                                             count);
+    std::vector<Side> sides{{"chain", ChainExchange(*ready.client), {}},
+                            {"serial line server only", SerialServerExchange(serial_client), {}},
+                            {"floor (direct to the line)", FloorExchange(floor_line, Address(0)), {}}};
+    const Ratio ratio = CompareExchangeTimes(title, std::move(sides), count);
     PrintPhases(serial_client.phases());
     return ratio;
 }

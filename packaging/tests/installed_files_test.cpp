@@ -175,10 +175,11 @@ TEST_F(InstalledFiles, AreInTheirPlaces)
 TEST_F(InstalledFiles, ActivationFilesAreWhatTheServersRegisterThemselves)
 {
     testsupport::TempDir home;
+    // No bus to reload: the files are only written.
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + home.path().string(),
+                                          "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.path() / "no-bus").string()};
     for (const char* program : {"framehub", "uartgate"}) {
-        const auto result = testsupport::Run({(kPrefix / "bin" / program).string(), "/REGSERVER"},
-                                             {"XDG_DATA_HOME=" + home.path().string(),
-                                              "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home.path() / "no-bus").string()});
+        const auto result = testsupport::Run({(kPrefix / "bin" / program).string(), "/REGSERVER"}, env);
         ASSERT_EQ(result.status, 0) << program << ": " << result.err;
     }
     const fs::path installed = kPrefix / "share/dbus-1/services";
