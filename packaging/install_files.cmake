@@ -54,6 +54,20 @@ function(vlk_install_text dir name text)
   file(INSTALL DESTINATION "${dir}" TYPE FILE FILES "${staged}")
 endfunction()
 
+# Runs a database tool of the desktop on a folder of the prefix; it warns
+# when the prefix is not among the desktop's data folders, which the README
+# explains, so its words are shown only when it fails.
+function(vlk_update_database tool dir)
+  find_program(VLK_TOOL_${tool} ${tool})
+  if(NOT VLK_TOOL_${tool})
+    return()
+  endif()
+  execute_process(COMMAND "${VLK_TOOL_${tool}}" "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(WARNING "${tool} ${dir} failed (${status}):\n${out}")
+  endif()
+endfunction()
+
 get_filename_component(VLK_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 if(VLK_PREFIX MATCHES "[\n\r\t]")
   message(FATAL_ERROR "the installation prefix must not hold line breaks or tabs: ${VLK_PREFIX}")
@@ -76,20 +90,6 @@ vlk_desktop_exec_word("${bindir}/zek" VLK_ZEK_EXEC)
 file(READ "${VLK_DESKTOP_TEMPLATE}" desktop)
 string(CONFIGURE "${desktop}" desktop @ONLY)
 vlk_install_text("${datadir}/applications" "vlk-zek.desktop" "${desktop}")
-
-# Runs a database tool of the desktop on a folder of the prefix; it warns
-# when the prefix is not among the desktop's data folders, which the README
-# explains, so its words are shown only when it fails.
-function(vlk_update_database tool dir)
-  find_program(VLK_TOOL_${tool} ${tool})
-  if(NOT VLK_TOOL_${tool})
-    return()
-  endif()
-  execute_process(COMMAND "${VLK_TOOL_${tool}}" "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    message(WARNING "${tool} ${dir} failed (${status}):\n${out}")
-  endif()
-endfunction()
 
 # A staged installation (DESTDIR, for a package) leaves this to the
 # package's own triggers.
