@@ -4,9 +4,11 @@
 // relay-sim on the same kind of pty, framed the same way) and against the
 // serial line server alone, measured in turns in one run; the exchanges per
 // second that each sustains; the cost of one bus call to each server; the
-// servers' memory after the burst.
+// servers' memory after the burst. Then the exchange time once more on a
+// line that takes a real line's byte time (relay-sim --baud), and the
+// chain/floor ratios of both lines side by side.
 //
-//   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K]
+//   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B]
 //
 // Exit status 0 when every measurement ran, 1 when one failed, 130 when
 // interrupted.
@@ -40,6 +42,7 @@ struct Options {
     int exchanges = 200;  // per side in the timed comparison
     double seconds = 5;   // per throughput run
     int clients = 4;      // concurrent clients of the second throughput run
+    int baud = 19200;     // the line of the second exchange-time comparison
 };
 
 constexpr int kWarmUpExchanges = 5;
@@ -67,7 +70,8 @@ Options ParseOptions(int argc, char** argv)
         const std::string name = argv[i];
         double value = 0;
         if (i + 1 >= argc || !ParsePositive(argv[i + 1], value))
-            throw std::runtime_error("usage: vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K]");
+            throw std::runtime_error(
+                "usage: vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B]");
         ++i;
         if (name == "--exchanges")
             options.exchanges = static_cast<int>(value);
@@ -75,6 +79,8 @@ Options ParseOptions(int argc, char** argv)
             options.seconds = value;
         else if (name == "--clients")
             options.clients = static_cast<int>(value);
+        else if (name == "--baud")
+            options.baud = static_cast<int>(value);
         else
             throw std::runtime_error("unknown option " + name);
     }
@@ -144,9 +150,15 @@ double TimedMs(const Side& side)
     return ElapsedMs(start);
 }
 
+// The chain's time over the floor's, at the median and at the 99th percentile.
+struct Ratio {
+    double median = 0;
+    double p99 = 0;
+};
+
 // The sides take turns, so that the load of the machine falls on all alike.
 // The first side is the chain, the last the floor.
-void CompareExchangeTimes(std::vector<Side> sides, int count)
+Ratio CompareExchangeTimes(const std::string& title, std::vector<Side> sides, int count)
 {
     for (int i = 0; i < kWarmUpExchanges; ++i) {
         for (const Side& side : sides)
@@ -157,7 +169,7 @@ void CompareExchangeTimes(std::vector<Side> sides, int count)
         for (Side& side : sides)
             side.ms.push_back(TimedMs(side));
     }
-    std::printf("\n1. Exchange time, ReadTripValues (6-byte request, 14-byte answer), the sides in turns\n");
+    std::printf("\n%s\n", title.c_str());
     std::printf("%s\n", SummaryHeader("ms").c_str());
     std::vector<Summary> summaries;
     for (const Side& side : sides) {
@@ -166,11 +178,13 @@ void CompareExchangeTimes(std::vector<Side> sides, int count)
     }
     const Summary& c = summaries.front();
     const Summary& f = summaries.back();
-    std::printf("  chain / floor: median %.4f, p99 %.4f\n", c.median / f.median, c.p99 / f.p99);
+    const Ratio ratio{c.median / f.median, c.p99 / f.p99};
+    std::printf("  chain / floor: median %.4f, p99 %.4f\n", ratio.median, ratio.p99);
     for (std::size_t i = 0; i + 1 < sides.size(); ++i) {
         std::printf("  %s over the floor: median %.3f ms, p99 %.3f ms\n", sides[i].name.c_str(),
                     summaries[i].median - f.median, summaries[i].p99 - f.p99);
     }
+    return ratio;
 }
 
 // The timed exchanges of the serial line server's client, by phase.
@@ -299,32 +313,68 @@ void MeasureMemory(const chain::Chain& road)
     }
 }
 
+// A chain whose line server has opened the relay's line, with a client
+// from libCallwire32.so that reaches the relay.
+struct ReadyChain {
+    explicit ReadyChain(const chain::Relay& relay) : road(relay)
+    {
+        Require(road.ConnectLine(), "the serial line server did not open the relay's line");
+        client = road.Load("libCallwire32.so");
+        Require(client->ok(), "no client from libCallwire32.so");
+        std::uint16_t version = 0;
+        char label[64] = {};
+        std::uint8_t type = 0;
+        Require((*client)->ReadDeviceInfo(&version, label, &type) == 0, "the chain does not reach the relay");
+    }
+
+    chain::Chain road;
+    std::unique_ptr<chain::LoadedClient> client;
+};
+
+// Section 1 on one line: the chain, the serial line server alone and the
+// floor in turns; the phases of the serial line server's client.
+Ratio CompareOnLine(ReadyChain& ready, const chain::Relay& relay, const std::string& title, int count)
+{
+    chain::RelaySim floor_relay(relay, ready.road.env().root(), "floor-relay");
+    CDirectLine floor_line(floor_relay.line_path());
+    // Its own address pair, so that the hub gets none of its answers.
+    CSerialServerClient serial_client(ready.road.bus().address(), kSerialClientAddress);
+    std::vector<Side> sides{{"chain", ChainExchange(*ready.client), {}},
+                            {"serial line server only", SerialServerExchange(serial_client), {}},
+                            {"floor (direct to the line)", FloorExchange(floor_line, Address(0)), {}}};
+    const Ratio ratio = CompareExchangeTimes(title, std::move(sides), count);
+    PrintPhases(serial_client.phases());
+    return ratio;
+}
+
 void Run(const Options& options)
 {
-    chain::Chain road({24, {}});
-    Require(road.ConnectLine(), "the serial line server did not open the relay's line");
-    auto client = road.Load("libCallwire32.so");
-    Require(client->ok(), "no client from libCallwire32.so");
-    std::uint16_t version = 0;
-    char label[64] = {};
-    std::uint8_t type = 0;
-    Require((*client)->ReadDeviceInfo(&version, label, &type) == 0, "the chain does not reach the relay");
-
-    chain::RelaySim floor_relay({24, {}}, road.env().root(), "floor-relay");
-    CDirectLine floor_line(floor_relay.line_path());
-
+    const chain::Relay pty{24, {}};
+    Ratio on_pty;
     {
-        // Its own address pair, so that the hub gets none of its answers.
-        CSerialServerClient serial_client(road.bus().address(), kSerialClientAddress);
-        CompareExchangeTimes({{"chain", ChainExchange(*client), {}},
-                              {"serial line server only", SerialServerExchange(serial_client), {}},
-                              {"floor (direct to the pty)", FloorExchange(floor_line, Address(0)), {}}},
-                             options.exchanges);
-        PrintPhases(serial_client.phases());
+        ReadyChain ready(pty);
+        on_pty = CompareOnLine(ready, pty,
+                               "1. Exchange time on the pseudo-terminal, ReadTripValues (6-byte request, "
+                               "14-byte answer), the sides in turns",
+                               options.exchanges);
+        chain::RelaySim floor_relay(pty, ready.road.env().root(), "throughput-floor-relay");
+        CDirectLine floor_line(floor_relay.line_path());
+        MeasureThroughput(ready.road, *ready.client, floor_line, options);
+        MeasureBusCalls(ready.road);
+        MeasureMemory(ready.road);
     }
-    MeasureThroughput(road, *client, floor_line, options);
-    MeasureBusCalls(road);
-    MeasureMemory(road);
+
+    // A new chain: its relay and the floor's take a real line's byte time.
+    const std::string baud = std::to_string(options.baud);
+    const chain::Relay line{24, {"--baud", baud}};
+    ReadyChain ready(line);
+    const Ratio on_line = CompareOnLine(ready, line,
+                                        "1b. Exchange time on a " + baud + " Bd line (relay-sim --baud " + baud +
+                                            "), the same exchange, the sides in turns",
+                                        options.exchanges);
+    std::printf("\n   chain / floor on both lines\n");
+    std::printf("  %-34s median %.4f, p99 %.4f\n", "pseudo-terminal", on_pty.median, on_pty.p99);
+    std::printf("  %-34s median %.4f, p99 %.4f\n", (baud + " Bd line").c_str(), on_line.median, on_line.p99);
 }
 
 }  // namespace

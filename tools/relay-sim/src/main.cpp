@@ -1,6 +1,9 @@
 // relay-sim: a ZEK relay on a pseudo-terminal (or a given serial device) for
 // the serial line server. Prints the device path that the line server opens
 // as its first line of output, then answers request frames until SIGTERM.
+// With --baud a pseudo-terminal line takes a real line's time: a request is
+// handed to the relay when its last byte would have arrived, and an answer
+// leaves when its last byte would have been sent.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +26,7 @@
 #include "relay_simulator.h"
 #include "sim_options.h"
 #include "tools/line_io.h"
+#include "wire_pacer.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ using namespace relaysim;
 namespace fs = std::filesystem;
 
 constexpr std::chrono::milliseconds kWriteWait{2000};  // how long an answer may wait for room on the line
+constexpr speed_t kDeviceSpeed = B19200;               // a --device's speed without --baud
 
 // The line: the master of a new pty (whose slave this process keeps open, so
 // the line server may close and reopen it), or the given device.
@@ -53,7 +58,7 @@ bool OpenLine(const SimOptions& options, Line& line, std::string& error)
         error = line.path + ": " + std::strerror(errno);
         return false;
     }
-    vlktools::SetRaw(line.fd, B19200);
+    vlktools::SetRaw(line.fd, options.baud != 0 ? *LineSpeed(options.baud) : kDeviceSpeed);
     return true;
 }
 
@@ -158,8 +163,17 @@ int SignalFd()
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-// Serves the line until a signal ends it; the exit status.
-int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int control, int signals)
+// The speed at which relay-sim itself delays the bytes: a device has a
+// speed of its own, a pseudo-terminal none.
+std::uint32_t PacedBaud(const SimOptions& options)
+{
+    return options.device.empty() ? options.baud : 0;
+}
+
+// Serves the line until a signal ends it; the exit status. Bytes read are
+// fed to the relay once incoming says they are through the wire.
+int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int control, int signals,
+          CWirePacer& incoming)
 {
     std::string pending;
     for (;;) {
@@ -184,9 +198,10 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             std::uint8_t buf[4096];
             const ssize_t n = read(line.fd, buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
+                incoming.WaitThrough(static_cast<std::size_t>(n));
                 sim.Feed({buf, static_cast<std::size_t>(n)});
-            else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 std::fprintf(stderr, "relay-sim: the line went away\n");
                 return 1;
             }
@@ -221,8 +236,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    CWirePacer incoming(PacedBaud(options));
+    CWirePacer outgoing(PacedBaud(options));
+    // Bytes leave together once the last of them would be through, so the
+    // other side sees a frame complete when a real line would bring it.
     CRelaySimulator sim(options.program == 21 ? zek::kCallwire8 : zek::kCallwire32,
-                        [&](std::span<const std::uint8_t> bytes) { return vlktools::WriteAll(line.fd, bytes, kWriteWait); });
+                        [&](std::span<const std::uint8_t> bytes) {
+                            outgoing.WaitThrough(bytes.size());
+                            return vlktools::WriteAll(line.fd, bytes, kWriteWait);
+                        });
     SetUpServer(options, sim, InitialBlock(options));
 
     std::printf("%s\n", line.path.c_str());
@@ -231,5 +253,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "relay-sim: cannot write %s\n", options.path_file.c_str());
         return 1;
     }
-    return Serve(options, line, sim, control, signals);
+    return Serve(options, line, sim, control, signals, incoming);
 }

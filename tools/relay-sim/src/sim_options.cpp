@@ -23,9 +23,22 @@ const char* const kUsage =
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
     "                     fault modes from the start; SIGUSR1 toggles silent\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
+    "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
+    "                     pseudo-terminal every byte then takes its time on the wire\n"
+    "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
+    "                     when not given). Without it a pseudo-terminal has no delay\n"
     "The first line of output is the path of the device that the line server opens.\n";
 
 namespace {
+
+struct SpeedEntry {
+    std::uint32_t baud;
+    speed_t speed;
+};
+constexpr SpeedEntry kLineSpeeds[] = {
+    {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+};
 
 template <std::size_t N>
 bool ParseHex(std::string_view text, std::array<std::uint8_t, N>& out)
@@ -47,6 +60,15 @@ bool ParseInt(std::string_view text, long min, long max, long& out)
 }
 
 }  // namespace
+
+std::optional<speed_t> LineSpeed(std::uint32_t baud)
+{
+    for (const SpeedEntry& entry : kLineSpeeds) {
+        if (entry.baud == baud)
+            return entry.speed;
+    }
+    return std::nullopt;
+}
 
 std::string LabelForHardware(int hardware)
 {
@@ -110,6 +132,8 @@ constexpr OptionRule kOptions[] = {
          o.trip = trip;
          return ParseHex(v, *o.trip);
      }},
+    {"--baud", true,
+     [](std::string_view v, SimOptions& o) { return SetNumber(v, 1, 115200, o.baud) && LineSpeed(o.baud); }},
     {"--label", true, [](std::string_view v, SimOptions& o) { return !(o.label = std::string(v))->empty(); }},
     {"--device", true, [](std::string_view v, SimOptions& o) { return !(o.device = v).empty(); }},
     {"--path-file", true, [](std::string_view v, SimOptions& o) { return !(o.path_file = v).empty(); }},

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of relay-sim.
 
+#include <termios.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,7 @@ struct SimOptions {
     std::optional<std::array<std::uint8_t, 16>> block;
     std::optional<std::array<std::uint8_t, 10>> trip;
     std::size_t hangup_after = 0;  // 0: never
+    std::uint32_t baud = 0;        // the line's speed; 0: none given
     FaultModes faults;
 };
 
@@ -29,6 +32,9 @@ struct SimOptions {
 bool ParseOptions(int argc, char** argv, SimOptions& options, bool& help, std::string& error);
 
 extern const char* const kUsage;
+
+// The termios speed of a baud rate that --baud takes; nothing for others.
+std::optional<speed_t> LineSpeed(std::uint32_t baud);
 
 // The device-information label that gives a Callwire8 client this hardware
 // type; empty when no label does.

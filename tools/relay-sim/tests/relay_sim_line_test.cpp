@@ -1,13 +1,16 @@
 // uartgate and relay-sim as a user runs them: the line server started by
 // D-Bus activation on a private bus, the simulator on a pseudo-terminal that
 // is registered through "ExtraPorts", RPC frames of the device libraries as
-// frame blocks through the server's automation object.
+// frame blocks through the server's automation object. And relay-sim's line
+// at a baud rate, written and read straight on its pseudo-terminal.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "rpc_request.h"
 #include "rpc_zek/zek_variant.h"
 #include "testsupport/testsupport.h"
+#include "uartgate/line_codec.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate_proxy.h"
@@ -180,6 +184,119 @@ TEST_F(RelaySimLineTest, HangUpClosesTheServersPort)
     block.address = kRequestAddress;
     block.length = 1;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !proxy_->ZEKSendFrame(getpid(), MakeBusFrame(block)); }));
+}
+
+// relay-sim started with the options on a line of its own; the path of the
+// line once it is there (empty when it did not come up).
+std::string StartRelaySim(const testsupport::TempDir& dir, std::vector<std::string> options,
+                          std::unique_ptr<testsupport::ChildProcess>& sim)
+{
+    const fs::path path_file = dir.path() / "line";
+    options.insert(options.begin(), {(testsupport::BuildBin() / "relay-sim").string(), "--path-file",
+                                     path_file.string()});
+    sim = std::make_unique<testsupport::ChildProcess>(options, std::vector<std::string>{}, dir.path() / "sim.out",
+                                                      dir.path() / "sim.err");
+    std::string line;
+    testsupport::WaitUntil([&] {
+        std::getline(std::ifstream(path_file), line);
+        return !line.empty();
+    });
+    return line;
+}
+
+// The line's other end, as a line server holds it, decoding what comes.
+class LineEnd final : public uartgate::CLineSink {
+public:
+    explicit LineEnd(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        termios tio{};
+        if (fd_ >= 0 && tcgetattr(fd_, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(fd_, TCSANOW, &tio);
+        }
+    }
+    ~LineEnd()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool is_open() const { return fd_ >= 0; }
+
+    // The wire image of the request frame written in one go; its length.
+    std::size_t Send(const Bytes& request)
+    {
+        FrameBlock block;
+        block.address = kRequestAddress;
+        block.length = static_cast<std::uint32_t>(request.size());
+        std::copy(request.begin(), request.end(), block.data.begin());
+        EXPECT_TRUE(codec_.SendBlock(block));
+        return sent_;
+    }
+
+    // Reads until a whole frame has come, within the bound; the bytes read
+    // for it, or nothing.
+    std::optional<std::size_t> ReceiveFrame(std::chrono::milliseconds bound)
+    {
+        std::size_t count = 0;
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!frame_ && std::chrono::steady_clock::now() < deadline) {
+            pollfd in{fd_, POLLIN, 0};
+            if (poll(&in, 1, 100) <= 0)
+                continue;
+            std::uint8_t buf[256];
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            for (ssize_t i = 0; i < n && !frame_; ++i, ++count)
+                codec_.FeedByte(buf[i]);
+        }
+        return frame_ ? std::optional(count) : std::nullopt;
+    }
+
+private:
+    void DeliverReceived(const FrameBlock& block) override { frame_ = block; }
+    bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
+    {
+        sent_ = bytes.size();
+        return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+    int fd_;
+    uartgate::CLineCodec codec_{this};
+    std::size_t sent_ = 0;
+    std::optional<FrameBlock> frame_;
+};
+
+// A lower bound only: a slow machine makes an exchange longer, never shorter.
+TEST(RelaySimBaud, EveryByteTakesItsTimeOnTheWireBothWays)
+{
+    testsupport::TempDir dir;
+    std::unique_ptr<testsupport::ChildProcess> sim;
+    constexpr int kBaud = 1200;  // 8.3 ms a byte: the bound stands far above a pseudo-terminal's own time
+    const std::string path = StartRelaySim(dir, {"--baud", std::to_string(kBaud)}, sim);
+    ASSERT_FALSE(path.empty());
+    LineEnd line(path);
+    ASSERT_TRUE(line.is_open());
+
+    // The parameter write: the largest request and answer of the relay.
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t request_bytes = line.Send(Request(zek::kProcWriteParameter, 1, Bytes(16, 0x11)));
+    const auto answer_bytes = line.ReceiveFrame(20s);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(answer_bytes.has_value());
+
+    const auto wire_time = std::chrono::microseconds((request_bytes + *answer_bytes) * 10 * 1'000'000 / kBaud);
+    EXPECT_GE(elapsed, wire_time) << request_bytes << " bytes out, " << *answer_bytes << " back";
+}
+
+TEST(RelaySimBaud, ADeviceIsSetToTheBaudRate)
+{
+    testsupport::TempDir dir;
+    testsupport::PtyPair device;
+    std::unique_ptr<testsupport::ChildProcess> sim;
+    ASSERT_FALSE(StartRelaySim(dir, {"--device", device.slave_path(), "--baud", "2400"}, sim).empty());
+    termios tio{};
+    ASSERT_EQ(tcgetattr(device.slave_fd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), B2400);
+    EXPECT_EQ(cfgetispeed(&tio), B2400);
 }
 
 }  // namespace

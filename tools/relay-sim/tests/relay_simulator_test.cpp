@@ -1,5 +1,6 @@
 // The simulated relay in-process: addressing, answers through the relay's
-// RPC server, every fault mode, control commands and the command line.
+// RPC server, every fault mode, control commands, the command line and the
+// time bytes take on the wire.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "rpc_basis/rpc_info.h"
 #include "sim_options.h"
 #include "uartgate/line_codec.h"
+#include "wire_pacer.h"
 
 namespace relaysim {
 namespace {
@@ -215,6 +217,11 @@ TEST(RelaySimOptions, CommandLine)
         {{"--late"}, false},
         {{"--silent", "--noise", "--late", "5", "--hangup-after", "3"}, true},
         {{"--hangup-after", "0"}, false},
+        {{"--baud", "19200"}, true},
+        {{"--baud", "1200", "--device", "/dev/null"}, true},
+        {{"--baud", "19201"}, false},  // no line runs at it
+        {{"--baud", "0"}, false},
+        {{"--baud"}, false},
         {{"--frobnicate"}, false},
     };
     for (const auto& c : cases) {
@@ -232,6 +239,36 @@ TEST(RelaySimOptions, CommandLine)
     EXPECT_EQ((*options.block)[15], 0x0f);
     EXPECT_TRUE(options.faults.silent);
     EXPECT_EQ(zek::HardwareTypeFromLabel(std::span(LabelForHardware(4).data(), LabelForHardware(4).size())), 4);
+}
+
+TEST(WirePacer, EachBlockEndsOneByteTimePerByteAfterTheLineIsFree)
+{
+    using namespace std::chrono;
+    using Clock = CWirePacer::Clock;
+    const Clock::time_point t0 = Clock::now();
+    const struct {
+        const char* name;
+        std::uint32_t baud;
+        std::vector<std::pair<nanoseconds, std::size_t>> blocks;  // handed over at t0 + first, bytes
+        std::vector<nanoseconds> through;                          // each block's end, from t0
+    } cases[] = {
+        {"one byte at 19200 Bd", 19200, {{0ns, 1}}, {520833ns}},
+        // From the count in one step, not 23 rounded byte times (11979159 ns).
+        {"an answer image at 19200 Bd", 19200, {{0ns, 23}}, {11979166ns}},
+        // Handed over while the line is busy: it starts when the line is free.
+        {"queued behind a block", 9600, {{0ns, 16}, {1ms, 15}}, {16666666ns, 32291666ns}},
+        // After an idle line it starts when it is handed over.
+        {"after an idle line", 9600, {{0ns, 1}, {50ms, 2}}, {1041666ns, 52083333ns}},
+        {"no speed: at once", 0, {{0ns, 1000}, {5ms, 10}}, {0ns, 5ms}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWirePacer pacer(c.baud);
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            const auto [at, bytes] = c.blocks[i];
+            EXPECT_EQ(pacer.Through(bytes, t0 + at) - t0, c.through[i]) << "block " << i;
+        }
+    }
 }
 
 }  // namespace
