@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "ui/about_box.h"
 #include "ui/modal.h"
 

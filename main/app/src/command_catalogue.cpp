@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "commands/command_ids.h"
 
 namespace zek {

@@ -19,7 +19,7 @@
 #include "app/password_dialogs.h"
 #include "app/recent_files.h"
 #include "app/set_commands.h"
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "app/zek_app.h"
 #include "commands/command_ids.h"

@@ -7,7 +7,7 @@
 
 #include "app/doc_manager.h"
 #include "app/set_commands.h"
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "device/palm_client.h"
 #include "docs/parameter_files.h"

@@ -9,7 +9,7 @@
 
 #include "app/password_check.h"
 #include "app/password_store.h"
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "ui/control_id.h"
 #include "ui/message_box.h"
 

@@ -3,7 +3,7 @@
 #include <QStandardItem>
 
 #include "app/doc_manager.h"
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"

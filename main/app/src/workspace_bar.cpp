@@ -6,7 +6,7 @@
 
 #include "ui/multi_tree.h"
 
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "commands/command_ids.h"
 
 namespace zek {

@@ -11,7 +11,7 @@
 #include "app/password_dialogs.h"
 #include "app/password_store.h"
 #include "app/set_commands.h"
-#include "app/texts.h"
+#include "docs/texts.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"
 #include "lang/language_support.h"

@@ -25,10 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace cmd;
 
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 vlk::dt_parameter Block(std::uint8_t i_factor)
 {

@@ -83,19 +83,7 @@ protected:
         return static_cast<CZEKDoc&>(qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow())->document());
     }
 
-    std::string Rows()
-    {
-        auto* child = qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow());
-        const QAbstractItemModel& m = *child->view().findChild<QTableView*>()->model();
-        std::string text;
-        for (int row = 0; row < m.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < m.columnCount(); ++column)
-                cells << m.index(row, column).data().toString();
-            text += cells.join('\t').toStdString() + "\n";
-        }
-        return text;
-    }
+    std::string Rows() { return ActiveRows(frame()); }
 
     std::string Zekctl(std::vector<std::string> args)
     {

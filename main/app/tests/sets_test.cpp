@@ -36,10 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace cmd;
 
-QString Q(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 vlk::dt_parameter Block(std::int32_t hardware_type)
 {
@@ -95,19 +91,7 @@ protected:
     CViewParameter& ActiveView() { return static_cast<CViewParameter&>(ActiveChild()->view()); }
     CZEKDoc& ActiveSet() { return static_cast<CZEKDoc&>(ActiveChild()->document()); }
 
-    // The rows on screen, as zekctl show prints them.
-    std::string Rows()
-    {
-        const QAbstractItemModel& m = *ActiveView().list().model();
-        std::string text;
-        for (int row = 0; row < m.rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < m.columnCount(); ++column)
-                cells << m.index(row, column).data().toString();
-            text += cells.join('\t').toStdString() + "\n";
-        }
-        return text;
-    }
+    std::string Rows() { return ActiveRows(frame()); }
 
     testsupport::ExpectedFileChoices choices;
 };

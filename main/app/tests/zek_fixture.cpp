@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 
 #include "app/password_dialogs.h"
@@ -48,6 +51,28 @@ void ZekTest::ChooseLanguage(const std::string& abbreviation)
     ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, "Software\\VLK\\ZEK\\Settings", true, key),
               vlk::RegStatus::Ok);
     ASSERT_EQ(key.WriteString("Language", abbreviation), vlk::RegStatus::Ok);
+}
+
+QString Q(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::string ActiveRows(CMainFrame& frame)
+{
+    auto* child = qobject_cast<QMdiSubWindow*>(frame.mdi_area().currentSubWindow());
+    const QTableView* list = child ? child->findChild<QTableView*>() : nullptr;
+    if (!list)
+        return {};
+    const QAbstractItemModel& m = *list->model();
+    std::string text;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < m.columnCount(); ++column)
+            cells << m.index(row, column).data().toString();
+        text += cells.join('\t').toStdString() + "\n";
+    }
+    return text;
 }
 
 CapturedPrints::CapturedPrints()

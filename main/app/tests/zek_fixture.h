@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "app/main_frame.h"
@@ -17,6 +19,13 @@
 #include "views/print_export.h"
 
 namespace zek::test {
+
+// A path as the program's texts show it.
+QString Q(const std::filesystem::path& path);
+
+// The rows of the active child's table, a line each with the cells joined
+// by tabs, as zekctl prints its tables.
+std::string ActiveRows(CMainFrame& frame);
 
 // The print jobs the program hands to the print driver, kept for the test.
 class CapturedPrints {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/password_store.h"
+#include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "ui/file_chooser.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr std::uint32_t kWrongFile = 1451;
 constexpr const char* kSuffix = "zek";
 
-QString Text(std::uint32_t id)
-{
-    return QString::fromStdString(vlk::ZekResources().String(id));
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "device/palm_client.h"
 #include "docs/parameter_files.h"
 #include "relay/relay_link.h"
+#include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "ui/message_box.h"
 
@@ -17,10 +18,6 @@ constexpr std::uint32_t kWriteFailed = 1453;
 constexpr std::uint32_t kHardwareTypesDiffer = 57363;
 constexpr std::uint32_t kPalmSaveFailed = 57366;
 
-QString Text(std::uint32_t id)
-{
-    return QString::fromStdString(vlk::ZekResources().String(id));
-}
 
 }  // namespace
 

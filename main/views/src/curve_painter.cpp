@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
 
@@ -31,10 +32,6 @@ const CStageLook kLooks[] = {
     {vlk::param_row::kFactorIe2, 1484, QColor(180, 100, 0)},
 };
 
-QString Text(std::uint32_t id)
-{
-    return QString::fromStdString(vlk::ZekResources().String(id));
-}
 
 const CStageLook& LookOf(const vlk::TripStage& stage)
 {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "docs/zek_doc.h"
+#include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/trip_values.h"
 #include "model/value_conversion.h"
@@ -20,10 +21,6 @@ namespace {
 
 using namespace vlk::zek_text;
 
-QString Text(std::uint32_t id)
-{
-    return QString::fromStdString(vlk::ZekResources().String(id));
-}
 
 // Printing and PDF draw at the screen's resolution, so that the plot's
 // measures, which are in device pixels, keep their proportions to the text.

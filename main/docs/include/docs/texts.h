@@ -1,6 +1,7 @@
 #pragma once
 // The main program's texts as Qt strings, from its resource table (the
-// built-in German texts, or the language pack's). GUI thread only.
+// built-in German texts, or the language pack's), for its documents, views
+// and windows. GUI thread only.
 
 #include <QString>
 
