@@ -1,16 +1,11 @@
 #include "ui/message_box.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include "ui/message_seam.h"
 
 namespace vlk {
 namespace {
-
-MessageHandler& Handler()
-{
-    static MessageHandler handler;
-    return handler;
-}
 
 QMessageBox::StandardButtons ButtonsOf(MessageButtons buttons)
 {
@@ -42,7 +37,7 @@ QMessageBox::Icon IconOf(MessageIcon icon)
     return QMessageBox::Warning;
 }
 
-MessageAnswer AnswerOf(int button)
+MessageAnswer AnswerOf(QMessageBox::StandardButton button)
 {
     switch (button) {
     case QMessageBox::Yes:
@@ -58,19 +53,30 @@ MessageAnswer AnswerOf(int button)
 
 }  // namespace
 
-MessageAnswer ShowMessage(QWidget* parent, const CMessage& message)
+QMessageBox::StandardButton StandardButtonOf(MessageAnswer answer)
 {
-    if (Handler())
-        return Handler()(message);
-    const QString caption = message.caption.isEmpty() ? QApplication::applicationDisplayName() : message.caption;
-    QMessageBox box(IconOf(message.icon), caption, message.text, ButtonsOf(message.buttons), parent);
-    return AnswerOf(box.exec());
+    switch (answer) {
+    case MessageAnswer::Ok:
+        return QMessageBox::Ok;
+    case MessageAnswer::Yes:
+        return QMessageBox::Yes;
+    case MessageAnswer::No:
+        return QMessageBox::No;
+    case MessageAnswer::Cancel:
+        return QMessageBox::Cancel;
+    }
+    return QMessageBox::Cancel;
 }
 
-MessageHandler SetMessageHandler(MessageHandler handler)
+MessageAnswer ShowMessage(QWidget* parent, const CMessage& message)
 {
-    std::swap(Handler(), handler);
-    return handler;
+    CMessageRequest request;
+    request.text_id = message.id;
+    request.caption = message.caption.isEmpty() ? QApplication::applicationDisplayName() : message.caption;
+    request.text = message.text;
+    request.icon = IconOf(message.icon);
+    request.buttons = ButtonsOf(message.buttons);
+    return AnswerOf(ShowMessageAndWait(parent, request));
 }
 
 }  // namespace vlk

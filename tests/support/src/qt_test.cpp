@@ -15,33 +15,6 @@ QApplication& QtApp()
     return *app;
 }
 
-ExpectedMessages::ExpectedMessages()
-{
-    previous_ = vlk::SetMessageHandler([this](const vlk::CMessage& message) {
-        shown_.push_back(message);
-        if (expected_.empty()) {
-            ADD_FAILURE() << "unexpected message " << message.id << ": " << message.text.toStdString();
-            return vlk::MessageAnswer::Cancel;
-        }
-        const Expected next = expected_.front();
-        expected_.pop_front();
-        EXPECT_EQ(message.id, next.id) << message.text.toStdString();
-        return next.answer;
-    });
-}
-
-ExpectedMessages::~ExpectedMessages()
-{
-    vlk::SetMessageHandler(std::move(previous_));
-    for (const Expected& e : expected_)
-        ADD_FAILURE() << "message " << e.id << " was expected but not shown";
-}
-
-void ExpectedMessages::Expect(std::uint32_t id, vlk::MessageAnswer answer)
-{
-    expected_.push_back({id, answer});
-}
-
 DialogDriver::DialogDriver()
 {
     previous_ = vlk::SetModalRunner([this](QDialog& dialog) {

@@ -1,12 +1,13 @@
 #pragma once
-// Every message box of the programs goes through ShowMessage, so that a test
-// can answer and record them instead of a user (a test fails on a message it
-// did not expect). The program shows them as QMessageBox. GUI thread only.
+// A message box that waits for its answer, for the dialogs and commands of
+// the main program, the folder dialogs and the print driver. It goes through
+// the one message seam (ui/message_seam.h), so the tests that answer the
+// servers' messages answer these too. GUI thread only.
 
+#include <QMessageBox>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class QWidget;
 
@@ -26,10 +27,7 @@ struct CMessage {
 
 MessageAnswer ShowMessage(QWidget* parent, const CMessage& message);
 
-using MessageHandler = std::function<MessageAnswer(const CMessage& message)>;
-
-// Puts handler in place of the real message boxes (empty: back to them) and
-// returns the one it replaces.
-MessageHandler SetMessageHandler(MessageHandler handler);
+// The button of the message seam that gives this answer.
+QMessageBox::StandardButton StandardButtonOf(MessageAnswer answer);
 
 }  // namespace vlk

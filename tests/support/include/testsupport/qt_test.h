@@ -13,6 +13,7 @@
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
+#include "uitest/ui_testing.h"
 
 class QApplication;
 
@@ -22,26 +23,19 @@ namespace testsupport {
 // for the life of the process.
 QApplication& QtApp();
 
-// Answers message boxes in the order the test expects them.
+// Answers message boxes in the order the test expects them, through the
+// one message seam (any other message fails the test).
 class ExpectedMessages {
 public:
-    ExpectedMessages();
-    ~ExpectedMessages();  // fails the test for every expected message that did not come
-    ExpectedMessages(const ExpectedMessages&) = delete;
-    ExpectedMessages& operator=(const ExpectedMessages&) = delete;
-
     // The next message must be text number id; it gets this answer.
-    void Expect(std::uint32_t id, vlk::MessageAnswer answer = vlk::MessageAnswer::Ok);
-    const std::vector<vlk::CMessage>& shown() const { return shown_; }
+    void Expect(std::uint32_t id, vlk::MessageAnswer answer = vlk::MessageAnswer::Ok)
+    {
+        script_.Expect(id, vlk::StandardButtonOf(answer));
+    }
+    const std::vector<vlk::CMessageRequest>& shown() const { return script_.Shown(); }
 
 private:
-    struct Expected {
-        std::uint32_t id;
-        vlk::MessageAnswer answer;
-    };
-    std::deque<Expected> expected_;
-    std::vector<vlk::CMessage> shown_;
-    vlk::MessageHandler previous_;
+    uitest::ScriptedMessages script_;
 };
 
 // Hands modal dialogs to the test's drivers in order. A driver types and
