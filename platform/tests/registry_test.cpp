@@ -263,6 +263,44 @@ TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
     EXPECT_EQ(checksum, 0xBEEFu);
 }
 
+// A root with umask 077 must still leave the machine settings readable by all.
+TEST_F(RegistryTest, HiveModesHoldWhateverTheUmask)
+{
+    struct Case {
+        RegHive hive;
+        mode_t umask;
+        mode_t folder, file;
+    } cases[] = {
+        {RegHive::LocalMachine, 0077, 0755, 0644},
+        {RegHive::LocalMachine, 0, 0755, 0644},
+        {RegHive::CurrentUser, 0, 0700, 0600},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hive == RegHive::LocalMachine ? "machine" : "user");
+        const std::filesystem::path root = env_.root() / ("hive-" + std::to_string(n++)) / "VLK" / "registry";
+        ScopedEnv machine("VLK_MACHINE_REGISTRY", root.string());
+        ScopedEnv user("VLK_USER_REGISTRY", root.string());
+        const mode_t old_umask = ::umask(c.umask);
+        RegistryKey key;
+        const RegStatus opened = RegistryKey::Open(c.hive, "Software\\VLK\\VINTRA\\Prefs", true, key);
+        const RegStatus written = key.WriteString("SetPraZek", "hash");
+        ::umask(old_umask);
+        ASSERT_EQ(opened, RegStatus::Ok);
+        ASSERT_EQ(written, RegStatus::Ok);
+
+        const auto mode = [](const std::filesystem::path& p) {
+            struct stat st {};
+            return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+        };
+        for (auto folder = root / "software" / "vlk" / "vintra" / "prefs"; folder != root.parent_path().parent_path();
+             folder = folder.parent_path())
+            EXPECT_EQ(mode(folder), c.folder) << folder;
+        EXPECT_EQ(mode(root / "software" / "vlk" / "vintra" / "prefs" / "@values.ini"), c.file);
+        EXPECT_EQ(mode(root / "software" / "@values.ini"), c.file);
+    }
+}
+
 TEST_F(RegistryTest, ConcurrentWritersOfOneKeyLoseNoValue)
 {
     constexpr int kProcesses = 3, kThreads = 2, kWrites = 120;

@@ -2,7 +2,6 @@
 
 #include "key_path.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace vlk::registry {
@@ -56,6 +55,8 @@ std::optional<std::string> ReadQuoted(std::string_view line, size_t& pos)
             ++pos;
             return out;
         }
+        if (c == '\0')
+            return std::nullopt;  // never written: names and strings end at a NUL
         if (c != '\\') {
             out += c;
             continue;
@@ -127,31 +128,43 @@ std::optional<RegValue> ParseValueLine(std::string_view line)
 
 const RegValue* KeyFile::Find(std::string_view name) const
 {
-    const std::string folded = FoldCase(name);
-    for (const auto& v : values) {
-        if (FoldCase(v.name) == folded)
-            return &v;
-    }
-    return nullptr;
+    const auto found = index_.find(FoldCase(name));
+    return found == index_.end() ? nullptr : &values_[found->second];
 }
 
-void KeyFile::Set(RegValue value)
+bool KeyFile::Set(RegValue value)
 {
-    if (const RegValue* found = Find(value.name)) {
-        RegValue& slot = values[static_cast<size_t>(found - values.data())];
-        value.name = slot.name;
-        slot = std::move(value);
-        return;
-    }
-    values.push_back(std::move(value));
+    const auto found = index_.find(FoldCase(value.name));
+    if (found == index_.end())
+        return Add(std::move(value));
+    RegValue& slot = values_[found->second];
+    value.name = slot.name;
+    if (slot == value)
+        return false;
+    slot = std::move(value);
+    return true;
+}
+
+bool KeyFile::Add(RegValue value)
+{
+    if (!index_.try_emplace(FoldCase(value.name), values_.size()).second)
+        return false;
+    values_.push_back(std::move(value));
+    return true;
 }
 
 bool KeyFile::Erase(std::string_view name)
 {
-    const RegValue* found = Find(name);
-    if (!found)
+    const auto found = index_.find(FoldCase(name));
+    if (found == index_.end())
         return false;
-    values.erase(values.begin() + (found - values.data()));
+    const std::size_t position = found->second;
+    index_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [folded, at] : index_) {
+        if (at > position)
+            --at;
+    }
     return true;
 }
 
@@ -172,9 +185,8 @@ KeyFile ParseKeyFile(std::string_view text)
                 file.header = line.substr(1, line.size() - 2);
             continue;
         }
-        auto value = ParseValueLine(line);
-        if (value && !file.Find(value->name))
-            file.values.push_back(std::move(*value));
+        if (auto value = ParseValueLine(line))
+            file.Add(std::move(*value));
     }
     return file;
 }
@@ -182,7 +194,7 @@ KeyFile ParseKeyFile(std::string_view text)
 std::string FormatKeyFile(const KeyFile& file)
 {
     std::string out = "[" + file.header + "]\n";
-    for (const auto& v : file.values) {
+    for (const auto& v : file.values()) {
         AppendQuoted(out, v.name);
         out += '=';
         if (v.type == RegValue::Type::Dword) {
