@@ -175,8 +175,15 @@ int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& p
 int AcceptWritePassword(const Arguments& args, Output& output)
 {
     CPasswordStore store;
-    if (!store.HasWritePassword())
+    std::string why;
+    switch (store.WritePassword(&why)) {
+    case WritePasswordState::None:
         return kOk;
+    case WritePasswordState::Unreadable:
+        return Fail(output, "the write password cannot be read (" + why + "); nothing was written", kPasswordRefused);
+    case WritePasswordState::Set:
+        break;
+    }
     std::string password;
     if (const int status = GetPassword(args, {"password-file", "write password: ", false}, password, output);
         status != kOk)

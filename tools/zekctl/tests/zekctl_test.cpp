@@ -209,6 +209,19 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
     }
 }
 
+// Settings that cannot be read refuse the write before any relay is asked.
+TEST(ZekctlWrite, MachineSettingsThatCannotBeReadRefuseTheWrite)
+{
+    testsupport::TestEnvironment env;
+    // The key's values file is a folder: reading it fails, whoever runs the test.
+    fs::create_directories(env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini");
+    const RunResult r = Zekctl({"write", Sample().string()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "zekctl: the write password cannot be read (input/output error in " +
+                         env.machine_registry().string() + "); nothing was written\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(ZekctlHelp, DescribesTheCommands)
 {
     for (const char* word : {"--help", "-h", "help"}) {
