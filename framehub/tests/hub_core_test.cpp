@@ -54,6 +54,7 @@ TEST_F(HubCoreTest, DuplicateIdsAreRefusedAndClientsAndMonitorsMayShareAnId)
     EXPECT_EQ(clients[0].name, "first");
     EXPECT_EQ(core_->MonitorCount(), 1u);
     // A refused registration stores no mapping for its name.
+    core_->FlushStoredMappings();
     vlk::RegistryKey key;
     ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, framehub::CMappingStore::kClientMappingKey, true, key),
               vlk::RegStatus::Ok);

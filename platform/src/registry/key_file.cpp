@@ -2,6 +2,8 @@
 
 #include "key_path.h"
 
+#include <algorithm>
+
 #include <optional>
 
 namespace vlk::registry {
@@ -124,6 +126,42 @@ std::optional<RegValue> ParseValueLine(std::string_view line)
     return value;
 }
 
+char FoldByte(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldByte(x) == FoldByte(y);
+           });
+}
+
+// Calls take(line) for every line that may hold a value, without the line
+// end; stops when take returns true.
+template <typename Take>
+void ForEachValueLine(std::string_view text, KeyFile* header_to, Take take)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')  // a file edited with CR LF line ends
+            line.remove_suffix(1);
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            if (header_to && header_to->header.empty())
+                header_to->header = line.substr(1, line.size() - 2);
+            continue;
+        }
+        if (take(line))
+            return;
+    }
+}
+
 }  // namespace
 
 const RegValue* KeyFile::Find(std::string_view name) const
@@ -143,6 +181,12 @@ bool KeyFile::Set(RegValue value)
         return false;
     slot = std::move(value);
     return true;
+}
+
+void KeyFile::Reserve(std::size_t count)
+{
+    values_.reserve(count);
+    index_.reserve(count);
 }
 
 bool KeyFile::Add(RegValue value)
@@ -171,24 +215,36 @@ bool KeyFile::Erase(std::string_view name)
 KeyFile ParseKeyFile(std::string_view text)
 {
     KeyFile file;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')  // a file edited with CR LF line ends
-            line.remove_suffix(1);
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            if (file.header.empty())
-                file.header = line.substr(1, line.size() - 2);
-            continue;
-        }
+    file.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ForEachValueLine(text, &file, [&](std::string_view line) {
         if (auto value = ParseValueLine(line))
             file.Add(std::move(*value));
-    }
+        return false;
+    });
     return file;
+}
+
+std::optional<RegValue> FindInKeyFile(std::string_view text, std::string_view name)
+{
+    std::optional<RegValue> found;
+    ForEachValueLine(text, nullptr, [&](std::string_view line) {
+        if (line.empty() || line[0] != '"')
+            return false;
+        // A name without escapes is compared where it stands.
+        const size_t stop = line.find_first_of("\"\\", 1);
+        if (stop != std::string_view::npos && line[stop] == '"') {
+            if (!SameName(line.substr(1, stop - 1), name))
+                return false;
+        } else {
+            size_t pos = 0;
+            const auto line_name = ReadQuoted(line, pos);
+            if (!line_name || !SameName(*line_name, name))
+                return false;
+        }
+        found = ParseValueLine(line);  // a damaged line of that name does not count
+        return found.has_value();
+    });
+    return found;
 }
 
 std::string FormatKeyFile(const KeyFile& file)

@@ -16,9 +16,10 @@
 //
 // A key file is parsed in one pass: names are looked up through an index of
 // their case-folded spelling, so a key of many values costs time in
-// proportion to its size.
+// proportion to its size; one value is found by a scan that builds nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +52,8 @@ public:
     bool Add(RegValue value);
     // False when there was no such value.
     bool Erase(std::string_view name);
+    // Room for that many values without growing.
+    void Reserve(std::size_t count);
 
 private:
     std::vector<RegValue> values_;
@@ -58,6 +61,9 @@ private:
 };
 
 KeyFile ParseKeyFile(std::string_view text);
+// The value of that name as ParseKeyFile would give it, found without
+// building the whole key (for reading one value).
+std::optional<RegValue> FindInKeyFile(std::string_view text, std::string_view name);
 std::string FormatKeyFile(const KeyFile& file);
 
 }  // namespace vlk::registry

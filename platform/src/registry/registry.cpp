@@ -132,17 +132,23 @@ RegStatus WriteAll(int fd, std::string_view data)
     return RegStatus::Ok;
 }
 
-// Loads the values of the key whose folder is open; no file yet is an
-// empty key, and *exists says whether there was one.
-RegStatus LoadKey(int folder_fd, KeyFile& out, bool* exists = nullptr)
+// The text of the key whose folder is open; no file yet is an empty key,
+// and *exists says whether there was one.
+RegStatus LoadText(int folder_fd, std::string& text, bool* exists = nullptr)
 {
     UniqueFd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
     if (exists)
         *exists = file.get() >= 0;
     if (file.get() < 0)
         return errno == ENOENT ? RegStatus::Ok : LookupFailure(errno);
+    return ReadAll(file.get(), text);
+}
+
+// Loads the values of the key whose folder is open, as far as they were read.
+RegStatus LoadKey(int folder_fd, KeyFile& out, bool* exists = nullptr)
+{
     std::string text;
-    const RegStatus status = ReadAll(file.get(), text);
+    const RegStatus status = LoadText(folder_fd, text, exists);
     out = registry::ParseKeyFile(text);
     return status;
 }
@@ -185,6 +191,18 @@ RegStatus ReadKey(RegHive hive, std::string_view path, KeyFile& out)
     if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
         return s;
     return LoadKey(folder.get(), out);
+}
+
+// One value of the key as it is now, without building the whole key.
+RegStatus ReadOne(RegHive hive, std::string_view path, std::string_view name, std::optional<RegValue>& out)
+{
+    UniqueFd folder;
+    if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
+        return s;
+    std::string text;
+    const RegStatus status = LoadText(folder.get(), text);
+    out = registry::FindInKeyFile(text, UpToNul(name));
+    return status;
 }
 
 // What a change made of a key: Ok and whether anything differs now, or the
@@ -233,15 +251,14 @@ RegStatus Modify(RegHive hive, std::string_view path, const auto& change)
 RegStatus FindValue(RegHive hive, std::string_view path, std::string_view name, RegValue::Type type,
                     RegValue& out)
 {
-    KeyFile key;
-    if (const RegStatus s = ReadKey(hive, path, key); s != RegStatus::Ok)
+    std::optional<RegValue> v;
+    if (const RegStatus s = ReadOne(hive, path, name, v); s != RegStatus::Ok)
         return s;
-    const RegValue* v = key.Find(UpToNul(name));
     if (!v)
         return RegStatus::NotFound;
     if (v->type != type)
         return RegStatus::WrongType;
-    out = *v;
+    out = std::move(*v);
     return RegStatus::Ok;
 }
 
@@ -389,8 +406,8 @@ RegStatus RegistryKey::DeleteValue(std::string_view name) const
 
 bool RegistryKey::HasValue(std::string_view name) const
 {
-    KeyFile key;
-    return ReadKey(hive_, path_, key) == RegStatus::Ok && key.Find(UpToNul(name)) != nullptr;
+    std::optional<RegValue> v;
+    return ReadOne(hive_, path_, name, v) == RegStatus::Ok && v.has_value();
 }
 
 RegStatus RegistryKey::EnumValueNames(std::vector<std::string>& out) const
