@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "dbus/bus_frame.h"
+#include "platform/events.h"
 #include "thread_priority.h"
 
 namespace framehub {
@@ -62,6 +63,8 @@ CHubCore::~CHubCore()
 bool CHubCore::Initialise()
 {
     std::lock_guard lock(lock_);
+    // Events of clients that were killed before they could remove them.
+    vlk::NamedEvent::RemoveStale();
     try {
         default_mapping_ = store_.ReadDefault();
         servers_ = BuildServerTable(context_);
