@@ -5,7 +5,7 @@
 // owns the name, and carries each request frame as the data of a 1032-byte
 // frame block at the request address. A thread of its own waits on the
 // link's named event, fetches the blocks the hub holds for it and keeps the
-// data of the latest block at the answer address as the pending answer.
+// data of the blocks at the answer address as pending answers, in order.
 //
 // Threads and locks:
 // - the caller's thread (serialised by the client's call mutex) runs

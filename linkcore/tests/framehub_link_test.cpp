@@ -278,6 +278,8 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
     auto link = OpenedLink();
     ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
     ASSERT_TRUE(ArrivalsReach(1));
+    std::uint16_t length = 0;
+    ASSERT_NE(link->FetchAnswer(length), nullptr);
     first.reset();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
 
@@ -290,7 +292,6 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
 
     // The new hub signals the same event by name.
     ASSERT_TRUE(ArrivalsReach(2));
-    std::uint16_t length = 0;
     const std::uint8_t* answer = link->FetchAnswer(length);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer[0], 2);

@@ -159,10 +159,10 @@ std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::u
     if (length < rpc::kRpcHeaderSize)
         return 3;
     const rpc::RpcHeader header = rpc::ReadRpcHeader(block.data.data());
+    if (header.function_index != op.procedure || header.call_count != 0)
+        return 1;  // another request's answer: passed over, so every attempt times out
     if (header.function_error_code != 0)
         return header.function_error_code;
-    if (header.function_index != op.procedure || header.call_count != 0)
-        return 3;
     return length - rpc::kRpcHeaderSize == answer_length ? 0 : 3;
 }
 

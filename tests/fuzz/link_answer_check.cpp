@@ -1,13 +1,15 @@
-// A link's answer slot under any sequence of blocks from the hub, fetches
-// and discards: it keeps the data of the latest well-formed block at its
-// answer address (a length beyond the 1024 data bytes cut to them), hands
-// it out once, and what it handed out stays as it was until the next fetch.
+// A link's answer slots under any sequence of blocks from the hub, fetches
+// and discards: they keep the data of the well-formed blocks at the answer
+// address (a length beyond the 1024 data bytes cut to them), the newest
+// kKeptAnswers in order, hand each out once, oldest first, and what was
+// handed out stays as it was until the next fetch.
 //
 // Input: a sequence of steps. Step byte % 3: 0 a block (then a flags byte,
 // a length byte pair and up to 32 data bytes, counted by the next byte),
 // 1 a fetch, 2 a discard.
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -80,7 +82,7 @@ std::string CheckLinkAnswer(Input input)
 {
     linkcore::CPendingAnswer slot;
     Reader in(input);
-    std::optional<Bytes> pending;  // what the slot holds by the rules
+    std::deque<Bytes> pending;  // what the slots hold by the rules, oldest first
     const std::uint8_t* handed_out = nullptr;
     Bytes handed_out_copy;
     while (!in.empty()) {
@@ -89,27 +91,31 @@ std::string CheckLinkAnswer(Input input)
             const Offered offered = MakeBlock(in);
             if (slot.Offer(offered.type_word, offered.image, kAnswerAddress) != offered.kept.has_value())
                 return offered.kept ? "a well-formed answer was not kept" : "a malformed block was kept";
-            if (offered.kept)
-                pending = offered.kept;
+            if (offered.kept) {
+                pending.push_back(*offered.kept);
+                if (pending.size() > linkcore::CPendingAnswer::kKeptAnswers)
+                    pending.pop_front();
+            }
             break;
         }
         case 1: {
             std::uint16_t length = 0xFFFF;
             const std::uint8_t* answer = slot.Fetch(length);
-            if ((answer != nullptr) != pending.has_value())
-                return pending ? "a pending answer was not handed out" : "an answer was handed out twice or after a discard";
-            if (answer && (length != pending->size() || !std::equal(pending->begin(), pending->end(), answer)))
-                return "the answer handed out differs from the block kept";
-            if (answer) {
-                handed_out = answer;
-                handed_out_copy = *pending;
-            }
-            pending.reset();
+            if ((answer != nullptr) != !pending.empty())
+                return answer ? "an answer was handed out twice or after a discard" : "a pending answer was not handed out";
+            if (!answer)
+                break;
+            const Bytes& oldest = pending.front();
+            if (length != oldest.size() || !std::equal(oldest.begin(), oldest.end(), answer))
+                return "the answer handed out is not the oldest block kept";
+            handed_out = answer;
+            handed_out_copy = oldest;
+            pending.pop_front();
             break;
         }
         default:
             slot.Discard();
-            pending.reset();
+            pending.clear();
             break;
         }
         if (handed_out && !std::equal(handed_out_copy.begin(), handed_out_copy.end(), handed_out))

@@ -86,6 +86,7 @@ public:
     void Wait();
     // True when signalled within the time, false on time-out.
     bool WaitFor(std::chrono::milliseconds timeout);
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
     const Mode mode_;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 
@@ -91,6 +93,30 @@ TEST_F(ZekctlRelay, InfoNamesTheLibraryTheDeviceAndItsFamily)
         EXPECT_EQ(r.out, c.expected);
         EXPECT_TRUE(Contains(r.err, "connecting through libCallwire8.so ...")) << r.err;
     }
+}
+
+// Each run sees the others' answers too (the hub delivers by address).
+TEST_F(ZekctlRelay, FourRunsInParallelOnOneRelayAllSucceed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    constexpr int kLoops = 4, kRounds = 3;
+    std::mutex mutex;  // guards failures
+    std::vector<std::string> failures;
+    std::vector<std::thread> loops;
+    for (int loop = 0; loop < kLoops; ++loop) {
+        loops.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                const RunResult r = Zekctl({"info"});
+                if (r.status != 0 || !Contains(r.out, "hardware type\t3")) {
+                    std::lock_guard lock(mutex);
+                    failures.push_back(r.err);
+                }
+            }
+        });
+    }
+    for (auto& loop : loops)
+        loop.join();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed, the first with: " << failures.front();
 }
 
 TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
