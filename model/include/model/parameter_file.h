@@ -3,8 +3,11 @@
 // byte, the 16-byte device block, and in "002" the range type and the
 // hardware type (i32, little-endian). 20 or 28 bytes, nothing else.
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "model/parameter_block.h"
 
@@ -24,10 +27,20 @@ enum class ParameterFileWrite {
 
 // Reads into p. Once the tag is right the result is kOk: a short file leaves
 // the bytes it lacks as they were in p. "001" sets the range type to 2 and
-// leaves the hardware type; the checksum is taken as stored.
-// os_error, when given, receives the system's reason for kCannotOpen.
+// leaves the hardware type; the checksum is taken as stored. Only a regular
+// file is read: a folder, a FIFO or a device is kCannotOpen (and never
+// waited on). os_error, when given, receives the reason for kCannotOpen.
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error = nullptr);
+
+// The same rules on the bytes of a file: kOk or kWrongFile.
+ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_parameter& p);
+// The bytes that WriteParameterFile writes for p.
+std::vector<std::uint8_t> ParameterFileBytes(const dt_parameter& p);
+
+// The reason for a path that names no regular file and no folder ("not a
+// regular file").
+std::error_code NotARegularFile();
 
 // Writes "002" (28 bytes) unless the range type is 0, then "001" (20 bytes).
 // The file is replaced atomically: written to a temporary file in the same
