@@ -25,6 +25,11 @@ const Target kTargets[] = {
     {"line_send_fuzzer", fuzzcheck::CheckLineSendFrame},
     {"link_answer_fuzzer", fuzzcheck::CheckLinkAnswer},
     {"device_answer_fuzzer", fuzzcheck::CheckDeviceAnswer},
+    {"key_file_fuzzer", fuzzcheck::CheckKeyFile},
+    {"zekctl_arguments_fuzzer", fuzzcheck::CheckZekctlArguments},
+    {"password_file_fuzzer", fuzzcheck::CheckPasswordFile},
+    {"extra_ports_fuzzer", fuzzcheck::CheckExtraPorts},
+    {"relay_request_fuzzer", fuzzcheck::CheckRelayRequests},
 };
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path)
