@@ -211,20 +211,6 @@ TEST_F(RegistryTest, AHiveThatCannotBeCreatedFailsWithoutTouchingTheOther)
     EXPECT_EQ(user.WriteDword("x", 1), RegStatus::Ok);
 }
 
-// Runs body in a child process without root's rights and returns its exit status.
-int AsUnprivilegedChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
 TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
 {
     const auto hive = env_.root() / "machine";
@@ -240,7 +226,7 @@ TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
     for (const auto& folder : folders)
         ::chmod(folder.c_str(), root || folder == env_.root() ? 0755 : 0555);
 
-    const int status = AsUnprivilegedChild([] {
+    const int status = testsupport::AsUnprivilegedChild([] {
         RegistryKey key;
         if (RegistryKey::Open(RegHive::LocalMachine, "Software\\VLK\\Other", true, key) != RegStatus::AccessDenied)
             return 1;

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <vector>
 
 #include "testsupport/testsupport.h"
@@ -83,20 +81,6 @@ TEST_F(PasswordStoreTest, WritePasswordLifecycle)
     EXPECT_FALSE(Store().CheckWritePassword("geheim"));
 }
 
-// Runs body in a child process without root's rights; its exit status.
-int AsUnprivilegedChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
 // Only a write password that is not there lets a write go on unasked.
 TEST_F(PasswordStoreTest, SettingsThatCannotBeReadAreNoMissingWritePassword)
 {
@@ -109,7 +93,7 @@ TEST_F(PasswordStoreTest, SettingsThatCannotBeReadAreNoMissingWritePassword)
 
     // A file that this user may not read, as a root umask of 077 left it.
     ::chmod((prefs / "@values.ini").c_str(), ::geteuid() == 0 ? 0600 : 0);
-    const int unreadable = AsUnprivilegedChild([] {
+    const int unreadable = testsupport::AsUnprivilegedChild([] {
         CPasswordStore store;
         std::string why;
         if (store.WritePassword(&why) != WritePasswordState::Unreadable)

@@ -168,6 +168,12 @@ bool WaitUntil(const std::function<bool()>& predicate,
 // $VLK_BUILD_BIN (set for every test by CMake): the folder of the built programs.
 std::filesystem::path BuildBin();
 
+// Runs body in a child process (forked, not executed anew) without root's
+// rights: as root the child takes the user and group 65534 first, anyone
+// else stays who they are. The body's result is the child's exit status
+// (100 when the rights could not be given up, 200 when it died).
+int AsUnprivilegedChild(const std::function<int()>& body);
+
 // Runs body in a child process (forked, not executed anew) in which folder
 // is covered by a file system with no free block: a small tmpfs in a mount
 // namespace of the child's own, that prepare fills with what the test needs
