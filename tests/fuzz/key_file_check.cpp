@@ -1,12 +1,19 @@
 // A settings key file of any bytes: what is read from it is written out and
 // read again unchanged (header and values, in order), writing that again
 // gives the same text, and reading one value by itself gives what the whole
-// read gives for it.
+// read gives for it (for up to kLookedUp values spread over the key: each
+// look-up scans the whole text).
 
 #include "fuzz_checks.h"
 #include "key_file.h"
 
 namespace fuzzcheck {
+
+namespace {
+
+constexpr std::size_t kLookedUp = 8;
+
+}  // namespace
 
 std::string CheckKeyFile(Input input)
 {
@@ -15,9 +22,11 @@ std::string CheckKeyFile(Input input)
     using vlk::registry::ParseKeyFile;
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
     const auto first = ParseKeyFile(text);
-    for (const auto& value : first.values()) {
-        const auto alone = FindInKeyFile(text, value.name);
-        if (!alone || !(*alone == value))
+    const auto& values = first.values();
+    const std::size_t step = values.size() / kLookedUp + 1;
+    for (std::size_t i = 0; i < values.size(); i += step) {
+        const auto alone = FindInKeyFile(text, values[i].name);
+        if (!alone || !(*alone == values[i]))
             return "a value read by itself differs from the whole read";
     }
     const std::string written = FormatKeyFile(first);
