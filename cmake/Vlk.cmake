@@ -72,18 +72,24 @@ function(vlk_add_test name)
 endfunction()
 
 # A libFuzzer target (only with VLK_FUZZ). CORPUS names the folder of its seed
-# inputs; scripts/fuzz finds every target and its corpus in fuzzers.txt.
-#   vlk_add_fuzzer(name SOURCES ... LIBS ... CORPUS dir)
+# inputs; MAX_LEN bounds the inputs' length where longer ones add nothing
+# but time; scripts/fuzz finds every target, its corpus and its options in
+# fuzzers.txt.
+#   vlk_add_fuzzer(name SOURCES ... LIBS ... CORPUS dir [MAX_LEN n])
 if(VLK_FUZZ)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
 endif()
 function(vlk_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT VLK_FUZZ)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}\n")
+  set(options "")
+  if(F_MAX_LEN)
+    set(options " -max_len=${F_MAX_LEN}")
+  endif()
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}${options}\n")
 endfunction()

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "dbus/bus_frame.h"
+#include "platform/events.h"
 #include "thread_priority.h"
 
 namespace framehub {
@@ -62,6 +63,8 @@ CHubCore::~CHubCore()
 bool CHubCore::Initialise()
 {
     std::lock_guard lock(lock_);
+    // Events of clients that were killed before they could remove them.
+    vlk::NamedEvent::RemoveStale();
     try {
         default_mapping_ = store_.ReadDefault();
         servers_ = BuildServerTable(context_);
@@ -91,6 +94,7 @@ void CHubCore::Shutdown()
         servers_.clear();
     }
     StopDistribution();
+    store_.Flush();
 }
 
 void CHubCore::StopDistribution()
@@ -192,12 +196,7 @@ bool CHubCore::CDNewClient(const Caller& caller, std::int32_t id, const std::str
         return false;
     clients_.push_back(std::make_unique<CHubClient>(name, id, caller));
     CHubClient* client = clients_.back().get();
-    std::int32_t index = store_.LookUp(name);
-    if (index == 0) {
-        index = default_mapping_;
-        store_.Store(name, index);
-    }
-    client->AttachTo(FindServer(index));
+    client->AttachTo(FindServer(store_.ServerFor(name, default_mapping_)));
     host_.Refresh();
     return true;
 }
@@ -339,14 +338,15 @@ bool CHubCore::MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameB
     return monitor && monitor->Take(out);
 }
 
-void CHubCore::SetDefault(std::int32_t index)
+bool CHubCore::SetDefault(std::int32_t index)
 {
     default_mapping_ = index;
-    store_.WriteDefault(index);
+    default_stored_ = store_.WriteDefault(index);
     // Clients attached now stay where they are; the new default applies
     // when a name registers next.
     if (const auto status = store_.StoreForUnpinned(index); status != vlk::RegStatus::Ok)
         host_.ShowMessage(vlk::RegStatusText(status), EnumerationFailureText(status));
+    return default_stored_;
 }
 
 bool CHubCore::SetDefaultMapping(std::int16_t index)
@@ -354,14 +354,23 @@ bool CHubCore::SetDefaultMapping(std::int16_t index)
     if (!IsServerIndex(index))
         return false;
     std::lock_guard lock(lock_);
-    if (index == default_mapping_)
+    if (index == default_mapping_ && default_stored_)
         return true;
     const std::int32_t previous = default_mapping_;
-    SetDefault(index);
-    host_.Refresh();
-    if (previous == kNoServerIndex)
-        host_.HideMainWindow();
-    return true;
+    // The hub follows the new default even when it cannot be stored; the
+    // caller learns that it holds for this run only.
+    const bool stored = SetDefault(index);
+    if (index != previous) {
+        host_.Refresh();
+        if (previous == kNoServerIndex)
+            host_.HideMainWindow();
+    }
+    return stored;
+}
+
+void CHubCore::FlushStoredMappings()
+{
+    store_.Flush();
 }
 
 std::int16_t CHubCore::GetDefaultMapping() const

@@ -13,6 +13,10 @@ CHubRegistration::~CHubRegistration() = default;
 
 bool CHubRegistration::SetEventName(const std::string& event_name)
 {
+    // The same name again keeps the event: closing one that the hub created
+    // would remove the name that the client may have opened meanwhile.
+    if (event_ && event_->name() == event_name)
+        return true;
     event_.reset();
     event_ = vlk::NamedEvent::CreateOrOpen(event_name);
     return event_ != nullptr;

@@ -58,9 +58,7 @@ CServerProxy::CServerProxy(int index, const CServerContext& context)
 
 CServerProxy::~CServerProxy()
 {
-    Stop();
-    if (event_)
-        vlk::NamedEvent::Unlink(event_name_);
+    Stop();  // the event goes after: the proxy created it, so its name goes with it
 }
 
 template <typename Call>

@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "hub_fixture.h"
@@ -54,12 +55,43 @@ TEST_F(HubCoreTest, DuplicateIdsAreRefusedAndClientsAndMonitorsMayShareAnId)
     EXPECT_EQ(clients[0].name, "first");
     EXPECT_EQ(core_->MonitorCount(), 1u);
     // A refused registration stores no mapping for its name.
+    core_->FlushStoredMappings();
     vlk::RegistryKey key;
     ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, framehub::CMappingStore::kClientMappingKey, true, key),
               vlk::RegStatus::Ok);
     EXPECT_TRUE(key.HasValue("first"));
     EXPECT_FALSE(key.HasValue("second"));
     EXPECT_FALSE(key.HasValue("third"));
+}
+
+// A registration loop of clients that never make their events leaves none behind.
+TEST_F(HubCoreTest, AnEventTheHubCreatedGoesWithItsRegistration)
+{
+    const std::string made = "hub-made-" + framehub::NewGuidText();
+    const auto file = [](const std::string& name) {
+        return std::filesystem::path("/dev/shm/sem." + vlk::NamedEvent::SystemName(name).substr(1));
+    };
+    ASSERT_TRUE(core_->CDNewClient(owner, 5, "client"));
+    ASSERT_TRUE(core_->CDSetEventName(owner, 5, made));
+    EXPECT_TRUE(std::filesystem::exists(file(made)));
+    ASSERT_TRUE(core_->CDSetEventName(owner, 5, made)) << "the same name again keeps it";
+    EXPECT_TRUE(std::filesystem::exists(file(made)));
+    ASSERT_TRUE(core_->CDSetEventName(owner, 5, made + "-other"));
+    EXPECT_FALSE(std::filesystem::exists(file(made))) << "replaced by another event";
+    ASSERT_TRUE(core_->CDRemClient(owner, 5));
+    EXPECT_FALSE(std::filesystem::exists(file(made + "-other")));
+
+    ASSERT_TRUE(core_->MonitorNewClient(owner, 6, "monitor"));
+    ASSERT_TRUE(core_->MonitorSetEventName(owner, 6, made));
+    ASSERT_TRUE(core_->MonitorRemClient(owner, 6));
+    EXPECT_FALSE(std::filesystem::exists(file(made)));
+
+    // An event the client made stays the client's.
+    TestEvent own;
+    ASSERT_TRUE(core_->CDNewClient(owner, 7, "client"));
+    ASSERT_TRUE(core_->CDSetEventName(owner, 7, own.name));
+    ASSERT_TRUE(core_->CDRemClient(owner, 7));
+    EXPECT_TRUE(std::filesystem::exists(file(own.name)));
 }
 
 TEST_F(HubCoreTest, ForeignAndUnknownIdsAreRefusedWithoutEffect)

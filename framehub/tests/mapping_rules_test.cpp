@@ -1,7 +1,14 @@
 // The mappings kept in the user hive: the default, first use of a name,
 // pinned values, invalid values, and changes of the default.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <future>
 
 #include "hub_fixture.h"
 
@@ -20,8 +27,11 @@ protected:
     }
     vlk::RegistryKey Mappings() { return Key(CMappingStore::kClientMappingKey); }
 
+    // The value on disk, once the hub's writer has written what it holds.
     std::optional<std::uint32_t> Stored(const std::string& name)
     {
+        if (core_)
+            core_->FlushStoredMappings();
         std::uint32_t value = 0;
         if (Mappings().ReadDword(name, value) != vlk::RegStatus::Ok)
             return std::nullopt;
@@ -163,6 +173,102 @@ TEST_F(MappingRulesTest, AnyClientNameKeepsAValueOfItsOwn)
     std::uint32_t stored_default = 0;
     ASSERT_EQ(Key(CMappingStore::kHubKey).ReadDword(CMappingStore::kDefaultValue, stored_default), vlk::RegStatus::Ok);
     EXPECT_EQ(stored_default, 6u);
+}
+
+// A disk that cannot take the write: a folder where the key's new file goes.
+TEST_F(MappingRulesTest, ADefaultThatCannotBeStoredHoldsForThisRunAndSaysSo)
+{
+    Key(CMappingStore::kHubKey).WriteDword(CMappingStore::kDefaultValue, 3);
+    const auto blocker = env_.user_registry() / "software" / "vlk" / "vlk_framehub" / "@values.ini.new";
+    StartHub();
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+
+    EXPECT_FALSE(core_->SetDefaultMapping(6));
+    EXPECT_EQ(core_->GetDefaultMapping(), 6) << "the running hub uses it all the same";
+    ASSERT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
+    EXPECT_EQ(ServerIndexOf(1), 6);
+    EXPECT_FALSE(core_->SetDefaultMapping(6)) << "asked again, it is tried again";
+
+    core_.reset();
+    StartHub();
+    EXPECT_EQ(core_->GetDefaultMapping(), 3) << "the stored default is the old one";
+
+    std::filesystem::remove(blocker);
+    EXPECT_TRUE(core_->SetDefaultMapping(6));
+    core_.reset();
+    StartHub();
+    EXPECT_EQ(core_->GetDefaultMapping(), 6);
+}
+
+// The key held by another writer stands for a disk that takes its time.
+TEST_F(MappingRulesTest, RegistrationsNeverWaitForTheDisk)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    Mappings();
+    const auto folder = env_.user_registry() / "software" / "vlk" / "vlk_framehub" / "clientmapping";
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    auto registered = std::async(std::launch::async, [&] {
+        bool all = true;
+        for (std::int32_t id = 1; id <= 50; ++id)
+            all = core_->CDNewClient(owner, id, "client " + std::to_string(id)) && all;
+        return all;
+    });
+    const bool returned = registered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    ::close(held);  // lets the writer go on, whatever happened
+    ASSERT_TRUE(returned) << "a registration waited for the key";
+    EXPECT_TRUE(registered.get());
+    EXPECT_EQ(ServerIndexOf(50), 6);
+    for (const std::string name : {"client 1", "client 50"})
+        EXPECT_EQ(Stored(name), 0u) << name;
+}
+
+TEST_F(MappingRulesTest, ARegistrationThatChangesNoValueWritesNothing)
+{
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+    const auto file = env_.user_registry() / "software" / "vlk" / "vlk_framehub" / "clientmapping" / "@values.ini";
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(core_->CDNewClient(owner, 1, "alpha"));
+        ASSERT_TRUE(core_->CDRemClient(owner, 1));
+    }
+    ASSERT_EQ(Stored("alpha"), 6u);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(core_->CDNewClient(owner, 1, "ALPHA"));
+        ASSERT_TRUE(core_->CDRemClient(owner, 1));
+    }
+    core_->FlushStoredMappings();
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the mappings were rewritten unchanged";
+}
+
+// How long a registration takes at this size is measured by the benchmark
+// (bench/micro/settings_bench.cpp); here: that it is right.
+TEST_F(MappingRulesTest, TwentyThousandStoredNamesKeepTheirValuesAndANewOneIsAdded)
+{
+    std::vector<vlk::RegDwordValue> names;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back({"client " + std::to_string(i), i == 12345 ? CMappingStore::kPinned | 3 : 0u});
+    ASSERT_EQ(Mappings().WriteDwords(names), vlk::RegStatus::Ok);
+    StartHub();
+    ASSERT_TRUE(core_->SetDefaultMapping(6));
+
+    ASSERT_TRUE(core_->CDNewClient(owner, 1, "client 12345"));
+    EXPECT_EQ(ServerIndexOf(1), 3);
+    ASSERT_TRUE(core_->CDNewClient(owner, 2, "client 20000"));
+    EXPECT_EQ(ServerIndexOf(2), 6);
+    EXPECT_EQ(Stored("client 20000"), 0u);
+    EXPECT_EQ(Stored("client 19999"), 6u) << "the new default reached every unpinned name";
+    EXPECT_EQ(Stored("client 12345"), CMappingStore::kPinned | 3);
+    std::vector<std::string> stored;
+    ASSERT_EQ(Mappings().EnumValueNames(stored), vlk::RegStatus::Ok);
+    EXPECT_EQ(stored.size(), 20001u);
 }
 
 TEST_F(MappingRulesTest, RemappingAClientMovesItsEntriesAndStoresTheChoice)

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <bitset>
-#include <optional>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <random>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -21,10 +23,12 @@ constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
 constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kBusDaemonInterface = "org.freedesktop.DBus";
 constexpr auto kOwnerPollInterval = std::chrono::milliseconds(10);
+constexpr int kEventNameAttempts = 8;
+constexpr std::size_t kLinkNumbers = 256;
 
 // The numbers 0..255 of this process's live links. With the process id they
-// make client ids and event names unique in the session; a number is given
-// again only after its link is gone, so no two live links share an id.
+// make client ids unique in the session; a number is given again only after
+// its link is gone, so no two live links share an id.
 class LinkNumbers {
 public:
     std::optional<std::uint8_t> Acquire()
@@ -48,7 +52,7 @@ public:
 
 private:
     std::mutex mutex_;  // guards in_use_ and next_
-    std::bitset<256> in_use_;
+    std::bitset<kLinkNumbers> in_use_;
     std::uint8_t next_ = 0;
 };
 
@@ -63,9 +67,28 @@ std::int32_t MakeClientId(std::uint8_t number)
     return static_cast<std::int32_t>(((static_cast<std::uint32_t>(::getpid()) & 0x3FFFFF) << 8) | number);
 }
 
-std::string MakeEventName(std::uint8_t number)
+// "linkcore-<pid>-<16 hex digits>": the random part keeps another user from
+// planting the names of the links to come.
+std::string MakeEventName()
 {
-    return "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(number);
+    static std::mutex mutex;  // guards random
+    static std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32));
+    std::uint64_t part = 0;
+    {
+        std::lock_guard lock(mutex);
+        part = random();
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(part));
+    return "linkcore-" + std::to_string(::getpid()) + "-" + hex;
+}
+
+// Once per process, before its first link: the events of links whose
+// process was killed go.
+void RemoveStaleEventsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { vlk::NamedEvent::RemoveStale(); });
 }
 
 const char* OrEmpty(const char* text)
@@ -100,16 +123,14 @@ struct CFramehubLink::CallerBus {
 
 std::unique_ptr<CFramehubLink> CFramehubLink::Create()
 {
+    RemoveStaleEventsOnce();
     const std::optional<std::uint8_t> number = Numbers().Acquire();
     if (!number)
         return nullptr;
     return std::unique_ptr<CFramehubLink>(new CFramehubLink(*number));
 }
 
-CFramehubLink::CFramehubLink(std::uint8_t number)
-    : number_(number), client_id_(MakeClientId(number)), event_name_(MakeEventName(number))
-{
-}
+CFramehubLink::CFramehubLink(std::uint8_t number) : number_(number), client_id_(MakeClientId(number)) {}
 
 CFramehubLink::~CFramehubLink()
 {
@@ -153,8 +174,7 @@ bool CFramehubLink::CloseLink()
     }
     StopReceiver();
     std::lock_guard lock(bus_mutex_);
-    event_.reset();
-    vlk::NamedEvent::Unlink(event_name_);
+    event_.reset();  // the link created it: its name goes with it
     return removed;
 }
 
@@ -215,18 +235,40 @@ std::uint32_t CFramehubLink::RegisterLocked()
     if (const std::uint32_t error = EnsureHubRunningLocked(); error != 0)
         return error;
     try {
-        if (!bus_->hub->CDNewClient(client_id_, client_name_)) {
-            // Ids carry the process id, so a registration under this id is
-            // left over from an earlier process or a half-done registration.
-            bus_->hub->CDRemClient(client_id_);
-            if (!bus_->hub->CDNewClient(client_id_, client_name_))
-                return kLinkRegistrationRefused;
-        }
+        if (!NewClientLocked())
+            return kLinkRegistrationRefused;
     } catch (const sdbus::Error&) {
         DropBusLocked();
         return kLinkHubUnreachable;
     }
     return CompleteRegistrationLocked();
+}
+
+bool CFramehubLink::NewClientLocked()
+{
+    for (std::size_t tried = 0; tried < kLinkNumbers; ++tried) {
+        if (bus_->hub->CDNewClient(client_id_, client_name_))
+            return true;
+        // A registration of this link's own that was cut short goes; one
+        // that another process holds stays, and the link takes another id.
+        bus_->hub->CDRemClient(client_id_);
+        if (bus_->hub->CDNewClient(client_id_, client_name_))
+            return true;
+        if (!TakeNextNumberLocked())
+            return false;
+    }
+    return false;
+}
+
+bool CFramehubLink::TakeNextNumberLocked()
+{
+    const std::optional<std::uint8_t> next = Numbers().Acquire();
+    if (!next)
+        return false;
+    Numbers().Release(number_);
+    number_ = *next;
+    client_id_.store(MakeClientId(number_));
+    return true;
 }
 
 std::uint32_t CFramehubLink::CompleteRegistrationLocked()
@@ -235,7 +277,7 @@ std::uint32_t CFramehubLink::CompleteRegistrationLocked()
     // registration cut short is made again whole by the next Transmit.
     registered_ = false;
     try {
-        if (!bus_->hub->CDSetEventName(client_id_, event_name_) ||
+        if (!bus_->hub->CDSetEventName(client_id_, event_->name()) ||
             !bus_->hub->CDAddMapping(client_id_, request_address_, answer_address_, device_, service_))
             return kLinkRegistrationRefused;
     } catch (const sdbus::Error&) {
@@ -321,9 +363,9 @@ std::uint32_t CFramehubLink::EnsureEventLocked()
 {
     if (event_)
         return 0;
-    // A name left by an earlier process with this process id is stale.
-    vlk::NamedEvent::Unlink(event_name_);
-    event_ = vlk::NamedEvent::CreateOrOpen(event_name_);
+    // A name that exists already (planted, or an unlikely repeat) is passed over.
+    for (int attempt = 0; attempt < kEventNameAttempts && !event_; ++attempt)
+        event_ = vlk::NamedEvent::CreateNew(MakeEventName());
     if (!event_)
         return kLinkRegistrationRefused;
     stop_.store(false);
@@ -360,7 +402,7 @@ void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, st
             hub = std::make_unique<HubProxy>(*connection);
         }
         while (!stop_.load()) {
-            auto [received, frame] = hub->CDReceiveFrame(client_id_);
+            auto [received, frame] = hub->CDReceiveFrame(client_id_.load());
             if (!received)
                 break;
             if (!answer_.Offer(frame.get<0>(), frame.get<1>(), answer_address_))

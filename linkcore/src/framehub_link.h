@@ -5,7 +5,7 @@
 // owns the name, and carries each request frame as the data of a 1032-byte
 // frame block at the request address. A thread of its own waits on the
 // link's named event, fetches the blocks the hub holds for it and keeps the
-// data of the latest block at the answer address as the pending answer.
+// data of the blocks at the answer address as pending answers, in order.
 //
 // Threads and locks:
 // - the caller's thread (serialised by the client's call mutex) runs
@@ -21,6 +21,14 @@
 // refuses a frame or a call to it fails, Transmit registers the client anew
 // once and resends: a hub that was restarted (and forgot its clients) works
 // again on the next operation.
+//
+// Names: the client id is the process id (22 bits) and a link number
+// (8 bits); an id that the hub refuses because another process holds it
+// makes the link take its next free number. The event is
+// "linkcore-<pid>-<16 random hex digits>", created exclusively, and another
+// random name is tried when one exists already; the link removes it on
+// every close, and the first link of a process removes the events that
+// killed processes left (vlk::NamedEvent::RemoveStale).
 
 #include <array>
 #include <atomic>
@@ -83,6 +91,10 @@ private:
     explicit CFramehubLink(std::uint8_t number);
 
     std::uint32_t RegisterLocked();
+    // CDNewClient under this link's id, or under the next free ids when the
+    // hub refuses it; false when none was taken. Throws sdbus::Error.
+    bool NewClientLocked();
+    bool TakeNextNumberLocked();
     std::uint32_t CompleteRegistrationLocked();
     std::uint32_t RegisterAgainLocked(bool& registered_anew);
     std::uint32_t EnsureBusLocked();
@@ -95,9 +107,8 @@ private:
     void ReceiveLoop();
     void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
 
-    const std::uint8_t number_;
-    const std::int32_t client_id_;
-    const std::string event_name_;
+    std::uint8_t number_;                 // guarded by bus_mutex_ once the link is open
+    std::atomic<std::int32_t> client_id_;  // written under bus_mutex_, read by the receive thread too
 
     // Set by OpenLink before the receive thread starts, then read only.
     std::string client_name_;
@@ -106,14 +117,14 @@ private:
     std::int32_t request_address_ = 0;
     std::int32_t answer_address_ = 0;
 
-    std::mutex bus_mutex_;  // guards the caller bus, registered_, the request and the event handle
+    std::mutex bus_mutex_;  // guards the caller bus, registered_, the number, the request and the event handle
     std::unique_ptr<CallerBus> bus_;
     bool opened_ = false;
     bool registered_ = false;
     std::array<std::uint8_t, kFrameDataSize> request_{};
     std::uint16_t request_length_ = 0;
     bool request_ready_ = false;
-    std::unique_ptr<vlk::NamedEvent> event_;  // kept until the receive thread has ended
+    std::unique_ptr<vlk::NamedEvent> event_;  // created by the link; kept until the receive thread has ended
 
     std::thread receiver_;
     std::atomic<bool> stop_{false};

@@ -15,27 +15,34 @@ bool CPendingAnswer::Offer(std::uint16_t type_word, std::span<const std::uint8_t
         return false;
     const auto kept = static_cast<std::uint16_t>(std::min<std::uint32_t>(block->length, kFrameDataSize));
     std::lock_guard lock(mutex_);
-    std::memcpy(pending_.data(), block->data.data(), kept);
-    pending_length_ = kept;
-    pending_valid_ = true;
+    if (count_ == kKeptAnswers) {  // full: the oldest goes
+        first_ = (first_ + 1) % kKeptAnswers;
+        --count_;
+    }
+    Answer& slot = slots_[(first_ + count_) % kKeptAnswers];
+    std::memcpy(slot.data.data(), block->data.data(), kept);
+    slot.length = kept;
+    ++count_;
     return true;
 }
 
 const std::uint8_t* CPendingAnswer::Fetch(std::uint16_t& length)
 {
     std::lock_guard lock(mutex_);
-    if (!pending_valid_)
+    if (count_ == 0)
         return nullptr;
-    std::memcpy(fetched_.data(), pending_.data(), pending_length_);
-    length = pending_length_;
-    pending_valid_ = false;
+    const Answer& oldest = slots_[first_];
+    std::memcpy(fetched_.data(), oldest.data.data(), oldest.length);
+    length = oldest.length;
+    first_ = (first_ + 1) % kKeptAnswers;
+    --count_;
     return fetched_.data();
 }
 
 void CPendingAnswer::Discard()
 {
     std::lock_guard lock(mutex_);
-    pending_valid_ = false;
+    count_ = 0;
 }
 
 }  // namespace linkcore

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "linkcore/comm_link.h"
 #include "linkcore/link_errors.h"
+#include "platform/events.h"
 #include "rpc_zek/zek_link_client.h"
 #include "scripted_hub.h"
 #include "testsupport/testsupport.h"
@@ -120,6 +125,52 @@ TEST_F(FramehubLinkTest, NoTwoLiveLinksShareAnId)
     EXPECT_NE(std::unique_ptr<CCommLinkWin>(NewCommLinkWin()), nullptr);
 }
 
+// Another process of the user registered the ids this process would derive.
+TEST_F(FramehubLinkTest, AnIdHeldByAnotherProcessMakesTheLinkTakeTheNextFreeNumber)
+{
+    ScriptedHub hub;
+    hub.SquatNextIds(3);
+    auto link = OpenedLink();
+    const std::vector<HubCall> calls = hub.calls();
+    ASSERT_FALSE(calls.empty());
+    const HubCall& mapping = calls.back();
+    ASSERT_EQ(mapping.method, "CDAddMapping");
+    const std::string squatted = calls.front().args.at(0);
+    EXPECT_NE(mapping.args.at(0), squatted);
+    EXPECT_EQ(std::stoi(mapping.args.at(0)) >> 8, std::stoi(squatted) >> 8) << "the process part stays";
+    const auto refused = std::count_if(calls.begin(), calls.end(), [](const HubCall& c) { return c.method == "CDNewClient"; });
+    EXPECT_EQ(refused, 7) << "two tries for each of the three held ids, then one that is taken";
+
+    ASSERT_EQ(Send(*link, {0x03, 0x00, 0x07, 0x00}), 0u);
+    const std::int32_t id = std::stoi(mapping.args.at(0));
+    hub.Push(id, Block(101, {1, 2}));
+    EXPECT_TRUE(ArrivalsReach(1)) << "answers reach the link under its new id";
+}
+
+// Names planted for this process's ids in the scheme "linkcore-<pid>-<n>",
+// as another user could, in a form that nobody can remove.
+TEST_F(FramehubLinkTest, PlantedEventNamesDoNotBlockTheLinkAndItsOwnGoesWithIt)
+{
+    ScriptedHub hub;
+    std::vector<std::filesystem::path> planted;
+    for (int n = 0; n < 256; ++n) {
+        const std::string name = "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        planted.emplace_back("/dev/shm/sem." + vlk::NamedEvent::SystemName(name).substr(1));
+        std::filesystem::create_directory(planted.back());
+    }
+    auto link = OpenedLink();
+    const std::string event = hub.calls().at(1).args.at(1);
+    const std::string stem = "linkcore-" + std::to_string(::getpid()) + "-";
+    EXPECT_EQ(event.rfind(stem, 0), 0u) << event;
+    EXPECT_EQ(event.size(), stem.size() + 16) << "a random part of 16 hex digits";
+    const std::filesystem::path file = "/dev/shm/sem." + vlk::NamedEvent::SystemName(event).substr(1);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    link->CloseLink();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    for (const auto& folder : planted)
+        std::filesystem::remove(folder);
+}
+
 TEST_F(FramehubLinkTest, SendsTheFrameAsABlockAtTheRequestAddress)
 {
     ScriptedHub hub;
@@ -227,6 +278,8 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
     auto link = OpenedLink();
     ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
     ASSERT_TRUE(ArrivalsReach(1));
+    std::uint16_t length = 0;
+    ASSERT_NE(link->FetchAnswer(length), nullptr);
     first.reset();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
 
@@ -239,7 +292,6 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
 
     // The new hub signals the same event by name.
     ASSERT_TRUE(ArrivalsReach(2));
-    std::uint16_t length = 0;
     const std::uint8_t* answer = link->FetchAnswer(length);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer[0], 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -33,6 +34,8 @@ public:
     std::map<std::int32_t, std::unique_ptr<vlk::NamedEvent>> events;
     bool refuse_frames = false;
     std::map<std::string, Failure> failing;  // the next call of each of these methods fails
+    int ids_to_squat = 0;
+    std::set<std::int32_t> squatted;  // held by "another process"
 
     void Queue(std::int32_t client, WireFrame frame)
     {
@@ -75,13 +78,19 @@ private:
         if (!Record("CDNewClient", {std::to_string(id), name}))
             return false;
         std::lock_guard lock(mutex);
-        return queues.try_emplace(id).second;
+        if (ids_to_squat > 0 && !squatted.count(id) && !queues.count(id)) {
+            --ids_to_squat;
+            squatted.insert(id);
+        }
+        return !squatted.count(id) && queues.try_emplace(id).second;
     }
     bool CDRemClient(const int32_t& id) override
     {
         if (!Record("CDRemClient", {std::to_string(id)}))
             return false;
         std::lock_guard lock(mutex);
+        if (squatted.count(id))
+            return false;
         events.erase(id);
         return queues.erase(id) != 0;
     }
@@ -189,6 +198,12 @@ void ScriptedHub::FailNext(const std::string& method, Failure failure)
 {
     std::lock_guard lock(object_->mutex);
     object_->failing[method] = failure;
+}
+
+void ScriptedHub::SquatNextIds(int count)
+{
+    std::lock_guard lock(object_->mutex);
+    object_->ids_to_squat = count;
 }
 
 void ScriptedHub::Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes)

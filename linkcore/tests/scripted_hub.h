@@ -60,6 +60,9 @@ public:
     // that fails or times out would give.
     enum class Failure { kRefused, kBusError };
     void FailNext(const std::string& method, Failure failure);
+    // Refuses the next `count` new ids that CDNewClient is asked for, and
+    // their removal, as a hub refuses ids that another process registered.
+    void SquatNextIds(int count);
     // Queues a block in wire form (type word and bytes) for a client and signals it.
     void Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes);
     void Push(std::int32_t client, const FrameBlock& block);

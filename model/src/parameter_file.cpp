@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@ constexpr char kTag001[] = "001";
 constexpr char kTag002[] = "002";
 constexpr std::size_t kTagSize = 4;
 constexpr std::int32_t kRangeOf001 = 2;
+constexpr std::size_t kLongestFile = kTagSize + 16 + 8;  // "002": tag, block, range and hardware type
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -45,34 +47,66 @@ std::size_t ReadSome(int fd, void* data, std::size_t size)
     return done;
 }
 
-// A little-endian i32; false (value kept) when the file ends first.
-bool ReadInt32(int fd, std::int32_t& value)
+// The little-endian i32 at offset (the caller has checked the length).
+std::int32_t Int32At(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    std::array<unsigned char, 4> b{};
-    if (ReadSome(fd, b.data(), b.size()) != b.size())
-        return false;
-    value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                                      std::uint32_t{b[3]} << 24);
-    return true;
+    const auto b = bytes.subspan(offset, 4);
+    return static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                     std::uint32_t{b[3]} << 24);
 }
 
-void AppendInt32(std::vector<unsigned char>& out, std::int32_t value)
+void AppendInt32(std::vector<std::uint8_t>& out, std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(u >> shift));
+        out.push_back(static_cast<std::uint8_t>(u >> shift));
 }
 
-std::vector<unsigned char> Serialise(const dt_parameter& p)
+class ParameterFileCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "parameter file"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+}  // namespace
+
+std::error_code NotARegularFile()
+{
+    static const ParameterFileCategory category;
+    return {1, category};
+}
+
+ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_parameter& p)
+{
+    // The tag compares as zero-terminated text; a tag cut short never matches.
+    const bool tagged = bytes.size() >= kTagSize;
+    const bool v001 = tagged && std::memcmp(bytes.data(), kTag001, kTagSize) == 0;
+    const bool v002 = tagged && std::memcmp(bytes.data(), kTag002, kTagSize) == 0;
+    if (!v001 && !v002)
+        return ParameterFileRead::kWrongFile;
+    // The whole of the version's length, or the file is no parameter file.
+    const std::size_t length = kTagSize + p.block.size() + (v002 ? 8 : 0);
+    if (bytes.size() < length)
+        return ParameterFileRead::kWrongFile;
+    std::copy_n(bytes.begin() + kTagSize, p.block.size(), p.block.begin());
+    if (v001) {
+        p.range_type = kRangeOf001;
+    } else {
+        p.range_type = Int32At(bytes, kTagSize + p.block.size());
+        p.hardware_type = Int32At(bytes, kTagSize + p.block.size() + 4);
+    }
+    return ParameterFileRead::kOk;
+}
+
+std::vector<std::uint8_t> ParameterFileBytes(const dt_parameter& p)
 {
     const bool v002 = p.range_type != 0;
     const char* tag = v002 ? kTag002 : kTag001;
-    std::vector<unsigned char> out;
+    std::vector<std::uint8_t> out;
     out.reserve(kTagSize + p.block.size() + 8);
     for (std::size_t i = 0; i < kTagSize; ++i)  // the text and its terminating zero
-        out.push_back(static_cast<unsigned char>(tag[i]));
-    for (const unsigned char byte : p.block)
-        out.push_back(byte);
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
+    out.insert(out.end(), p.block.begin(), p.block.end());
     if (v002) {
         AppendInt32(out, p.range_type);
         AppendInt32(out, p.hardware_type);
@@ -80,48 +114,29 @@ std::vector<unsigned char> Serialise(const dt_parameter& p)
     return out;
 }
 
-}  // namespace
-
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without waiting for a writer: a FIFO opens at once and is refused below.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         Report(os_error, LastError());
         return ParameterFileRead::kCannotOpen;
     }
-    if (S_ISDIR(st.st_mode)) {
-        Report(os_error, std::make_error_code(std::errc::is_a_directory));
+    if (!S_ISREG(st.st_mode)) {
+        Report(os_error, S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : NotARegularFile());
         return ParameterFileRead::kCannotOpen;
     }
-    // The tag compares as zero-terminated text; a tag cut short never matches.
-    std::array<char, kTagSize> tag;
-    tag.fill('\xff');
-    ReadSome(fd.get(), tag.data(), tag.size());
-    const bool v001 = std::memcmp(tag.data(), kTag001, kTagSize) == 0;
-    const bool v002 = std::memcmp(tag.data(), kTag002, kTagSize) == 0;
-    if (!v001 && !v002)
-        return ParameterFileRead::kWrongFile;
-
-    // The whole of the version's length, or the file is no parameter file.
-    dt_parameter read = p;
-    bool whole = ReadSome(fd.get(), read.block.data(), read.block.size()) == read.block.size();
-    if (v002) {
-        whole = whole && ReadInt32(fd.get(), read.range_type) && ReadInt32(fd.get(), read.hardware_type);
-    } else {
-        read.range_type = kRangeOf001;
-    }
-    if (!whole)
-        return ParameterFileRead::kWrongFile;
-    p = read;
-    return ParameterFileRead::kOk;
+    std::array<std::uint8_t, kLongestFile> bytes{};
+    const std::size_t size = ReadSome(fd.get(), bytes.data(), bytes.size());
+    return ParseParameterFile(std::span(bytes.data(), size), p);
 }
 
 ParameterFileWrite WriteParameterFile(const std::filesystem::path& path, const dt_parameter& p,
                                       std::error_code* os_error)
 {
-    const std::vector<unsigned char> bytes = Serialise(p);
+    const std::vector<std::uint8_t> bytes = ParameterFileBytes(p);
     const auto failure = ReplaceFileAtomically(path, bytes);
     if (!failure)
         return ParameterFileWrite::kOk;

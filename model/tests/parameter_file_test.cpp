@@ -166,6 +166,20 @@ TEST_F(ParameterFile, MissingFilesAndFoldersCannotBeOpened)
     EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
+// A FIFO without a writer, or a terminal, would keep a reader waiting for ever.
+TEST_F(ParameterFile, OnlyRegularFilesAreRead)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo.zek").c_str(), 0600), 0);
+    for (const fs::path& path : {Path("fifo.zek"), fs::path("/dev/null"), fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        dt_parameter p;
+        std::error_code error;
+        EXPECT_EQ(vlk::ReadParameterFile(path, p, &error), ParameterFileRead::kCannotOpen);
+        EXPECT_EQ(error, vlk::NotARegularFile());
+        EXPECT_EQ(error.message(), "not a regular file");
+    }
+}
+
 TEST_F(ParameterFile, AFileThatCannotBeCreatedIsAFailedWrite)
 {
     Put(Path("plain"), {1});

@@ -171,6 +171,89 @@ TEST_F(NamedEventTest, UnlinkLeavesOpenHandlesAliveAndTheNameFresh)
     EXPECT_FALSE(fresh->WaitFor(0ms));
 }
 
+bool Exists(const std::string& file)
+{
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0;
+}
+
+TEST_F(NamedEventTest, TheCreatorRemovesTheNameWhenItClosesAnOpenerLeavesIt)
+{
+    const std::string name = Name("owned");
+    auto creator = NamedEvent::CreateOrOpen(name);
+    auto opener = NamedEvent::CreateOrOpen(name);
+    ASSERT_TRUE(creator && opener);
+    EXPECT_TRUE(creator->created());
+    EXPECT_FALSE(opener->created());
+    opener.reset();
+    EXPECT_TRUE(Exists(File(name)));
+    creator.reset();
+    EXPECT_FALSE(Exists(File(name)));
+
+    // A name made anew by another since is not the creator's to remove.
+    auto first = NamedEvent::CreateOrOpen(name);
+    NamedEvent::Unlink(name);
+    auto second = NamedEvent::CreateOrOpen(name);
+    ASSERT_TRUE(second && second->created());
+    first.reset();
+    EXPECT_TRUE(Exists(File(name)));
+}
+
+TEST_F(NamedEventTest, CreateNewRefusesANameThatExists)
+{
+    const std::string name = Name("new");
+    auto planted = NamedEvent::CreateOrOpen(name);
+    ASSERT_TRUE(planted);
+    std::string error;
+    EXPECT_EQ(NamedEvent::CreateNew(name, &error), nullptr);
+    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+    planted.reset();
+    auto fresh = NamedEvent::CreateNew(name);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->created());
+}
+
+// A semaphore of this user made without this layer, with a record line of one's choice.
+void PlainSemaphore(const std::string& name, const std::string& record)
+{
+    sem_t* sem = ::sem_open(NamedEvent::SystemName(name).c_str(), O_CREAT | O_EXCL, 0600, 0);
+    ASSERT_NE(sem, SEM_FAILED);
+    ::sem_close(sem);
+    if (record.empty())
+        return;
+    const int fd = ::open(("/dev/shm/sem." + NamedEvent::SystemName(name).substr(1)).c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, record.data(), record.size(), sizeof(sem_t)), static_cast<ssize_t>(record.size()));
+    ::close(fd);
+}
+
+TEST_F(NamedEventTest, AStartRemovesOnlyTheEventsWhoseCreatorHasEnded)
+{
+    const std::string killed = Name("killed-creator");
+    const std::string reused = Name("pid-used-again");
+    const std::string living = Name("living-creator");
+    const std::string unrecorded = Name("no-record");
+    // A creator that ends without closing, as a killed client does.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(NamedEvent::CreateNew(killed) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // This process's id with another start time: a creator whose id came round again.
+    PlainSemaphore(reused, "vlk-creator " + std::to_string(::getpid()) + " 1\n");
+    PlainSemaphore(unrecorded, "");
+    auto mine = NamedEvent::CreateNew(living);
+    ASSERT_TRUE(mine);
+
+    EXPECT_GE(NamedEvent::RemoveStale(), 2u);
+    EXPECT_FALSE(Exists(File(killed)));
+    EXPECT_FALSE(Exists(File(reused)));
+    EXPECT_TRUE(Exists(File(living)));
+    EXPECT_TRUE(Exists(File(unrecorded)));
+    mine->Set();
+    EXPECT_TRUE(mine->WaitFor(0ms));
+}
+
 TEST(Event, ResetModes)
 {
     Event automatic(Event::Mode::AutoReset);

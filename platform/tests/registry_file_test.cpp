@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace vlk {
@@ -82,6 +84,7 @@ TEST_F(RegistryFileTest, DamagedLinesAreSkippedAndALaterWriteKeepsWhatParsed)
         "\"nul\"=\"\\x00\"\n"
         "\"unknown\"=hex:01,02\n"
         "\"trailing\"=\"x\" junk\n";
+    damaged += std::string("\"rawnul\"=\"a") + '\0' + "b\"\n";  // a NUL byte as it stands
     damaged += std::string("\0\xff\xfe binary\n", 12);
     damaged += "\"good1\"=dword:00000009\n"         // a second line of one name: the first counts
                "\"good2\"=\"zwei\"\n";
@@ -108,6 +111,76 @@ TEST_F(RegistryFileTest, DamagedLinesAreSkippedAndALaterWriteKeepsWhatParsed)
     }
     // The rewrite names the key again, since the damaged file had no header.
     EXPECT_EQ(ReadFile().rfind("[Software\\VLK\\VINTRA\\Prefs]\n", 0), 0u);
+}
+
+TEST_F(RegistryFileTest, AWriteThatChangesNoValueLeavesTheFileAlone)
+{
+    ASSERT_EQ(key_.WriteDword("PORT", 3), RegStatus::Ok);
+    ASSERT_EQ(key_.WriteString("DEF_PARA_DIR", "/srv"), RegStatus::Ok);
+    struct stat before {};
+    ASSERT_EQ(::stat(File().c_str(), &before), 0);
+
+    // The same values again, alone and in a batch, and a deletion of nothing.
+    EXPECT_EQ(key_.WriteDword("port", 3), RegStatus::Ok);
+    EXPECT_EQ(key_.WriteString("DEF_PARA_DIR", "/srv"), RegStatus::Ok);
+    const RegDwordValue same[] = {{"PORT", 3}, {"never there", std::nullopt}};
+    EXPECT_EQ(key_.WriteDwords(same), RegStatus::Ok);
+    struct stat after {};
+    ASSERT_EQ(::stat(File().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the key file was rewritten";
+
+    EXPECT_EQ(key_.WriteDword("PORT", 4), RegStatus::Ok);
+    ASSERT_EQ(::stat(File().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+}
+
+TEST_F(RegistryFileTest, ABatchOfDwordsIsReadAndWrittenInOneGo)
+{
+    ASSERT_EQ(key_.WriteString("text", "6"), RegStatus::Ok);
+    ASSERT_EQ(key_.WriteDword("old", 1), RegStatus::Ok);
+    const RegDwordValue changes[] = {{"first", 7}, {"OLD", std::nullopt}, {"second", 0x80000003}, {"first", 8}};
+    ASSERT_EQ(key_.WriteDwords(changes), RegStatus::Ok);
+
+    std::vector<RegDwordValue> values;
+    ASSERT_EQ(key_.ReadDwords(values), RegStatus::Ok);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].name, "text");
+    EXPECT_EQ(values[0].value, std::nullopt) << "a string has no number";
+    EXPECT_EQ(values[1].name, "first");
+    EXPECT_EQ(values[1].value, 8u) << "the later change of a name counts";
+    EXPECT_EQ(values[2].name, "second");
+    EXPECT_EQ(values[2].value, 0x80000003u);
+}
+
+// A key folder on a file system without a free block.
+TEST_F(RegistryFileTest, AFullDiskSaysSoAndLeavesNoTemporaryFile)
+{
+    const std::filesystem::path hive = env_.user_registry();
+    const auto folder = File().parent_path();
+    const auto result = testsupport::RunOnFullDisk(
+        hive,
+        [] {
+            RegistryKey key;
+            if (RegistryKey::Open(RegHive::CurrentUser, "Software\\VLK\\VINTRA\\Prefs", true, key) == RegStatus::Ok)
+                key.WriteString("DEF_PARA_DIR", "/old");
+        },
+        [&] {
+            RegistryKey key;
+            if (RegistryKey::Open(RegHive::CurrentUser, "Software\\VLK\\VINTRA\\Prefs", false, key) != RegStatus::Ok)
+                return 1;
+            const RegStatus status = key.WriteString("DEF_PARA_DIR", std::string(64 * 1024, 'x'));
+            if (status != RegStatus::NoSpace || std::string(RegStatusText(status)) != "no space left on the device")
+                return 2;
+            if (std::filesystem::exists(std::filesystem::symlink_status(folder / "@values.ini.new")))
+                return 3;
+            std::string value;
+            if (key.ReadString("DEF_PARA_DIR", value) != RegStatus::Ok || value != "/old")
+                return 4;
+            return 0;
+        });
+    if (!result)
+        GTEST_SKIP() << "this system allows no mount namespace for a full file system";
+    EXPECT_EQ(*result, 0) << "1 no key, 2 wrong status, 3 temporary file left, 4 old value lost";
 }
 
 }  // namespace

@@ -211,20 +211,6 @@ TEST_F(RegistryTest, AHiveThatCannotBeCreatedFailsWithoutTouchingTheOther)
     EXPECT_EQ(user.WriteDword("x", 1), RegStatus::Ok);
 }
 
-// Runs body in a child process without root's rights and returns its exit status.
-int AsUnprivilegedChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
-
 TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
 {
     const auto hive = env_.root() / "machine";
@@ -240,7 +226,7 @@ TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
     for (const auto& folder : folders)
         ::chmod(folder.c_str(), root || folder == env_.root() ? 0755 : 0555);
 
-    const int status = AsUnprivilegedChild([] {
+    const int status = testsupport::AsUnprivilegedChild([] {
         RegistryKey key;
         if (RegistryKey::Open(RegHive::LocalMachine, "Software\\VLK\\Other", true, key) != RegStatus::AccessDenied)
             return 1;
@@ -261,6 +247,44 @@ TEST_F(RegistryTest, AUserWithoutWriteRightsGetsAccessDeniedButCanStillRead)
     std::uint32_t checksum = 0;
     EXPECT_EQ(prefs.ReadDword("SetPraZek", checksum), RegStatus::Ok);
     EXPECT_EQ(checksum, 0xBEEFu);
+}
+
+// A root with umask 077 must still leave the machine settings readable by all.
+TEST_F(RegistryTest, HiveModesHoldWhateverTheUmask)
+{
+    struct Case {
+        RegHive hive;
+        mode_t umask;
+        mode_t folder, file;
+    } cases[] = {
+        {RegHive::LocalMachine, 0077, 0755, 0644},
+        {RegHive::LocalMachine, 0, 0755, 0644},
+        {RegHive::CurrentUser, 0, 0700, 0600},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hive == RegHive::LocalMachine ? "machine" : "user");
+        const std::filesystem::path root = env_.root() / ("hive-" + std::to_string(n++)) / "VLK" / "registry";
+        ScopedEnv machine("VLK_MACHINE_REGISTRY", root.string());
+        ScopedEnv user("VLK_USER_REGISTRY", root.string());
+        const mode_t old_umask = ::umask(c.umask);
+        RegistryKey key;
+        const RegStatus opened = RegistryKey::Open(c.hive, "Software\\VLK\\VINTRA\\Prefs", true, key);
+        const RegStatus written = key.WriteString("SetPraZek", "hash");
+        ::umask(old_umask);
+        ASSERT_EQ(opened, RegStatus::Ok);
+        ASSERT_EQ(written, RegStatus::Ok);
+
+        const auto mode = [](const std::filesystem::path& p) {
+            struct stat st {};
+            return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+        };
+        for (auto folder = root / "software" / "vlk" / "vintra" / "prefs"; folder != root.parent_path().parent_path();
+             folder = folder.parent_path())
+            EXPECT_EQ(mode(folder), c.folder) << folder;
+        EXPECT_EQ(mode(root / "software" / "vlk" / "vintra" / "prefs" / "@values.ini"), c.file);
+        EXPECT_EQ(mode(root / "software" / "@values.ini"), c.file);
+    }
 }
 
 TEST_F(RegistryTest, ConcurrentWritersOfOneKeyLoseNoValue)

@@ -83,15 +83,55 @@ TEST_F(SingleInstanceTest, ALockFolderThatOthersCouldChangeIsRefused)
     }
 }
 
-TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateTemporaryFolderServes)
+// Another user can make a folder in a shared temporary folder first, never
+// in this user's home.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheUsersCacheFolderServes)
 {
     testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
     testsupport::ScopedEnv tmp("TMPDIR", env_.root().string());
-    std::unique_ptr<SingleInstanceLock> first, second;
-    ASSERT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", first), Result::Acquired);
-    EXPECT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", second), Result::AlreadyRunning);
-    EXPECT_TRUE(std::filesystem::exists(env_.root() / ("vlk-runtime-" + std::to_string(::geteuid())) /
-                                        "VLK_FRAME_HUB%20Class.lock"));
+    const auto squatted = env_.root() / ("vlk-runtime-" + std::to_string(::geteuid()));
+    std::filesystem::create_directory(squatted);
+    ::chmod(squatted.c_str(), 0777);
+    struct Case {
+        const char* what;
+        std::string cache_home, home;
+        std::filesystem::path folder;
+    } cases[] = {
+        {"XDG_CACHE_HOME", (env_.root() / "cache").string(), "/nonexistent", env_.root() / "cache" / "vlk"},
+        {"home without a cache folder yet", "", (env_.root() / "home").string(), env_.root() / "home" / ".cache" / "vlk"},
+    };
+    std::filesystem::create_directory(env_.root() / "home");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedEnv cache("XDG_CACHE_HOME", c.cache_home);
+        testsupport::ScopedEnv home("HOME", c.home);
+        std::unique_ptr<SingleInstanceLock> first, second;
+        std::string error;
+        ASSERT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", first, &error), Result::Acquired) << error;
+        EXPECT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", second), Result::AlreadyRunning);
+        EXPECT_TRUE(std::filesystem::exists(c.folder / "VLK_FRAME_HUB%20Class.lock"));
+        struct stat st {};
+        ASSERT_EQ(::stat(c.folder.parent_path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "a cache folder made anew is private";
+    }
+}
+
+TEST_F(SingleInstanceTest, ALockFolderThatAnotherUserMadeIsReportedNotUsed)
+{
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", (env_.root() / "cache").string());
+    const auto folder = env_.root() / "cache" / "vlk";
+    std::filesystem::create_directories(folder);
+    // Root can give the folder away; anyone else opens it to all, as a planted one would be.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    else
+        ::chmod(folder.c_str(), 0777);
+    std::unique_ptr<SingleInstanceLock> lock;
+    std::string error;
+    EXPECT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", lock, &error), Result::Error);
+    EXPECT_EQ(error, folder.string() + " is not a private folder of this user");
+    EXPECT_FALSE(std::filesystem::exists(folder / "VLK_FRAME_HUB%20Class.lock"));
 }
 
 }  // namespace

@@ -93,10 +93,11 @@ RpcClient::AttemptResult RpcClient::Receive(const RpcProcedureEntry& entry, std:
     if (length < kRpcHeaderSize)
         return {AttemptStage::Fetched, kRpcMalformedAnswer};
     const RpcHeader header = ReadRpcHeader(frame);
+    // Another client's answer (or a late one of an earlier call), status or not.
+    if (header.function_index != procedure || header.call_count != entry.call_count)
+        return {AttemptStage::Foreign, kRpcMalformedAnswer};
     if (header.function_error_code != 0)
         return {AttemptStage::Fetched, header.function_error_code};
-    if (header.function_index != procedure || header.call_count != entry.call_count)
-        return {AttemptStage::Fetched, kRpcMalformedAnswer};
     return {AttemptStage::Fetched, kRpcOk, frame + kRpcHeaderSize,
             static_cast<std::uint16_t>(length - kRpcHeaderSize)};
 }
@@ -106,9 +107,20 @@ RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std:
     answer_event_.Reset();
     if (const std::uint32_t error = Send(entry, procedure); error != kRpcOk)
         return {AttemptStage::SendFailed, error};
-    if (!answer_event_.WaitFor(std::chrono::milliseconds(entry.timeout_ms)))
-        return {AttemptStage::TimedOut, kRpcTimeout};
-    return Receive(entry, procedure);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(entry.timeout_ms);
+    bool woken = answer_event_.WaitUntil(deadline);
+    bool passed_over = false;
+    while (woken) {
+        const AttemptResult result = Receive(entry, procedure);
+        if (result.stage == AttemptStage::Foreign) {
+            passed_over = true;  // the next answer may be waiting already
+            continue;
+        }
+        if (result.stage != AttemptStage::NoFrame || !passed_over)
+            return result;
+        woken = answer_event_.WaitUntil(deadline);
+    }
+    return {AttemptStage::TimedOut, kRpcTimeout};
 }
 
 const std::uint8_t* RpcClient::Call(std::uint16_t procedure, std::uint16_t& answer_length,
@@ -127,8 +139,8 @@ const std::uint8_t* RpcClient::Call(std::uint16_t procedure, std::uint16_t& answ
     AttemptResult result{};
     do {
         result = Attempt(entry, procedure);
-        // A fetched answer ends the call, good or bad: retrying cannot mend
-        // a status, a wrong procedure or a late answer.
+        // A fetched answer of this call ends it, good or bad: retrying
+        // cannot mend a status or a malformed answer.
         if (result.stage == AttemptStage::Fetched)
             break;
         if (result.stage == AttemptStage::NoFrame && link_receive_)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "scripted_link.h"
@@ -24,10 +25,10 @@ constexpr rpc::RpcTiming kShort{20, 3};
 // A core with a few procedures on short time-outs, and a way to switch the link flag.
 class TestClient : public rpc::RpcClient {
 public:
-    TestClient() : RpcClient(5, kProgram, kVersion, kShort)
+    explicit TestClient(rpc::RpcTiming timing = kShort) : RpcClient(5, kProgram, kVersion, timing)
     {
         for (std::uint16_t number = 1; number < 5; ++number)
-            RegisterProcedure(number, kShort.timeout_ms, kShort.attempts);
+            RegisterProcedure(number, timing.timeout_ms, timing.attempts);
     }
     using RpcClient::SetLinkActive;
 
@@ -116,7 +117,8 @@ TEST_F(RpcClientTest, SilentLinkTriesEveryAttemptWithOneSequenceNumberAndNoDisca
     EXPECT_EQ(link.log().discards, 1);  // only the one before the first attempt
 }
 
-// Every answer that was fetched ends the call at once, whatever was wrong with it.
+// Every answer of this call that was fetched ends the call at once, whatever
+// was wrong with it.
 TEST_F(RpcClientTest, FetchedAnswerEndsTheCallWithoutFurtherAttempts)
 {
     struct Case {
@@ -127,11 +129,6 @@ TEST_F(RpcClientTest, FetchedAnswerEndsTheCallWithoutFurtherAttempts)
     const Case cases[] = {
         {"server status 5", [](const Bytes& r) { return AnswerTo(r, {0, 0}, 5); }, 5},
         {"server status 15", [](const Bytes& r) { return AnswerTo(r, {0, 0}, 15); }, 15},
-        {"status wins over a wrong sequence",
-         [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) + 1, {0, 0}, 7); }, 7},
-        {"wrong procedure", [](const Bytes& r) { return Frame(ProcedureOf(r) + 1, SequenceOf(r), {0, 0}); }, 3},
-        {"late answer of the previous call",
-         [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) - 1, {0, 0}); }, 3},
         {"shorter than a header", [](const Bytes&) { return Bytes{0x03, 0x00}; }, 3},
         {"empty frame", [](const Bytes&) { return Bytes{}; }, 3},
     };
@@ -144,6 +141,80 @@ TEST_F(RpcClientTest, FetchedAnswerEndsTheCallWithoutFurtherAttempts)
         EXPECT_EQ(fresh.Exchange(3), c.expected);
         EXPECT_EQ(scripted.log().sent.size(), 1u);
     }
+}
+
+// Two programs on one relay: the hub hands every answer at the answer
+// address to both, so a client sees the other's answers too.
+struct ForeignCase {
+    const char* name;
+    Bytes (*answer)(const Bytes& request);
+};
+const ForeignCase kForeignAnswers[] = {
+    {"another procedure", [](const Bytes& r) { return Frame(ProcedureOf(r) + 1, SequenceOf(r), {0, 0}); }},
+    {"another sequence number", [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) + 7, {0, 0}); }},
+    {"late answer of the previous call", [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) - 1, {0, 0}); }},
+    {"a status for another sequence number",
+     [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) + 1, {0, 0}, 7); }},
+};
+
+TEST_F(RpcClientTest, AnswersToOtherRequestsArePassedOverAndTheCallWaitsForItsOwn)
+{
+    for (const ForeignCase& c : kForeignAnswers) {
+        SCOPED_TRACE(c.name);
+        ScriptedLink scripted([&](const Bytes& r) {
+            LinkReply reply{0, AnswerTo(r, {0x42, 0x43})};
+            reply.before = {c.answer(r), c.answer(r)};
+            return reply;
+        });
+        TestClient fresh;
+        fresh.Attach(&scripted, &scripted);
+        fresh.SetLinkActive(true);
+        Bytes answer;
+        EXPECT_EQ(fresh.Exchange(3, &answer), rpc::kRpcOk);
+        EXPECT_EQ(answer, (Bytes{0x42, 0x43}));
+        EXPECT_EQ(scripted.log().sent.size(), 1u);
+
+        // Only foreign answers: every attempt waits out its time-out.
+        scripted.set_responder([&](const Bytes& r) {
+            LinkReply reply;
+            reply.before = {c.answer(r)};
+            return reply;
+        });
+        EXPECT_EQ(fresh.Exchange(3), rpc::kRpcTimeout);
+        EXPECT_EQ(scripted.log().sent.size(), 4u);
+    }
+}
+
+TEST(RpcClient, AnOwnAnswerAfterAForeignOneEndsTheWaitWhenItComes)
+{
+    std::mutex mutex;  // guards request
+    Bytes request;
+    vlk::Event sent(vlk::Event::Mode::AutoReset);
+    ScriptedLink link([&](const Bytes& r) {
+        {
+            std::lock_guard lock(mutex);
+            request = r;
+        }
+        sent.Set();
+        LinkReply reply;
+        reply.before = {Frame(ProcedureOf(r), SequenceOf(r) + 1, {0, 0})};
+        return reply;
+    });
+    // The other thread answers later, as the relay does after another client's answer.
+    std::thread relay([&] {
+        if (!sent.WaitFor(std::chrono::seconds(20)))
+            return;
+        std::lock_guard lock(mutex);
+        link.Deliver(AnswerTo(request, {0x55, 0x66}));
+    });
+    TestClient client(rpc::RpcTiming{20000, 1});
+    client.Attach(&link, &link);
+    client.SetLinkActive(true);
+    Bytes answer;
+    const std::uint32_t result = client.Exchange(2, &answer);
+    relay.join();
+    EXPECT_EQ(result, rpc::kRpcOk);
+    EXPECT_EQ(answer, (Bytes{0x55, 0x66}));
 }
 
 TEST_F(RpcClientTest, HeaderOnlyAnswerGivesAnEmptyPayload)

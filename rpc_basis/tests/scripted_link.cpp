@@ -34,10 +34,10 @@ bool ScriptedLink::CloseLink()
 const std::uint8_t* ScriptedLink::FetchAnswer(std::uint16_t& length)
 {
     std::lock_guard lock(mutex_);
-    if (!pending_)
+    if (pending_.empty())
         return nullptr;
-    fetched_ = std::move(*pending_);
-    pending_.reset();
+    fetched_ = std::move(pending_.front());
+    pending_.pop_front();
     length = static_cast<std::uint16_t>(fetched_.size());
     // A zero-length answer still needs a pointer that is not null.
     fetched_.reserve(1);
@@ -48,7 +48,7 @@ void ScriptedLink::DiscardAnswer()
 {
     std::lock_guard lock(mutex_);
     ++log_->discards;
-    pending_.reset();
+    pending_.clear();
 }
 
 std::uint8_t* ScriptedLink::AllocateRequest(std::uint16_t byte_count)
@@ -73,6 +73,8 @@ std::uint32_t ScriptedLink::Transmit()
     LinkReply reply = responder(request);
     if (reply.transmit_result != 0)
         return reply.transmit_result;
+    for (Bytes& other : reply.before)
+        Deliver(std::move(other));
     if (reply.answer)
         Deliver(std::move(*reply.answer));
     else if (reply.notify_only)
@@ -84,7 +86,7 @@ void ScriptedLink::Deliver(Bytes answer)
 {
     {
         std::lock_guard lock(mutex_);
-        pending_ = std::move(answer);
+        pending_.push_back(std::move(answer));
     }
     Notify();
 }

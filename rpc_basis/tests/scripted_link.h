@@ -2,9 +2,11 @@
 // A link for tests: records what the client sends and answers as a
 // responder function tells it. Answers are delivered at once, on the
 // caller's thread, from inside Transmit (the client resets its answer event
-// before it sends, so this behaves like a fast link thread).
+// before it sends, so this behaves like a fast link thread). Answers wait
+// in arrival order until fetched, as on the real link.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,7 @@ struct LinkReply {
     std::uint32_t transmit_result = 0;  // nonzero: the request is refused, nothing answered
     std::optional<Bytes> answer;        // delivered as the pending answer, with a notification
     bool notify_only = false;           // a notification without an answer frame
+    std::vector<Bytes> before = {};     // answers delivered ahead of it (another client's)
 };
 using Responder = std::function<LinkReply(const Bytes& request)>;
 
@@ -53,7 +56,8 @@ public:
     std::uint32_t Transmit() override;
     std::uint8_t* AllocateRequest(std::uint16_t byte_count) override;
 
-    // Makes an answer pending and notifies the client, as a late arrival would.
+    // Makes an answer pending behind any others and notifies the client,
+    // as a late arrival would.
     void Deliver(Bytes answer);
     void set_responder(Responder responder);
     LinkLog& log() { return *log_; }
@@ -67,7 +71,7 @@ private:
     std::shared_ptr<LinkLog> log_;
     Bytes request_;
     std::uint16_t request_length_ = 0;
-    std::optional<Bytes> pending_;
+    std::deque<Bytes> pending_;
     Bytes fetched_;  // what FetchAnswer handed out, valid until the next fetch
 };
 

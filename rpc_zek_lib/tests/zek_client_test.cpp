@@ -321,12 +321,13 @@ TEST_P(ZekClientTest, RelayStatusIsHandedOnAtOnce)
     EXPECT_EQ(block[15], kSentinel);
 }
 
-TEST_P(ZekClientTest, LateAnswerFailsTheCallWithoutFurtherAttempt)
+// A late answer of the call before is another request's: every attempt waits out its time-out.
+TEST_P(ZekClientTest, LateAnswerIsPassedOverAndEveryAttemptIsMade)
 {
     ASSERT_EQ(client().Write07(1), rpc::kRpcOk);
     relay.late = true;
-    EXPECT_EQ(client().Write07(2), rpc::kRpcMalformedAnswer);
-    EXPECT_EQ(SentProcedures(), (std::vector<std::uint16_t>{0, 7, 7}));
+    EXPECT_EQ(client().Write07(2), rpc::kRpcTimeout);
+    EXPECT_EQ(SentProcedures(), (std::vector<std::uint16_t>{0, 7, 7, 7, 7}));
 }
 
 TEST_P(ZekClientTest, SequenceNumbersStartAtZeroAfterEachIdentification)

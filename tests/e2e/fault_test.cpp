@@ -101,7 +101,7 @@ TEST_F(FaultTest, EachRelayFaultGivesItsCodeAndTheNextExchangeAfterRecoverySucce
     }
 }
 
-TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutAndTheLateOneFailsTheNextCall)
+TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutArePassedOverByTheNextCall)
 {
     // Each attempt waits 1000 ms, three attempts: the first answer comes
     // after the call has given up.
@@ -109,13 +109,10 @@ TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutAndTheLateOneFailsTheNextCall
     EXPECT_EQ(ReadTrip(*client_), 1u);
 
     // The next call gets that late answer, whose sequence number belongs
-    // to the call before; the relay answers nothing else meanwhile.
+    // to the call before: it is passed over, and with the relay silent
+    // meanwhile every attempt runs out.
     chain_->Control("silent on");
-    EXPECT_EQ(ReadTrip(*client_), 3u);
-
-    // An attempt made just before the late answer came may still be on its
-    // way to the relay: while the relay stays silent it goes unanswered, so
-    // no late answer is left for the call after recovery.
+    EXPECT_EQ(ReadTrip(*client_), 1u);
     EXPECT_EQ(ReadTrip(*client_), 1u);
     chain_->Control("late 0");
     chain_->Control("silent off");

@@ -44,10 +44,14 @@ struct AnswerPlan {
 
 // A link whose far end is the input: the identification is answered as a
 // right server would; every other request gets the planned block, through
-// the same answer slot as the real link.
+// the same answer slots as the real link. It notes the sequence number of
+// the latest request.
 class FuzzLink final : public CCommLinkWin {
 public:
-    FuzzLink(const AnswerPlan& plan, std::uint16_t program) : plan_(plan), program_(program) {}
+    explicit FuzzLink(std::uint16_t program) : program_(program) {}
+
+    void set_plan(const AnswerPlan* plan) { plan_ = plan; }
+    std::uint16_t last_call_count() const { return last_call_count_; }
 
     bool OpenLink(const char*, const char*, const char*, std::uint16_t, std::uint16_t) override { return true; }
     bool CloseLink() override { return true; }
@@ -60,13 +64,12 @@ public:
     std::uint32_t Transmit() override
     {
         const rpc::RpcHeader request = rpc::ReadRpcHeader(request_.data());
-        const auto image = (request.function_index == 0 ? Identification(request) : Planned(request)).ToBytes();
-        Bytes bytes(image.begin(), image.end());
+        last_call_count_ = request.call_count;
         const bool identification = request.function_index == 0;
-        if (!identification && plan_.short_image)
-            bytes.pop_back();
-        const std::uint16_t type_word = identification ? kFrameTypeWord : plan_.type_word;
-        if (slot_.Offer(type_word, bytes, kAnswerAddress))
+        const auto image = (identification ? Identification(request) : Planned(request)).ToBytes();
+        const std::size_t size = !identification && plan_->short_image ? image.size() - 1 : image.size();
+        const std::uint16_t type_word = identification ? kFrameTypeWord : plan_->type_word;
+        if (slot_.Offer(type_word, std::span(image.data(), size), kAnswerAddress))
             notification_target.load()->AnswerArrived();
         return 0;
     }
@@ -86,18 +89,19 @@ private:
     FrameBlock Planned(const rpc::RpcHeader& request) const
     {
         FrameBlock block;
-        block.address = plan_.address;
-        block.length = plan_.length;
-        std::copy(plan_.frame.begin(), plan_.frame.end(), block.data.begin());
-        if (plan_.fix_header) {
+        block.address = plan_->address;
+        block.length = plan_->length;
+        std::copy(plan_->frame.begin(), plan_->frame.end(), block.data.begin());
+        if (plan_->fix_header) {
             const std::uint8_t status = block.data[1] >> 4;
             rpc::WriteRpcHeader(block.data.data(), {request.function_index, status, request.call_count});
         }
         return block;
     }
 
-    const AnswerPlan& plan_;
+    const AnswerPlan* plan_ = nullptr;
     const std::uint16_t program_;
+    std::uint16_t last_call_count_ = 0;
     std::array<std::uint8_t, kFrameDataSize> request_{};
     linkcore::CPendingAnswer slot_;
 };
@@ -144,9 +148,10 @@ AnswerPlan MakePlan(Input input)
     return plan;
 }
 
-// The result the client's rules give for the planned answer to the first
-// call of the operation's procedure (sequence number 0).
-std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::uint16_t answer_length)
+// The result the client's rules give for the planned answer to a call of
+// the operation's procedure with that sequence number.
+std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::uint16_t answer_length,
+                             std::uint16_t call_count)
 {
     if (plan.type_word != kFrameTypeWord || plan.short_image || plan.address != kAnswerAddress)
         return 1;  // never kept: every attempt times out
@@ -154,16 +159,37 @@ std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::u
     block.length = plan.length;
     std::copy(plan.frame.begin(), plan.frame.end(), block.data.begin());
     if (plan.fix_header)
-        rpc::WriteRpcHeader(block.data.data(), {op.procedure, static_cast<std::uint8_t>(block.data[1] >> 4), 0});
+        rpc::WriteRpcHeader(block.data.data(), {op.procedure, static_cast<std::uint8_t>(block.data[1] >> 4), call_count});
     const std::uint32_t length = std::min<std::uint32_t>(plan.length, kFrameDataSize);
     if (length < rpc::kRpcHeaderSize)
         return 3;
     const rpc::RpcHeader header = rpc::ReadRpcHeader(block.data.data());
+    if (header.function_index != op.procedure || header.call_count != call_count)
+        return 1;  // another request's answer: passed over, so every attempt times out
     if (header.function_error_code != 0)
         return header.function_error_code;
-    if (header.function_index != op.procedure || header.call_count != 0)
-        return 3;
     return length - rpc::kRpcHeaderSize == answer_length ? 0 : 3;
+}
+
+// One client of a variant and its link, made once: a client is verified by
+// its first operation and keeps counting sequence numbers, which the
+// expected result takes from the link. Answers come within the call, so no
+// time-out needs to pass.
+struct Station {
+    explicit Station(const zek::ZekVariant& variant)
+        : client(variant, "fuzz", "ZEK", kRequestAddress, kAnswerAddress,
+                 [&] { return link = new FuzzLink(variant.program_number); }, rpc::RpcTiming{0, 3})
+    {
+    }
+    FuzzLink* link = nullptr;  // owned by the client
+    zek::ZekLinkClient client;
+};
+
+Station& StationOf(bool callwire32)
+{
+    static Station callwire8(zek::kCallwire8);
+    static Station callwire32_station(zek::kCallwire32);
+    return callwire32 ? callwire32_station : callwire8;
 }
 
 }  // namespace
@@ -176,14 +202,14 @@ std::string CheckDeviceAnswer(Input input)
     const auto& operations = Operations();
     const Operation& op = operations[(input[0] >> 1) % operations.size()];
     const AnswerPlan plan = MakePlan(input);
-    const zek::ZekVariant& variant = callwire32 ? zek::kCallwire32 : zek::kCallwire8;
+    Station& station = StationOf(callwire32);
+    station.link->set_plan(&plan);
 
-    zek::ZekLinkClient client(variant, "fuzz", "ZEK", kRequestAddress, kAnswerAddress,
-                              [&] { return new FuzzLink(plan, variant.program_number); }, rpc::RpcTiming{1, 3});
     alignas(8) std::array<std::uint8_t, 256> destination;
     destination.fill(kUntouched);
-    const std::uint32_t result = op.call(client, destination.data());
-    const std::uint32_t expected = ExpectedResult(plan, op, callwire32 ? op.answer_length32 : op.answer_length8);
+    const std::uint32_t result = op.call(station.client, destination.data());
+    const std::uint32_t expected = ExpectedResult(plan, op, callwire32 ? op.answer_length32 : op.answer_length8,
+                                                  station.link->last_call_count());
     if (result != expected)
         return std::string(op.name) + ": result " + std::to_string(result) + " where the rules give " +
                std::to_string(expected);

@@ -12,7 +12,7 @@ namespace fuzzcheck {
 
 using Input = std::span<const std::uint8_t>;
 
-// ReadParameterFile on a file of these bytes, then a write and a read back.
+// The PC file rules on these bytes, then a write and a read back.
 std::string CheckParameterFile(Input input);
 // The hub's check of a frame block handed to CDSendFrame (type word: the
 // first two bytes, little-endian; the array: the rest), and what a monitor
@@ -24,9 +24,19 @@ std::string CheckLineSendFrame(Input input);
 // A link's answer slot under a sequence of blocks, fetches and discards.
 std::string CheckLinkAnswer(Input input);
 // A device client operation whose answer block comes from the input,
-// through the link's answer slot: the result code the client rules give.
+// through the link's answer slots: the result code the client rules give.
 std::string CheckDeviceAnswer(Input input);
 // The handheld's set file read from the input, then written and read back.
 std::string CheckPalmDatabase(Input input);
+// A settings key file: read, written and read again.
+std::string CheckKeyFile(Input input);
+// zekctl's readers of command-line words, numbers and hex input.
+std::string CheckZekctlArguments(Input input);
+// zekctl's reader of a password file.
+std::string CheckPasswordFile(Input input);
+// The serial line server's reader of the "ExtraPorts" list.
+std::string CheckExtraPorts(Input input);
+// relay-sim on bytes from the line, and its control commands.
+std::string CheckRelayRequests(Input input);
 
 }  // namespace fuzzcheck

@@ -26,6 +26,11 @@ const Target kTargets[] = {
     {"link_answer_fuzzer", fuzzcheck::CheckLinkAnswer},
     {"device_answer_fuzzer", fuzzcheck::CheckDeviceAnswer},
     {"palm_database_fuzzer", fuzzcheck::CheckPalmDatabase},
+    {"key_file_fuzzer", fuzzcheck::CheckKeyFile},
+    {"zekctl_arguments_fuzzer", fuzzcheck::CheckZekctlArguments},
+    {"password_file_fuzzer", fuzzcheck::CheckPasswordFile},
+    {"extra_ports_fuzzer", fuzzcheck::CheckExtraPorts},
+    {"relay_request_fuzzer", fuzzcheck::CheckRelayRequests},
 };
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path)

@@ -1,14 +1,16 @@
-// A link's answer slot under any sequence of blocks from the hub, fetches
-// and discards: it keeps the data of the latest well-formed block at its
-// answer address (a length beyond the 1024 data bytes cut to them), hands
-// it out once, and what it handed out stays as it was until the next fetch.
+// A link's answer slots under any sequence of blocks from the hub, fetches
+// and discards: they keep the data of the well-formed blocks at the answer
+// address (a length beyond the 1024 data bytes cut to them), the newest
+// kKeptAnswers in order, hand each out once, oldest first, and what was
+// handed out stays as it was until the next fetch.
 //
 // Input: a sequence of steps. Step byte % 3: 0 a block (then a flags byte,
 // a length byte pair and up to 32 data bytes, counted by the next byte),
 // 1 a fetch, 2 a discard.
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "fuzz_checks.h"
@@ -19,60 +21,69 @@ namespace fuzzcheck {
 namespace {
 
 constexpr std::int32_t kAnswerAddress = 101;
-
-using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kMostData = 32;
 
 class Reader {
 public:
     explicit Reader(Input input) : input_(input) {}
     bool empty() const { return at_ >= input_.size(); }
     std::uint8_t Byte() { return empty() ? 0 : input_[at_++]; }
-    Bytes Take(std::size_t count)
-    {
-        Bytes out;
-        while (out.size() < count && !empty())
-            out.push_back(Byte());
-        return out;
-    }
 
 private:
     Input input_;
     std::size_t at_ = 0;
 };
 
-struct Offered {
-    std::uint16_t type_word;
-    Bytes image;
-    std::optional<Bytes> kept;  // what the slot must keep, if anything
+// What a kept answer holds: its length, the data bytes that the step gave,
+// and zeros after them.
+struct Kept {
+    std::uint16_t length = 0;
+    std::array<std::uint8_t, kMostData> start{};
+
+    bool Matches(const std::uint8_t* answer) const
+    {
+        static constexpr std::array<std::uint8_t, kFrameDataSize> kZeros{};
+        const std::size_t given = std::min<std::size_t>(length, kMostData);
+        return std::memcmp(answer, start.data(), given) == 0 &&
+               std::memcmp(answer + given, kZeros.data(), length - given) == 0;
+    }
 };
 
-// A block from the step's bytes, and what the rules make of it. Flags: bit 0
-// a wrong type word, bit 1 one byte short, bit 2 one byte over, bit 3
-// another address; the length field is the byte pair, times 64 when bit 4.
-Offered MakeBlock(Reader& in)
-{
-    const std::uint8_t flags = in.Byte();
-    std::uint32_t length = in.Byte() | in.Byte() << 8;
-    if (flags & 0x10)
-        length *= 64;
-    const Bytes data = in.Take(in.Byte() % 33);
-    FrameBlock block;
-    block.address = (flags & 0x08) ? kAnswerAddress + 1 : kAnswerAddress;
-    block.length = length;
-    std::copy(data.begin(), data.end(), block.data.begin());
-    const auto image = block.ToBytes();
-    Offered offered{static_cast<std::uint16_t>((flags & 0x01) ? 0x2011 : kFrameTypeWord),
-                    Bytes(image.begin(), image.end()), std::nullopt};
-    if (flags & 0x02)
-        offered.image.pop_back();
-    else if (flags & 0x04)
-        offered.image.push_back(0);
-    if ((flags & 0x0F) == 0) {
-        const std::size_t kept = std::min<std::uint32_t>(length, kFrameDataSize);
-        offered.kept = Bytes(block.data.begin(), block.data.begin() + kept);
+// One block in its bus form, built in place: the 1032-byte image of a
+// block whose data is zero but for the step's bytes (one byte more for
+// "one byte over").
+class Offer {
+public:
+    // Reads the step. Flags: bit 0 a wrong type word, bit 1 one byte short,
+    // bit 2 one byte over, bit 3 another address; the length field is the
+    // byte pair, times 64 when bit 4. kept: what the slots must keep, if anything.
+    bool Read(Reader& in, Kept& kept)
+    {
+        const std::uint8_t flags = in.Byte();
+        std::uint32_t length = in.Byte() | in.Byte() << 8;
+        if (flags & 0x10)
+            length *= 64;
+        const std::size_t count = in.Byte() % (kMostData + 1);
+        image_.fill(0);
+        const std::int32_t address = (flags & 0x08) ? kAnswerAddress + 1 : kAnswerAddress;
+        std::memcpy(image_.data(), &address, 4);
+        std::memcpy(image_.data() + 4, &length, 4);
+        kept = {};
+        for (std::size_t i = 0; i < count && !in.empty(); ++i)
+            image_[8 + i] = kept.start[i] = in.Byte();
+        type_word_ = (flags & 0x01) ? 0x2011 : kFrameTypeWord;
+        size_ = kFrameBlockSize - ((flags & 0x02) ? 1 : 0) + ((flags & 0x06) == 0x04 ? 1 : 0);
+        kept.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kFrameDataSize));
+        return (flags & 0x0F) == 0;
     }
-    return offered;
-}
+    std::uint16_t type_word() const { return type_word_; }
+    Input bytes() const { return Input(image_.data(), size_); }
+
+private:
+    std::array<std::uint8_t, kFrameBlockSize + 1> image_{};
+    std::uint16_t type_word_ = kFrameTypeWord;
+    std::size_t size_ = kFrameBlockSize;
+};
 
 }  // namespace
 
@@ -80,39 +91,46 @@ std::string CheckLinkAnswer(Input input)
 {
     linkcore::CPendingAnswer slot;
     Reader in(input);
-    std::optional<Bytes> pending;  // what the slot holds by the rules
+    Offer offer;
+    std::vector<Kept> pending;  // what the slots hold by the rules, oldest first
+    pending.reserve(linkcore::CPendingAnswer::kKeptAnswers + 1);
     const std::uint8_t* handed_out = nullptr;
-    Bytes handed_out_copy;
+    Kept handed_out_copy;
     while (!in.empty()) {
         switch (in.Byte() % 3) {
         case 0: {
-            const Offered offered = MakeBlock(in);
-            if (slot.Offer(offered.type_word, offered.image, kAnswerAddress) != offered.kept.has_value())
-                return offered.kept ? "a well-formed answer was not kept" : "a malformed block was kept";
-            if (offered.kept)
-                pending = offered.kept;
+            Kept kept;
+            const bool well_formed = offer.Read(in, kept);
+            if (slot.Offer(offer.type_word(), offer.bytes(), kAnswerAddress) != well_formed)
+                return well_formed ? "a well-formed answer was not kept" : "a malformed block was kept";
+            if (well_formed) {
+                pending.push_back(kept);
+                if (pending.size() > linkcore::CPendingAnswer::kKeptAnswers)
+                    pending.erase(pending.begin());
+            }
             break;
         }
         case 1: {
             std::uint16_t length = 0xFFFF;
             const std::uint8_t* answer = slot.Fetch(length);
-            if ((answer != nullptr) != pending.has_value())
-                return pending ? "a pending answer was not handed out" : "an answer was handed out twice or after a discard";
-            if (answer && (length != pending->size() || !std::equal(pending->begin(), pending->end(), answer)))
-                return "the answer handed out differs from the block kept";
-            if (answer) {
-                handed_out = answer;
-                handed_out_copy = *pending;
-            }
-            pending.reset();
+            if ((answer != nullptr) != !pending.empty())
+                return answer ? "an answer was handed out twice or after a discard" : "a pending answer was not handed out";
+            if (!answer)
+                break;
+            const Kept& oldest = pending.front();
+            if (length != oldest.length || !oldest.Matches(answer))
+                return "the answer handed out is not the oldest block kept";
+            handed_out = answer;
+            handed_out_copy = oldest;
+            pending.erase(pending.begin());
             break;
         }
         default:
             slot.Discard();
-            pending.reset();
+            pending.clear();
             break;
         }
-        if (handed_out && !std::equal(handed_out_copy.begin(), handed_out_copy.end(), handed_out))
+        if (handed_out && !handed_out_copy.Matches(handed_out))
             return "an answer handed out changed before the next fetch";
     }
     return {};

@@ -1,16 +1,13 @@
-// ReadParameterFile on arbitrary bytes must follow the file rules exactly:
-// the tag "001" or "002" with its zero byte decides; a file shorter than its
-// version's 20 or 28 bytes is no parameter file and leaves the target as it
-// was; "001" gives range type 2 and leaves the hardware type. A set read in
-// is written and read back unchanged.
+// The PC file rules on arbitrary bytes must hold exactly: the tag "001" or
+// "002" with its zero byte decides; a file shorter than its version's 20 or
+// 28 bytes is no parameter file and leaves the target as it was; "001" gives
+// range type 2 and leaves the hardware type. A set read in is written and
+// read back unchanged. (ReadParameterFile reads a file's bytes and applies
+// these same rules.)
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "fuzz_checks.h"
 #include "model/parameter_file.h"
@@ -59,63 +56,12 @@ std::optional<vlk::dt_parameter> Expected(Input input)
     return p;
 }
 
-// A file of exactly these bytes, in memory.
-class MemoryFile {
-public:
-    explicit MemoryFile(Input input) : fd_(memfd_create("zek-fuzz", MFD_CLOEXEC))
-    {
-        if (fd_ >= 0 && !input.empty() && write(fd_, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            fd_ = -1;
-    }
-    ~MemoryFile()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
-    std::filesystem::path path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-private:
-    int fd_;
-};
-
-// A folder of this process's own for the files written, removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string name = std::string(base && *base ? base : "/tmp") + "/zek-fuzz-XXXXXX";
-        if (mkdtemp(name.data()))
-            path_ = name;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-const std::filesystem::path& Folder()
-{
-    static const ScratchFolder folder;
-    return folder.path();
-}
-
+// Written and read again through the file rules, the set stays as it was.
 std::string CheckRoundTrip(const vlk::dt_parameter& p)
 {
-    if (Folder().empty())
-        return {};  // nowhere to write
-    const auto file = Folder() / "set.zek";
-    if (vlk::WriteParameterFile(file, p) != vlk::ParameterFileWrite::kOk)
-        return "writing a set that was read failed";
+    const std::vector<std::uint8_t> bytes = vlk::ParameterFileBytes(p);
     vlk::dt_parameter again = Unread();
-    if (vlk::ReadParameterFile(file, again) != vlk::ParameterFileRead::kOk)
+    if (vlk::ParseParameterFile(bytes, again) != vlk::ParameterFileRead::kOk)
         return "a written set does not read back";
     if (again.block != p.block)
         return "the block changed through write and read";
@@ -130,11 +76,8 @@ std::string CheckRoundTrip(const vlk::dt_parameter& p)
 
 std::string CheckParameterFile(Input input)
 {
-    MemoryFile file(input);
-    if (!file.ok())
-        return {};  // nothing to test without a file
     vlk::dt_parameter read = Unread();
-    const vlk::ParameterFileRead result = vlk::ReadParameterFile(file.path(), read);
+    const vlk::ParameterFileRead result = vlk::ParseParameterFile(input, read);
     const auto expected = Expected(input);
     if (!expected) {
         if (result != vlk::ParameterFileRead::kWrongFile)

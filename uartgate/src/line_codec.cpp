@@ -1,6 +1,7 @@
 #include "uartgate/line_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace uartgate {
 
@@ -176,10 +177,9 @@ void CLineCodec::FinishFrame(std::uint8_t checksum_high)
     if (received == computed && sink_ != nullptr && length_ <= kMaxDeliverLength) {
         received_.address = address_;
         received_.length = length_;
-        const auto payload = receive_.begin() + kHeaderEnd;
-        std::copy_n(payload, length_, received_.data.begin());
+        std::memcpy(received_.data.data(), receive_.data() + kHeaderEnd, length_);
         // No bytes of an earlier frame (perhaps another client's) ride along.
-        std::fill(received_.data.begin() + length_, received_.data.end(), 0);
+        std::memset(received_.data.data() + length_, 0, kFrameDataSize - length_);
         sink_->DeliverReceived(received_);
     }
     GoIdle();

@@ -17,6 +17,8 @@ constexpr std::size_t kReadPiece = 1024;
 
 CSerialCore::CSerialCore(SerialPortRoots roots) : roots_(std::move(roots))
 {
+    // Events of clients that were killed before they could remove them.
+    vlk::NamedEvent::RemoveStale();
     decoder_thread_ = std::thread(&CSerialCore::DecoderLoop, this);
     sender_thread_ = std::thread(&CSerialCore::SenderLoop, this);
 }
@@ -266,6 +268,10 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
         return false;
+    // The same name again keeps the event: closing one that this server
+    // created would remove the name that the client may have opened meanwhile.
+    if (client->event && client->event->name() == event_name)
+        return true;
     client->event.reset();
     client->event = vlk::NamedEvent::CreateOrOpen(event_name);
     return client->event != nullptr;

@@ -74,8 +74,13 @@ std::vector<std::string> ReadExtraPortsSetting()
     auto value = ReadString(RegHive::CurrentUser, kExtraPortsValue);
     if (!value)
         value = ReadString(RegHive::LocalMachine, kExtraPortsValue);
+    return value ? SplitExtraPorts(*value) : std::vector<std::string>();
+}
+
+std::vector<std::string> SplitExtraPorts(std::string_view value)
+{
     std::vector<std::string> paths;
-    std::string_view rest = value ? std::string_view(*value) : std::string_view();
+    std::string_view rest = value;
     while (!rest.empty()) {
         const auto end = rest.find(';');
         const std::string_view path = Trim(rest.substr(0, end));

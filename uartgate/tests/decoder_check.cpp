@@ -1,12 +1,32 @@
 #include "decoder_check.h"
 
-#include <algorithm>
+#include <array>
+#include <cstring>
 
-#include "codec_test_support.h"
+#include "uartgate/line_codec.h"
 
 namespace uartgate::test {
 
 namespace {
+
+constexpr std::array<std::uint8_t, kFrameDataSize> kZeros{};
+
+// Keeps the one block a wire image decodes to.
+class OneBlock final : public CLineSink {
+public:
+    void DeliverReceived(const FrameBlock& block) override
+    {
+        if (count_++ == 0)
+            block_ = block;
+    }
+    bool WriteFrameBytes(std::span<const std::uint8_t>) override { return true; }
+    int count() const { return count_; }
+    const FrameBlock& block() const { return block_; }
+
+private:
+    int count_ = 0;
+    FrameBlock block_;
+};
 
 std::string CheckBlock(const FrameBlock& block)
 {
@@ -14,34 +34,47 @@ std::string CheckBlock(const FrameBlock& block)
         return "delivered a block longer than 1023 bytes";
     if (block.address < 0 || block.address > 0xFFFF)
         return "delivered an address beyond 16 bits";
-    if (!std::all_of(block.data.begin() + block.length, block.data.end(), [](std::uint8_t b) { return b == 0; }))
+    if (std::memcmp(block.data.data() + block.length, kZeros.data(), kFrameDataSize - block.length) != 0)
         return "delivered stale bytes behind the payload";
     if (block.length > kMaxSendLength)
         return {};
-    const Bytes wire = WireImage(block);
-    RecordingSink again;
+    std::array<std::uint8_t, 2048> wire;
+    const std::size_t size = CLineCodec::Encode(block, wire);
+    OneBlock again;
     CLineCodec decoder(&again);
-    Feed(decoder, wire);
-    if (again.delivered.size() != 1)
+    for (std::size_t i = 0; i < size; ++i)
+        decoder.FeedByte(wire[i]);
+    if (again.count() != 1)
         return "a delivered block did not decode again from its own wire image";
-    if (again.delivered[0].ToBytes() != block.ToBytes())
+    if (std::memcmp(&again.block(), &block, kFrameBlockSize) != 0)
         return "a delivered block changed through encode and decode";
     return {};
 }
+
+// Checks each block as the decoder hands it over; the first fault counts.
+class CheckingSink final : public CLineSink {
+public:
+    void DeliverReceived(const FrameBlock& block) override
+    {
+        if (fault_.empty())
+            fault_ = CheckBlock(block);
+    }
+    bool WriteFrameBytes(std::span<const std::uint8_t>) override { return true; }
+    const std::string& fault() const { return fault_; }
+
+private:
+    std::string fault_;
+};
 
 }  // namespace
 
 std::string CheckDecoderInput(std::span<const std::uint8_t> input)
 {
-    RecordingSink sink;
+    CheckingSink sink;
     CLineCodec codec(&sink);
     for (const std::uint8_t b : input)
         codec.FeedByte(b);
-    for (const FrameBlock& block : sink.delivered) {
-        if (std::string fault = CheckBlock(block); !fault.empty())
-            return fault;
-    }
-    return {};
+    return sink.fault();
 }
 
 }  // namespace uartgate::test

@@ -184,6 +184,30 @@ TEST_F(SerialCoreTest, ClientRules)
     vlk::NamedEvent::Unlink(event);
 }
 
+// A registration loop of clients that never make their events leaves none behind.
+TEST_F(SerialCoreTest, AnEventTheServerCreatedGoesWithItsClient)
+{
+    const std::string made = "uartgate-made-" + std::to_string(::getpid());
+    const fs::path file = "/dev/shm/sem." + vlk::NamedEvent::SystemName(made).substr(1);
+    AddStandardClient(1);
+    ASSERT_TRUE(core_->SetEventName(1, made, kOwner));
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_TRUE(core_->SetEventName(1, made, kOwner)) << "the same name again keeps it";
+    EXPECT_TRUE(fs::exists(file));
+    ASSERT_TRUE(core_->SetEventName(1, made + "-other", kOwner));
+    EXPECT_FALSE(fs::exists(file)) << "replaced by another event";
+    ASSERT_TRUE(core_->RemoveClient(1, kOwner));
+    EXPECT_FALSE(fs::exists("/dev/shm/sem." + vlk::NamedEvent::SystemName(made + "-other").substr(1)));
+
+    // An event the client made stays the client's.
+    auto own = vlk::NamedEvent::CreateOrOpen(made);
+    ASSERT_TRUE(own);
+    AddStandardClient(2);
+    ASSERT_TRUE(core_->SetEventName(2, made, kOwner));
+    ASSERT_TRUE(core_->RemoveClient(2, kOwner));
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST_F(SerialCoreTest, SendsPreambleThenTheFrameForRequestAddressesOnly)
 {
     AddStandardClient(1);

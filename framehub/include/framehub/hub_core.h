@@ -10,7 +10,8 @@
 // the ones that went.
 //
 // Threads: the automation calls arrive on the main thread; receive workers
-// put answers on the answer queue; the distribution thread takes them.
+// put answers on the answer queue; the distribution thread takes them; the
+// mapping store's writer thread writes client mappings (its lock is a leaf).
 // Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
 // thread that holds a later one never waits for an earlier one; the main
 // thread takes again the hub lock it holds. No thread waits for the end of
@@ -88,7 +89,9 @@ public:
     bool MonitorSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name);
     bool MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
 
-    // The configuration object. An index outside the server table is refused.
+    // The configuration object. An index outside the server table is
+    // refused. A default that cannot be stored holds for this run, and the
+    // answer is false.
     bool SetDefaultMapping(std::int16_t index);
     std::int16_t GetDefaultMapping() const;
     bool SetChangeableMapping(std::int16_t flag);
@@ -104,6 +107,9 @@ public:
     // For the windows: remap by the user.
     void RemapDefault(int index);
     bool RemapClient(std::int32_t id, int index);
+    // Waits until the client mappings stored so far are on disk; Shutdown
+    // does it too.
+    void FlushStoredMappings();
 
     // The clients in table order.
     std::vector<CClientView> Clients() const;
@@ -126,7 +132,8 @@ private:
     void DropMonitor(CHubMonitor* monitor);
     void OfferToMonitors(const FrameBlock& block);
     void CheckLastRegistration();
-    void SetDefault(std::int32_t index);
+    // False when the default could not be stored.
+    bool SetDefault(std::int32_t index);
     void DistributionLoop();
     void StopDistribution();
 
@@ -143,6 +150,7 @@ private:
     std::vector<std::unique_ptr<CHubClient>> clients_;
     std::vector<std::unique_ptr<CHubMonitor>> monitors_;
     std::int32_t default_mapping_ = 0;
+    bool default_stored_ = true;  // false while the default in use is not the one on disk
 
     CFrameQueue<TaggedAnswer> answers_;  // its own guard
     std::thread distribution_;           // started and joined by the main thread

@@ -2,7 +2,9 @@
 // What a client and a monitor of the hub have alike: a name and an id given
 // by the caller, the process that registered them, the named event the hub
 // signals for each block it delivers, and the inbound queue of those blocks.
-// The event is guarded by the hub lock; the queue has its own guard.
+// The event is guarded by the hub lock; the queue has its own guard. An
+// event that the hub created (its client had not made it yet) is removed
+// by name when the registration ends or takes another event.
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +29,8 @@ public:
     std::int32_t id() const { return id_; }
     const Caller& owner() const { return owner_; }
 
-    // Replaces the event by the one of that name (created or opened);
-    // false, and no event, when that fails.
+    // Replaces the event by the one of that name (created or opened; the
+    // same name keeps the event it has); false, and no event, when that fails.
     bool SetEventName(const std::string& event_name);
     bool HasEvent() const { return event_ != nullptr; }
     // Queues a copy and signals the event; false (no signal) when full.

@@ -5,10 +5,20 @@
 // default. The hub never sets the pin itself; it keeps it when it rewrites a
 // value. A key that cannot be opened makes a look-up read 0 and a store do
 // nothing.
+//
+// The default is written at once, so that its caller learns whether it was
+// stored. Client mappings are read from the key as it is now (values that
+// another process wrote count), but written by a CMappingWriter off the
+// calling thread, and only when a value changes: registrations never wait
+// for the disk, and a registration of a known name writes nothing.
+//
+// Threads: the hub's main thread calls it (under the hub lock); the writer
+// thread is the CMappingWriter's.
 
 #include <cstdint>
 #include <string>
 
+#include "framehub/mapping_writer.h"
 #include "platform/registry.h"
 
 namespace framehub {
@@ -20,20 +30,40 @@ public:
     static constexpr const char* kDefaultValue = "Default_Mapping";
     static constexpr std::uint32_t kPinned = 0x80000000u;
 
+    CMappingStore();
+
     // The stored default; 0 when missing, unreadable or not a server index.
     std::int32_t ReadDefault() const;
-    void WriteDefault(std::int32_t index) const;
+    // False when the default could not be stored.
+    bool WriteDefault(std::int32_t index) const;
 
-    // The stored index for a client name; 0 when there is none. A value
-    // that is no DWORD or no server index is deleted and reads as 0.
-    std::int32_t LookUp(const std::string& name) const;
     // Stores the index and keeps the pin. A name without a (readable) value
     // is stored as 0, whatever index was given: it follows the default.
-    void Store(const std::string& name, std::int32_t index) const;
-    bool IsPinned(const std::string& name) const;
+    void Store(const std::string& name, std::int32_t index);
+    // The server of a name that registers: its stored index, or when that
+    // is 0 (none, or a value that is no DWORD or no server index, which is
+    // replaced) the default, stored for the name; one read of the key.
+    std::int32_t ServerFor(const std::string& name, std::int32_t default_index);
     // Stores the index for every name that is not pinned. Anything but Ok
     // means that the names could not be listed.
-    vlk::RegStatus StoreForUnpinned(std::int32_t index) const;
+    vlk::RegStatus StoreForUnpinned(std::int32_t index);
+    // Waits until the client mappings stored so far are on disk.
+    void Flush();
+
+private:
+    // A client name's value as the key holds it, changes not yet written included.
+    struct Stored {
+        bool exists = false;
+        std::optional<std::uint32_t> dword;  // empty for a value of another type
+    };
+    Stored Current(const std::string& name) const;
+    // A DWORD whose index is a server index.
+    static bool Valid(const Stored& now);
+    // The change that stores the index for a name with that value, if any.
+    static std::optional<vlk::RegDwordValue> StoreChange(const std::string& name, const Stored& now,
+                                                         std::int32_t index);
+
+    CMappingWriter writer_;
 };
 
 }  // namespace framehub

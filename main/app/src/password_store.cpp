@@ -102,11 +102,25 @@ bool CPasswordStore::CheckWritePassword(std::string_view text)
            password_hash::Verify(stored, text);
 }
 
-bool CPasswordStore::HasWritePassword()
+WritePasswordState CPasswordStore::WritePassword(std::string* why)
 {
     vlk::RegistryKey key;
     std::string stored;
-    return OpenKey(key) && key.ReadString(kWritePasswordValue, stored) == vlk::RegStatus::Ok;
+    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
+    if (status == vlk::RegStatus::Ok)
+        status = key.ReadString(kWritePasswordValue, stored);
+    if (status == vlk::RegStatus::Ok)
+        return WritePasswordState::Set;
+    if (status == vlk::RegStatus::NotFound)
+        return WritePasswordState::None;
+    if (why)
+        *why = std::string(vlk::RegStatusText(status)) + " in " + vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
+    return WritePasswordState::Unreadable;
+}
+
+bool CPasswordStore::HasWritePassword()
+{
+    return WritePassword() == WritePasswordState::Set;
 }
 
 bool CPasswordStore::DeleteWritePassword()

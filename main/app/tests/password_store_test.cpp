@@ -1,6 +1,8 @@
 #include "app/password_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,44 @@ TEST_F(PasswordStoreTest, WritePasswordLifecycle)
     ASSERT_TRUE(Store().DeleteWritePassword());
     EXPECT_FALSE(Store().HasWritePassword());
     EXPECT_FALSE(Store().CheckWritePassword("geheim"));
+}
+
+// Only a write password that is not there lets a write go on unasked.
+TEST_F(PasswordStoreTest, SettingsThatCannotBeReadAreNoMissingWritePassword)
+{
+    const std::filesystem::path prefs = env.machine_registry() / "software" / "vlk" / "vintra" / "prefs";
+    EXPECT_EQ(Store().WritePassword(), WritePasswordState::None) << "no hive at all";
+    ASSERT_TRUE(Store().SeedInitialIGrPassword("qmv"));
+    EXPECT_EQ(Store().WritePassword(), WritePasswordState::None) << "a key without the value";
+    ASSERT_TRUE(Store().SetWritePassword("geheim"));
+    EXPECT_EQ(Store().WritePassword(), WritePasswordState::Set);
+
+    // A file that this user may not read, as a root umask of 077 left it.
+    ::chmod((prefs / "@values.ini").c_str(), ::geteuid() == 0 ? 0600 : 0);
+    const int unreadable = testsupport::AsUnprivilegedChild([] {
+        CPasswordStore store;
+        std::string why;
+        if (store.WritePassword(&why) != WritePasswordState::Unreadable)
+            return 1;
+        if (why.find("access denied") == std::string::npos)
+            return 2;
+        return store.HasWritePassword() || store.CheckWritePassword("geheim") ? 3 : 0;
+    });
+    EXPECT_EQ(unreadable, 0) << "1 not unreadable, 2 no reason, 3 a check passed";
+    ::chmod((prefs / "@values.ini").c_str(), 0644);
+
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key), vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+    EXPECT_EQ(Store().WritePassword(), WritePasswordState::Unreadable) << "a value of another type";
+
+    // Values that cannot be read at all: the key's file is a folder.
+    std::filesystem::remove(prefs / "@values.ini");
+    std::filesystem::create_directory(prefs / "@values.ini");
+    std::string why;
+    EXPECT_EQ(Store().WritePassword(&why), WritePasswordState::Unreadable);
+    EXPECT_EQ(why, "input/output error in " + env.machine_registry().string());
+    EXPECT_FALSE(Store().HasWritePassword());
 }
 
 TEST_F(PasswordStoreTest, PasswordsAreStoredAsSaltedSlowHashesOnly)

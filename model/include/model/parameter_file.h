@@ -3,8 +3,11 @@
 // byte, the 16-byte device block, and in "002" the range type and the
 // hardware type (i32, little-endian). 20 or 28 bytes, nothing else.
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "model/parameter_block.h"
 
@@ -13,8 +16,7 @@ namespace vlk {
 enum class ParameterFileRead {
     kOk,
     kCannotOpen,
-    kWrongFile,  // no "001"/"002" tag, or shorter than its version's 20 or 28 bytes:
-                 // the caller shows string 1451 "Falsche Datei"
+    kWrongFile,  // no "001"/"002" tag, or cut short: the caller shows string 1451 "Falsche Datei"
 };
 
 enum class ParameterFileWrite {
@@ -24,11 +26,22 @@ enum class ParameterFileWrite {
 };
 
 // Reads into p, which changes only on kOk. "001" sets the range type to 2
-// and leaves the hardware type; the checksum is taken as stored. Bytes
-// after the version's length are not read.
-// os_error, when given, receives the system's reason for kCannotOpen.
+// and leaves the hardware type; the checksum is taken as stored. A file
+// shorter than its version's length is kWrongFile; bytes after it are not
+// read. Only a regular
+// file is read: a folder, a FIFO or a device is kCannotOpen (and never
+// waited on). os_error, when given, receives the reason for kCannotOpen.
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error = nullptr);
+
+// The same rules on the bytes of a file: kOk or kWrongFile.
+ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_parameter& p);
+// The bytes that WriteParameterFile writes for p.
+std::vector<std::uint8_t> ParameterFileBytes(const dt_parameter& p);
+
+// The reason for a path that names no regular file and no folder ("not a
+// regular file").
+std::error_code NotARegularFile();
 
 // Writes "002" (28 bytes) unless the range type is 0, then "001" (20 bytes).
 // The file is replaced atomically: written to a temporary file in the same

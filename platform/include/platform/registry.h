@@ -5,11 +5,18 @@
 // key paths ("Software\VLK\VINTRA\Prefs") and value names are case-insensitive.
 // Values are typed (DWORD or string). Every write rewrites the key file
 // atomically (temp file, fsync, rename) while holding an flock on the key, so
-// several processes can share a hive without losing each other's values.
-// Reads never fail on a damaged file: whatever can be parsed is read.
+// several processes can share a hive without losing each other's values; a
+// write that changes no value leaves the file alone, and a failed one leaves
+// no temporary file behind. Reads never fail on a damaged file: whatever can
+// be parsed is read, in time proportional to the key's size.
+//
+// Modes: the user hive's folders and files are 0700 and 0600, the machine
+// hive's 0755 and 0644 (readable by every user), whatever the umask.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +33,19 @@ enum class RegStatus {
     NotFound,      // no such key or value
     WrongType,     // the value exists with another type
     AccessDenied,  // the hive or key cannot be created or written by this user
+    NoSpace,       // the file system is full (or the user's quota is)
     IoError,       // any other failure of the file system
 };
 
 // Text for a status, for messages ("access denied", ...).
 const char* RegStatusText(RegStatus status);
+
+// A DWORD value in the batch operations: a number, or none (when read: a
+// value of another type; when written: the value is deleted).
+struct RegDwordValue {
+    std::string name;
+    std::optional<std::uint32_t> value;
+};
 
 // The folder of a hive, from the environment at the moment of the call.
 std::filesystem::path HiveRoot(RegHive hive);
@@ -57,6 +72,10 @@ public:
     bool HasValue(std::string_view name) const;
     // Value names in the order they are stored (spelling as first written).
     RegStatus EnumValueNames(std::vector<std::string>& out) const;
+    // Every value in the order stored, in one read of the key.
+    RegStatus ReadDwords(std::vector<RegDwordValue>& out) const;
+    // Sets and deletes the values in one write of the key, in the order given.
+    RegStatus WriteDwords(std::span<const RegDwordValue> changes) const;
 
     RegHive hive() const { return hive_; }
     const std::string& path() const { return path_; }

@@ -1,7 +1,11 @@
 #pragma once
 // The single-instance guard of the servers: an flock'ed file named like the
-// Windows mutex ("VLK_FRAME_HUB Class") in $XDG_RUNTIME_DIR/vlk/. The lock
-// is held while the object lives and released by the system when the
+// Windows mutex ("VLK_FRAME_HUB Class") in $XDG_RUNTIME_DIR/vlk/, or, where
+// no runtime folder is set, in vlk/ of the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache), which only the user can create. The
+// vlk folder must be the user's own and closed to others: one that another
+// user planted, or that others may change, is reported and not used. The
+// lock is held while the object lives and released by the system when the
 // process ends, however it ends.
 
 #include <memory>

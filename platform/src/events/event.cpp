@@ -33,8 +33,13 @@ void Event::Wait()
 
 bool Event::WaitFor(std::chrono::milliseconds timeout)
 {
+    return WaitUntil(std::chrono::steady_clock::now() + timeout);
+}
+
+bool Event::WaitUntil(std::chrono::steady_clock::time_point deadline)
+{
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!cond_.wait_for(lock, timeout, [this] { return set_; }))
+    if (!cond_.wait_until(lock, deadline, [this] { return set_; }))
         return false;
     if (mode_ == Mode::AutoReset)
         set_ = false;

@@ -1,11 +1,20 @@
 // Named events on POSIX named semaphores. Names are per user
 // ("/vlk-<uid>-<name>"); an existing semaphore is used only when it belongs
 // to this user and nobody else may write it, since /dev/shm is shared by all.
+//
+// The creator's record: the C library keeps a semaphore in the file
+// /dev/shm/sem.<name> and maps only its first sizeof(sem_t) bytes, so the
+// creator appends one text line there, "vlk-creator <pid> <start time>"
+// (the start time in clock ticks after boot, from /proc/<pid>/stat, so that
+// a process id used again is not taken for the creator).
 #include "platform/events.h"
+
+#include "platform/unique_fd.h"
 
 #include "common/error_text.h"
 #include "common/object_name.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/stat.h>
@@ -13,6 +22,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace vlk {
 namespace {
@@ -21,14 +34,81 @@ namespace {
 // the C library has put "sem." in front.
 constexpr size_t kMaxName = 200;
 
+constexpr const char* kShmFolder = "/dev/shm";
+constexpr std::string_view kRecordTag = "vlk-creator ";
+constexpr size_t kRecordMax = 64;
+
 using detail::ErrnoText;
 using detail::SetError;
+
+std::string SemaphoreFile(const std::string& system_name)
+{
+    return std::string(kShmFolder) + "/sem." + system_name.substr(1);
+}
+
+// The start time of a process (field 22 of /proc/<pid>/stat); nullopt when
+// there is no such process.
+std::optional<unsigned long long> StartTime(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) {  // fields after the name start at 3
+        if (!(fields >> field))
+            return std::nullopt;
+    }
+    unsigned long long ticks = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
+    if (ec != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return ticks;
+}
+
+std::string CreatorRecord()
+{
+    const long pid = ::getpid();
+    const auto start = StartTime(pid);
+    return std::string(kRecordTag) + std::to_string(pid) + " " + std::to_string(start.value_or(0)) + "\n";
+}
+
+// A record's creator has ended: its process is gone, or the process with
+// its id started at another time.
+bool CreatorGone(std::string_view record)
+{
+    if (record.substr(0, kRecordTag.size()) != kRecordTag)
+        return false;
+    std::istringstream in{std::string(record.substr(kRecordTag.size()))};
+    long pid = 0;
+    unsigned long long start = 0;
+    if (!(in >> pid >> start) || pid <= 0 || start == 0)
+        return false;
+    const auto now = StartTime(pid);
+    return !now || *now != start;
+}
+
+// Appends the creator's record to the semaphore file just created; its
+// identity goes to *id. False when the file could not be looked at; the
+// event works without a record all the same.
+bool WriteRecord(const std::string& system_name, struct stat* id)
+{
+    UniqueFd file(::open(SemaphoreFile(system_name).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0 || ::fstat(file.get(), id) != 0 || !S_ISREG(id->st_mode) || id->st_uid != ::geteuid())
+        return false;
+    const std::string record = CreatorRecord();
+    const ssize_t written = ::pwrite(file.get(), record.data(), record.size(), sizeof(sem_t));
+    (void)written;  // only the clean-up after a crash needs it
+    return true;
+}
 
 // Checks that the semaphore file is ours and private. On success *id holds
 // the file's identity, to check that the one opened next is the same.
 bool CheckOwner(const std::string& system_name, struct stat* id, bool& vanished, std::string* error)
 {
-    const std::string file = "/dev/shm/sem." + system_name.substr(1);
+    const std::string file = SemaphoreFile(system_name);
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         vanished = errno == ENOENT;
@@ -47,8 +127,8 @@ bool CheckOwner(const std::string& system_name, struct stat* id, bool& vanished,
 bool SameFile(const std::string& system_name, const struct stat& id)
 {
     struct stat now {};
-    const std::string file = "/dev/shm/sem." + system_name.substr(1);
-    return ::lstat(file.c_str(), &now) == 0 && now.st_dev == id.st_dev && now.st_ino == id.st_ino;
+    return ::lstat(SemaphoreFile(system_name).c_str(), &now) == 0 && now.st_dev == id.st_dev &&
+           now.st_ino == id.st_ino;
 }
 
 // Opens the semaphore of another process of this user. vanished: the name
@@ -73,6 +153,15 @@ sem_t* OpenExisting(const std::string& system_name, bool& vanished, std::string*
     return sem;
 }
 
+// Creates the semaphore exclusively: its handle, or SEM_FAILED with errno set.
+sem_t* CreateExclusive(const std::string& system_name, struct stat* id)
+{
+    sem_t* sem = ::sem_open(system_name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+    if (sem != SEM_FAILED && !WriteRecord(system_name, id))
+        ::lstat(SemaphoreFile(system_name).c_str(), id);
+    return sem;
+}
+
 }  // namespace
 
 std::string NamedEvent::SystemName(std::string_view name)
@@ -86,9 +175,11 @@ std::unique_ptr<NamedEvent> NamedEvent::CreateOrOpen(std::string_view name, std:
     // The name may vanish (Unlink elsewhere) between a failed create and the
     // open, so try a few times.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        sem_t* sem = ::sem_open(system_name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+        struct stat id {};
+        sem_t* sem = CreateExclusive(system_name, &id);
         if (sem != SEM_FAILED)
-            return std::unique_ptr<NamedEvent>(new NamedEvent(sem, std::string(name)));
+            return std::unique_ptr<NamedEvent>(
+                new NamedEvent(sem, std::string(name), true, {id.st_dev, id.st_ino}));
         if (errno != EEXIST) {
             SetError(error, ErrnoText("sem_open " + system_name, errno));
             return nullptr;
@@ -96,11 +187,23 @@ std::unique_ptr<NamedEvent> NamedEvent::CreateOrOpen(std::string_view name, std:
         bool vanished = false;
         sem = OpenExisting(system_name, vanished, error);
         if (sem)
-            return std::unique_ptr<NamedEvent>(new NamedEvent(sem, std::string(name)));
+            return std::unique_ptr<NamedEvent>(new NamedEvent(sem, std::string(name), false, {}));
         if (!vanished)
             return nullptr;
     }
     return nullptr;
+}
+
+std::unique_ptr<NamedEvent> NamedEvent::CreateNew(std::string_view name, std::string* error)
+{
+    const std::string system_name = SystemName(name);
+    struct stat id {};
+    sem_t* sem = CreateExclusive(system_name, &id);
+    if (sem == SEM_FAILED) {
+        SetError(error, ErrnoText("sem_open " + system_name, errno));
+        return nullptr;
+    }
+    return std::unique_ptr<NamedEvent>(new NamedEvent(sem, std::string(name), true, {id.st_dev, id.st_ino}));
 }
 
 void NamedEvent::Unlink(std::string_view name)
@@ -108,11 +211,53 @@ void NamedEvent::Unlink(std::string_view name)
     ::sem_unlink(SystemName(name).c_str());
 }
 
-NamedEvent::NamedEvent(void* sem, std::string name) : sem_(sem), name_(std::move(name)) {}
+std::size_t NamedEvent::RemoveStale()
+{
+    // Without /proc no creator can be told gone; nothing is removed then.
+    if (!StartTime(::getpid()))
+        return 0;
+    const std::string prefix = "sem." + SystemName("").substr(1);
+    DIR* folder = ::opendir(kShmFolder);
+    if (!folder)
+        return 0;
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string file_name = entry->d_name;
+        if (file_name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string system_name = "/" + file_name.substr(4);
+        UniqueFd file(::openat(::dirfd(folder), file_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        char record[kRecordMax] = {};
+        const ssize_t n = ::pread(file.get(), record, sizeof record, sizeof(sem_t));
+        if (n <= 0 || !CreatorGone(std::string_view(record, static_cast<size_t>(n))))
+            continue;
+        if (SameFile(system_name, st) && ::sem_unlink(system_name.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(folder);
+    return removed;
+}
+
+NamedEvent::NamedEvent(void* sem, std::string name, bool created, FileId file)
+    : sem_(sem), name_(std::move(name)), created_(created), file_(file)
+{
+}
 
 NamedEvent::~NamedEvent()
 {
     ::sem_close(static_cast<sem_t*>(sem_));
+    if (!created_)
+        return;
+    // Only while the name still means the semaphore this object created.
+    const std::string system_name = SystemName(name_);
+    struct stat id {};
+    id.st_dev = file_.device;
+    id.st_ino = file_.inode;
+    if (SameFile(system_name, id))
+        ::sem_unlink(system_name.c_str());
 }
 
 void NamedEvent::Set()

@@ -8,6 +8,7 @@
 #include "common/object_name.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,19 +23,37 @@ namespace {
 using detail::ErrnoText;
 using detail::SetError;
 
-// $XDG_RUNTIME_DIR/vlk; without a runtime folder a private folder in the
-// temporary folder stands in for it.
-std::filesystem::path LockFolder()
+std::filesystem::path AbsoluteEnv(const char* name)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && std::filesystem::path(runtime).is_absolute())
-        return std::filesystem::path(runtime) / "vlk";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path base = tmp && *tmp ? tmp : "/tmp";
-    return base / ("vlk-runtime-" + std::to_string(::geteuid()));
+    const char* value = std::getenv(name);
+    const std::filesystem::path path = value ? value : "";
+    return path.is_absolute() ? path : std::filesystem::path();
 }
 
-// Creates the folder when missing; it must be ours and closed to others.
+std::filesystem::path HomeFolder()
+{
+    if (auto home = AbsoluteEnv("HOME"); !home.empty())
+        return home;
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_dir ? std::filesystem::path(pw->pw_dir) : std::filesystem::path();
+}
+
+// The folder that holds the folder of the locks: $XDG_RUNTIME_DIR; without
+// a runtime folder the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), which, unlike a shared temporary folder, no other user can
+// create first. Empty when there is none.
+std::filesystem::path LockParent()
+{
+    if (auto runtime = AbsoluteEnv("XDG_RUNTIME_DIR"); !runtime.empty())
+        return runtime;
+    if (auto cache = AbsoluteEnv("XDG_CACHE_HOME"); !cache.empty())
+        return cache;
+    const std::filesystem::path home = HomeFolder();
+    return home.empty() ? home : home / ".cache";
+}
+
+// Creates the folder when missing; it must be ours and closed to others. A
+// folder that someone else made, or that others may change, is reported.
 bool PrivateFolder(const std::filesystem::path& folder, std::string* error)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -55,7 +74,17 @@ bool PrivateFolder(const std::filesystem::path& folder, std::string* error)
 SingleInstanceLock::Result SingleInstanceLock::Acquire(std::string_view name, std::unique_ptr<SingleInstanceLock>& out,
                                                        std::string* error)
 {
-    const std::filesystem::path folder = LockFolder();
+    const std::filesystem::path parent = LockParent();
+    if (parent.empty()) {
+        SetError(error, "no runtime folder and no home folder for the lock");
+        return Result::Error;
+    }
+    // A cache folder that is not there yet is made as the user's own.
+    if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetError(error, ErrnoText("cannot create " + parent.string(), errno));
+        return Result::Error;
+    }
+    const std::filesystem::path folder = parent / "vlk";
     if (!PrivateFolder(folder, error))
         return Result::Error;
     const auto file = folder / (detail::ObjectName("", name, 200) + ".lock");

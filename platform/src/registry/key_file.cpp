@@ -3,6 +3,7 @@
 #include "key_path.h"
 
 #include <algorithm>
+
 #include <optional>
 
 namespace vlk::registry {
@@ -56,6 +57,8 @@ std::optional<std::string> ReadQuoted(std::string_view line, size_t& pos)
             ++pos;
             return out;
         }
+        if (c == '\0')
+            return std::nullopt;  // never written: names and strings end at a NUL
         if (c != '\\') {
             out += c;
             continue;
@@ -123,41 +126,23 @@ std::optional<RegValue> ParseValueLine(std::string_view line)
     return value;
 }
 
-}  // namespace
-
-const RegValue* KeyFile::Find(std::string_view name) const
+char FoldByte(char c)
 {
-    const std::string folded = FoldCase(name);
-    for (const auto& v : values) {
-        if (FoldCase(v.name) == folded)
-            return &v;
-    }
-    return nullptr;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-void KeyFile::Set(RegValue value)
+bool SameName(std::string_view a, std::string_view b)
 {
-    if (const RegValue* found = Find(value.name)) {
-        RegValue& slot = values[static_cast<size_t>(found - values.data())];
-        value.name = slot.name;
-        slot = std::move(value);
-        return;
-    }
-    values.push_back(std::move(value));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldByte(x) == FoldByte(y);
+           });
 }
 
-bool KeyFile::Erase(std::string_view name)
+// Calls take(line) for every line that may hold a value, without the line
+// end; stops when take returns true.
+template <typename Take>
+void ForEachValueLine(std::string_view text, KeyFile* header_to, Take take)
 {
-    const RegValue* found = Find(name);
-    if (!found)
-        return false;
-    values.erase(values.begin() + (found - values.data()));
-    return true;
-}
-
-KeyFile ParseKeyFile(std::string_view text)
-{
-    KeyFile file;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -168,21 +153,104 @@ KeyFile ParseKeyFile(std::string_view text)
         if (!line.empty() && line.back() == '\r')  // a file edited with CR LF line ends
             line.remove_suffix(1);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            if (file.header.empty())
-                file.header = line.substr(1, line.size() - 2);
+            if (header_to && header_to->header.empty())
+                header_to->header = line.substr(1, line.size() - 2);
             continue;
         }
-        auto value = ParseValueLine(line);
-        if (value && !file.Find(value->name))
-            file.values.push_back(std::move(*value));
+        if (take(line))
+            return;
     }
+}
+
+}  // namespace
+
+const RegValue* KeyFile::Find(std::string_view name) const
+{
+    const auto found = index_.find(FoldCase(name));
+    return found == index_.end() ? nullptr : &values_[found->second];
+}
+
+bool KeyFile::Set(RegValue value)
+{
+    const auto found = index_.find(FoldCase(value.name));
+    if (found == index_.end())
+        return Add(std::move(value));
+    RegValue& slot = values_[found->second];
+    value.name = slot.name;
+    if (slot == value)
+        return false;
+    slot = std::move(value);
+    return true;
+}
+
+void KeyFile::Reserve(std::size_t count)
+{
+    values_.reserve(count);
+    index_.reserve(count);
+}
+
+bool KeyFile::Add(RegValue value)
+{
+    if (!index_.try_emplace(FoldCase(value.name), values_.size()).second)
+        return false;
+    values_.push_back(std::move(value));
+    return true;
+}
+
+bool KeyFile::Erase(std::string_view name)
+{
+    const auto found = index_.find(FoldCase(name));
+    if (found == index_.end())
+        return false;
+    const std::size_t position = found->second;
+    index_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [folded, at] : index_) {
+        if (at > position)
+            --at;
+    }
+    return true;
+}
+
+KeyFile ParseKeyFile(std::string_view text)
+{
+    KeyFile file;
+    file.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ForEachValueLine(text, &file, [&](std::string_view line) {
+        if (auto value = ParseValueLine(line))
+            file.Add(std::move(*value));
+        return false;
+    });
     return file;
+}
+
+std::optional<RegValue> FindInKeyFile(std::string_view text, std::string_view name)
+{
+    std::optional<RegValue> found;
+    ForEachValueLine(text, nullptr, [&](std::string_view line) {
+        if (line.empty() || line[0] != '"')
+            return false;
+        // A name without escapes is compared where it stands.
+        const size_t stop = line.find_first_of("\"\\", 1);
+        if (stop != std::string_view::npos && line[stop] == '"') {
+            if (!SameName(line.substr(1, stop - 1), name))
+                return false;
+        } else {
+            size_t pos = 0;
+            const auto line_name = ReadQuoted(line, pos);
+            if (!line_name || !SameName(*line_name, name))
+                return false;
+        }
+        found = ParseValueLine(line);  // a damaged line of that name does not count
+        return found.has_value();
+    });
+    return found;
 }
 
 std::string FormatKeyFile(const KeyFile& file)
 {
     std::string out = "[" + file.header + "]\n";
-    for (const auto& v : file.values) {
+    for (const auto& v : file.values()) {
         AppendQuoted(out, v.name);
         out += '=';
         if (v.type == RegValue::Type::Dword) {

@@ -54,6 +54,8 @@ RegStatus ChangeFailure(int err)
         return RegStatus::AccessDenied;
     if (err == ENOENT)
         return RegStatus::NotFound;
+    if (OneOf(err, {ENOSPC, EDQUOT}))
+        return RegStatus::NoSpace;
     return RegStatus::IoError;
 }
 
@@ -130,29 +132,55 @@ RegStatus WriteAll(int fd, std::string_view data)
     return RegStatus::Ok;
 }
 
-// Loads the values of the key whose folder is open; no file yet is an empty key.
-RegStatus LoadKey(int folder_fd, KeyFile& out)
+// The text of the key whose folder is open; no file yet is an empty key,
+// and *exists says whether there was one.
+RegStatus LoadText(int folder_fd, std::string& text, bool* exists = nullptr)
 {
     UniqueFd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
+    if (exists)
+        *exists = file.get() >= 0;
     if (file.get() < 0)
         return errno == ENOENT ? RegStatus::Ok : LookupFailure(errno);
+    return ReadAll(file.get(), text);
+}
+
+// Loads the values of the key whose folder is open, as far as they were read.
+RegStatus LoadKey(int folder_fd, KeyFile& out, bool* exists = nullptr)
+{
     std::string text;
-    const RegStatus status = ReadAll(file.get(), text);
+    const RegStatus status = LoadText(folder_fd, text, exists);
     out = registry::ParseKeyFile(text);
     return status;
 }
 
-RegStatus StoreKey(int folder_fd, RegHive hive, const KeyFile& key)
+// Writes the temporary file in full, with exactly the hive's mode whatever
+// the umask. A temporary file left by a writer that died is replaced.
+RegStatus WriteTemporary(int folder_fd, RegHive hive, const KeyFile& key)
 {
-    UniqueFd temp(::openat(folder_fd, kTempFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FileMode(hive)));
+    if (::unlinkat(folder_fd, kTempFile, 0) != 0 && errno != ENOENT)
+        return ChangeFailure(errno);
+    UniqueFd temp(
+        ::openat(folder_fd, kTempFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode(hive)));
     if (temp.get() < 0)
+        return ChangeFailure(errno);
+    if (::fchmod(temp.get(), FileMode(hive)) != 0)
         return ChangeFailure(errno);
     if (const RegStatus s = WriteAll(temp.get(), registry::FormatKeyFile(key)); s != RegStatus::Ok)
         return s;
     if (::fsync(temp.get()) != 0)
         return ChangeFailure(errno);
-    if (::renameat(folder_fd, kTempFile, folder_fd, kValuesFile) != 0)
-        return ChangeFailure(errno);
+    return RegStatus::Ok;
+}
+
+RegStatus StoreKey(int folder_fd, RegHive hive, const KeyFile& key)
+{
+    RegStatus status = WriteTemporary(folder_fd, hive, key);
+    if (status == RegStatus::Ok && ::renameat(folder_fd, kTempFile, folder_fd, kValuesFile) != 0)
+        status = ChangeFailure(errno);
+    if (status != RegStatus::Ok) {
+        ::unlinkat(folder_fd, kTempFile, 0);  // nothing half-written stays beside the key
+        return status;
+    }
     ::fsync(folder_fd);  // makes the rename durable; the value is in place either way
     return RegStatus::Ok;
 }
@@ -165,8 +193,28 @@ RegStatus ReadKey(RegHive hive, std::string_view path, KeyFile& out)
     return LoadKey(folder.get(), out);
 }
 
-// Read-modify-write of one key under its lock. change(KeyFile&) returns Ok
-// to have the file written, anything else to leave it as it was.
+// One value of the key as it is now, without building the whole key.
+RegStatus ReadOne(RegHive hive, std::string_view path, std::string_view name, std::optional<RegValue>& out)
+{
+    UniqueFd folder;
+    if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
+        return s;
+    std::string text;
+    const RegStatus status = LoadText(folder.get(), text);
+    out = registry::FindInKeyFile(text, UpToNul(name));
+    return status;
+}
+
+// What a change made of a key: Ok and whether anything differs now, or the
+// status that leaves the key as it was.
+struct Edit {
+    RegStatus status = RegStatus::Ok;
+    bool changed = false;
+};
+
+// Read-modify-write of one key under its lock. change(KeyFile&) returns an
+// Edit; the file is written only when the change altered a value, or when
+// the key has no file with its header yet.
 template <typename Change>
 RegStatus ModifyKey(RegHive hive, const KeyLocation& where, Change change)
 {
@@ -180,12 +228,17 @@ RegStatus ModifyKey(RegHive hive, const KeyLocation& where, Change change)
             return RegStatus::IoError;
     }
     KeyFile key;
-    if (const RegStatus s = LoadKey(folder.get(), key); s != RegStatus::Ok)
+    bool exists = false;
+    if (const RegStatus s = LoadKey(folder.get(), key, &exists); s != RegStatus::Ok)
         return s;
-    if (key.header.empty())
+    const bool named = exists && !key.header.empty();
+    if (!named)
         key.header = registry::DisplayPath(where.elements);
-    if (const RegStatus s = change(key); s != RegStatus::Ok)
-        return s;
+    const Edit edit = change(key);
+    if (edit.status != RegStatus::Ok)
+        return edit.status;
+    if (named && !edit.changed)
+        return RegStatus::Ok;
     return StoreKey(folder.get(), hive, key);
 }
 
@@ -198,15 +251,14 @@ RegStatus Modify(RegHive hive, std::string_view path, const auto& change)
 RegStatus FindValue(RegHive hive, std::string_view path, std::string_view name, RegValue::Type type,
                     RegValue& out)
 {
-    KeyFile key;
-    if (const RegStatus s = ReadKey(hive, path, key); s != RegStatus::Ok)
+    std::optional<RegValue> v;
+    if (const RegStatus s = ReadOne(hive, path, name, v); s != RegStatus::Ok)
         return s;
-    const RegValue* v = key.Find(UpToNul(name));
     if (!v)
         return RegStatus::NotFound;
     if (v->type != type)
         return RegStatus::WrongType;
-    out = *v;
+    out = std::move(*v);
     return RegStatus::Ok;
 }
 
@@ -214,18 +266,16 @@ RegStatus FindValue(RegHive hive, std::string_view path, std::string_view name, 
 RegStatus StoreValue(RegHive hive, std::string_view path, std::string_view name, RegValue value)
 {
     value.name = UpToNul(name);
-    return Modify(hive, path, [&](KeyFile& key) {
-        key.Set(value);
-        return RegStatus::Ok;
-    });
+    return Modify(hive, path, [&](KeyFile& key) { return Edit{RegStatus::Ok, key.Set(value)}; });
 }
 
-// Creates one folder; created is true when it did not exist before.
+// Creates one folder, with exactly that mode whatever the umask; created is
+// true when it did not exist before.
 RegStatus MakeFolder(const std::filesystem::path& folder, mode_t mode, bool& created)
 {
     created = ::mkdir(folder.c_str(), mode) == 0;
     if (created)
-        return RegStatus::Ok;
+        return ::chmod(folder.c_str(), mode) == 0 ? RegStatus::Ok : ChangeFailure(errno);
     const int err = errno;
     struct stat st {};
     if (err == EEXIST && ::stat(folder.c_str(), &st) == 0)
@@ -261,7 +311,7 @@ RegStatus CreateKey(RegHive hive, const std::vector<std::string>& elements)
             return s;
         if (!created)
             continue;
-        if (const RegStatus s = ModifyKey(hive, where, [](KeyFile&) { return RegStatus::Ok; }); s != RegStatus::Ok)
+        if (const RegStatus s = ModifyKey(hive, where, [](KeyFile&) { return Edit{}; }); s != RegStatus::Ok)
             return s;
     }
     return RegStatus::Ok;
@@ -276,6 +326,7 @@ const char* RegStatusText(RegStatus status)
     case RegStatus::NotFound: return "not found";
     case RegStatus::WrongType: return "wrong value type";
     case RegStatus::AccessDenied: return "access denied";
+    case RegStatus::NoSpace: return "no space left on the device";
     case RegStatus::IoError: return "input/output error";
     }
     return "unknown status";
@@ -348,14 +399,15 @@ RegStatus RegistryKey::WriteString(std::string_view name, std::string_view value
 
 RegStatus RegistryKey::DeleteValue(std::string_view name) const
 {
-    return Modify(hive_, path_,
-                  [&](KeyFile& key) { return key.Erase(UpToNul(name)) ? RegStatus::Ok : RegStatus::NotFound; });
+    return Modify(hive_, path_, [&](KeyFile& key) {
+        return key.Erase(UpToNul(name)) ? Edit{RegStatus::Ok, true} : Edit{RegStatus::NotFound, false};
+    });
 }
 
 bool RegistryKey::HasValue(std::string_view name) const
 {
-    KeyFile key;
-    return ReadKey(hive_, path_, key) == RegStatus::Ok && key.Find(UpToNul(name)) != nullptr;
+    std::optional<RegValue> v;
+    return ReadOne(hive_, path_, name, v) == RegStatus::Ok && v.has_value();
 }
 
 RegStatus RegistryKey::EnumValueNames(std::vector<std::string>& out) const
@@ -364,9 +416,44 @@ RegStatus RegistryKey::EnumValueNames(std::vector<std::string>& out) const
     if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
         return s;
     out.clear();
-    for (const auto& v : key.values)
+    for (const auto& v : key.values())
         out.push_back(v.name);
     return RegStatus::Ok;
+}
+
+RegStatus RegistryKey::ReadDwords(std::vector<RegDwordValue>& out) const
+{
+    KeyFile key;
+    if (const RegStatus s = ReadKey(hive_, path_, key); s != RegStatus::Ok)
+        return s;
+    out.clear();
+    out.reserve(key.values().size());
+    for (const auto& v : key.values()) {
+        out.push_back({v.name, std::nullopt});
+        if (v.type == RegValue::Type::Dword)
+            out.back().value = v.dword;
+    }
+    return RegStatus::Ok;
+}
+
+RegStatus RegistryKey::WriteDwords(std::span<const RegDwordValue> changes) const
+{
+    return Modify(hive_, path_, [&](KeyFile& key) {
+        Edit edit;
+        for (const RegDwordValue& change : changes) {
+            const std::string_view name = UpToNul(change.name);
+            if (!change.value) {
+                edit.changed = key.Erase(name) || edit.changed;
+                continue;
+            }
+            RegValue v;
+            v.name = name;
+            v.type = RegValue::Type::Dword;
+            v.dword = *change.value;
+            edit.changed = key.Set(std::move(v)) || edit.changed;
+        }
+        return edit;
+    });
 }
 
 RegStatus DeleteKeyTree(RegHive hive, std::string_view path)

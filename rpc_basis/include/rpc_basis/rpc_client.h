@@ -6,6 +6,11 @@
 // operation it makes sure the server implements the expected program and
 // version (procedure 0). It knows nothing of what the payloads mean.
 //
+// Several clients may share one line (two programs on one relay): an answer
+// whose procedure or sequence number is not the pending request's belongs
+// to another client and is passed over; the attempt goes on waiting for its
+// own within its time-out.
+//
 // Threads: callers serialise their exchanges with the call mutex
 // (LockCalls); the link calls AnswerArrived from a thread of its own, which
 // only signals the answer event. The answer is fetched and read on the
@@ -110,7 +115,8 @@ protected:
 
 private:
     // How far one attempt got: it decides the discard and whether to go on.
-    enum class AttemptStage { SendFailed, TimedOut, NoFrame, Fetched };
+    // Foreign: an answer to another client's request, passed over.
+    enum class AttemptStage { SendFailed, TimedOut, NoFrame, Foreign, Fetched };
     struct AttemptResult {
         AttemptStage stage;
         std::uint32_t error;
@@ -118,7 +124,8 @@ private:
         std::uint16_t payload_length = 0;
     };
 
-    // One exchange: reset the event, send, wait, fetch and check the answer.
+    // One exchange: reset the event, send, wait, fetch and check the answer;
+    // foreign answers are passed over until the time-out.
     AttemptResult Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure);
     std::uint32_t Send(const RpcProcedureEntry& entry, std::uint16_t procedure);
     AttemptResult Receive(const RpcProcedureEntry& entry, std::uint16_t procedure);

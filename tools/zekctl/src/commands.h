@@ -20,7 +20,7 @@ inline constexpr int kDiffer = 1;           // diff: the two sets differ
 inline constexpr int kBadInput = 2;         // usage, files, a set that does not fit the relay
 inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub, the bus or the handheld failed
 inline constexpr int kPasswordRefused = 4;  // a wrong password, or two entries that differ
-inline constexpr int kSettingsFailed = 5;   // the machine settings cannot be written (root only)
+inline constexpr int kSettingsFailed = 5;   // settings cannot be written: the machine's (root only) or the hub's
 
 struct Output {
     std::string out;

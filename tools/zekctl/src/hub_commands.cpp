@@ -45,8 +45,15 @@ int HubDefaultMapping(const Arguments& args, Output& output)
         return kDeviceFailed;
     try {
         vlkbus::HubConfigClient config(*bus);
-        if (wanted && !config.SetDefaultMapping(static_cast<std::int16_t>(*wanted)))
+        if (wanted && !config.SetDefaultMapping(static_cast<std::int16_t>(*wanted))) {
+            // A hub that could not store the default still uses it.
+            if (config.GetDefaultMapping() == *wanted)
+                return Fail(output,
+                            "default mapping " + std::to_string(*wanted) +
+                                " set for this run, but not stored: the frame hub cannot write its settings",
+                            kSettingsFailed);
             return Fail(output, "the frame hub refused the default mapping " + std::to_string(*wanted), kDeviceFailed);
+        }
         output.out = ServerLine(config.GetDefaultMapping());
     } catch (const sdbus::Error& e) {
         return BusFailure(output, kHubServer, e);

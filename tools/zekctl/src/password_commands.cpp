@@ -79,9 +79,15 @@ int PasswordDeleteWrite(const Arguments& args, Output& output)
     if (const int status = NoArguments(args, output); status != kOk)
         return status;
     Store store;
-    if (!store->HasWritePassword()) {
+    std::string why;
+    switch (store->WritePassword(&why)) {
+    case WritePasswordState::None:
         output.out = "no write password is set\n";
         return kOk;
+    case WritePasswordState::Unreadable:
+        return Fail(output, "the write password cannot be read (" + why + "); nothing was changed", kSettingsFailed);
+    case WritePasswordState::Set:
+        break;
     }
     std::string password;
     if (const int status = GetPassword(args, {"password-file", "current write password: ", false}, password, output);

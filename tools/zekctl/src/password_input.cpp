@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "app/password_store.h"
+#include "password_file.h"
 #include "support.h"
 
 namespace zekctl {
@@ -138,19 +139,17 @@ bool AskOnTty(const std::string& prompt, std::string& password, Output& output)
 
 bool ReadPasswordFile(const std::string& file, std::string& password, Output& output)
 {
-    bool read = false;
+    std::optional<std::string> line;
     if (file == "-") {
-        read = static_cast<bool>(std::getline(std::cin, password));
-    } else {
-        std::ifstream in(file);
-        read = in && std::getline(in, password);
+        line = PasswordLine(std::cin);
+    } else if (std::ifstream in(file); in) {
+        line = PasswordLine(in);
     }
-    if (!read) {
+    if (!line) {
         Fail(output, file == "-" ? "no password on standard input" : "cannot read a password from '" + file + "'");
         return false;
     }
-    if (!password.empty() && password.back() == '\r')
-        password.pop_back();
+    password = std::move(*line);
     return true;
 }
 
@@ -175,8 +174,15 @@ int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& p
 int AcceptWritePassword(const Arguments& args, Output& output)
 {
     CPasswordStore store;
-    if (!store.HasWritePassword())
+    std::string why;
+    switch (store.WritePassword(&why)) {
+    case WritePasswordState::None:
         return kOk;
+    case WritePasswordState::Unreadable:
+        return Fail(output, "the write password cannot be read (" + why + "); nothing was written", kPasswordRefused);
+    case WritePasswordState::Set:
+        break;
+    }
     std::string password;
     if (const int status = GetPassword(args, {"password-file", "write password: ", false}, password, output);
         status != kOk)

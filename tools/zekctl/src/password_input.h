@@ -22,6 +22,7 @@ int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& p
 
 // Asks for the write password when one is set and checks it with the
 // password store; kOk when the write may go on, else the failure's status.
+// Settings that cannot be read refuse the write (kPasswordRefused).
 int AcceptWritePassword(const Arguments& args, Output& output);
 
 }  // namespace zekctl

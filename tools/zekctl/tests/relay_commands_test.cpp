@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
 
 #include "app/password_store.h"
+#include "platform/events.h"
 #include "testsupport/chain_fixture.h"
 #include "model/parameter_file.h"
 #include "zekctl_run.h"
@@ -88,6 +93,30 @@ TEST_F(ZekctlRelay, InfoNamesTheLibraryTheDeviceAndItsFamily)
         EXPECT_EQ(r.out, c.expected);
         EXPECT_TRUE(Contains(r.err, "connecting through libCallwire8.so ...")) << r.err;
     }
+}
+
+// Each run sees the others' answers too (the hub delivers by address).
+TEST_F(ZekctlRelay, FourRunsInParallelOnOneRelayAllSucceed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    constexpr int kLoops = 4, kRounds = 3;
+    std::mutex mutex;  // guards failures
+    std::vector<std::string> failures;
+    std::vector<std::thread> loops;
+    for (int loop = 0; loop < kLoops; ++loop) {
+        loops.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                const RunResult r = Zekctl({"info"});
+                if (r.status != 0 || !Contains(r.out, "hardware type\t3")) {
+                    std::lock_guard lock(mutex);
+                    failures.push_back(r.err);
+                }
+            }
+        });
+    }
+    for (auto& loop : loops)
+        loop.join();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed, the first with: " << failures.front();
 }
 
 TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
@@ -261,6 +290,37 @@ TEST_F(ZekctlRelay, DiffPrintsOnlyTheRowsThatDiffer)
         }
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+// The semaphore files of the links of one process.
+std::vector<fs::path> LinkEvents(pid_t pid)
+{
+    const std::string prefix = "sem." + vlk::NamedEvent::SystemName("linkcore-" + std::to_string(pid) + "-").substr(1);
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST_F(ZekctlRelay, TheEventOfAKilledRunIsRemovedByTheNextRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--silent"})));
+    testsupport::ChildProcess killed({(testsupport::BuildBin() / "zekctl").string(), "info"}, {},
+                                     road_->env().root() / "killed.out", road_->env().root() / "killed.err");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LinkEvents(killed.pid()).empty(); }));
+    const std::vector<fs::path> left = LinkEvents(killed.pid());
+    killed.Signal(SIGKILL);
+    ASSERT_TRUE(killed.Wait(std::chrono::seconds(20)));
+    for (const auto& file : left)
+        EXPECT_TRUE(fs::exists(file)) << "a killed process removes nothing itself";
+
+    road_->Control("silent off");
+    const RunResult next = Zekctl({"info"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    for (const auto& file : left)
+        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(ZekctlNoRelay, AFailedConnectionSaysWhyAndEndsWithStatusThree)

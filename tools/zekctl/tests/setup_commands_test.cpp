@@ -87,6 +87,21 @@ TEST_F(HubOnPrivateBus, DefaultMappingIsReadAndSetThroughTheConfigurationObject)
     EXPECT_EQ(Zekctl({"hub", "default-mapping"}).out, "6\tZEK Serial\n");
 }
 
+TEST_F(HubOnPrivateBus, ADefaultMappingTheHubCannotStoreEndsWithStatusFive)
+{
+    ASSERT_EQ(Zekctl({"hub", "default-mapping"}).status, 0);
+    // A folder where the hub's new settings file goes: no write gets through.
+    const fs::path blocker = env_.user_registry() / "software" / "vlk" / "vlk_framehub" / "@values.ini.new";
+    ASSERT_TRUE(fs::create_directories(blocker));
+
+    const RunResult set = Zekctl({"hub", "default-mapping", "6"});
+    EXPECT_EQ(set.status, 5);
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(set.err, "zekctl: default mapping 6 set for this run, but not stored: the frame hub cannot write its "
+                       "settings\n");
+    EXPECT_EQ(Zekctl({"hub", "default-mapping"}).out, "6\tZEK Serial\n");
+}
+
 TEST_F(HubOnPrivateBus, ClientsAreListedOneRouteALineFromARunningHubOnly)
 {
     const RunResult idle = Zekctl({"hub", "clients"});

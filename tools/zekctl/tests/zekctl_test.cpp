@@ -1,6 +1,7 @@
 // Runs the real zekctl binary against small fixture files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +160,8 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
     const std::string text = Put("notes.txt", "hello\n");
     const std::string missing = (dir_.path() / "missing.zek").string();
     const std::string folder = dir_.path().string();
+    const std::string fifo = (dir_.path() / "fifo.zek").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string sample = Sample().string();
     struct Case {
         const char* what;
@@ -186,6 +189,8 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
         {"hex with range 0", {"show", "--hex", kSampleHex, "--hardware", "3", "--range", "0"}},
         {"missing file", {"show", missing}},
         {"folder", {"show", folder}},
+        {"a FIFO without a writer", {"show", fifo}},
+        {"write of a FIFO", {"write", fifo}},
         {"not a parameter file", {"show", text}},
         {"trip without hex", {"trip", "--hardware", "1", "--range", "2"}},
         {"trip with a file", {"trip", sample, "--hex", "00000000000000000000", "--hardware", "1", "--range", "2"}},
@@ -220,6 +225,19 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err, "");
     }
+}
+
+// Settings that cannot be read refuse the write before any relay is asked.
+TEST(ZekctlWrite, MachineSettingsThatCannotBeReadRefuseTheWrite)
+{
+    testsupport::TestEnvironment env;
+    // The key's values file is a folder: reading it fails, whoever runs the test.
+    fs::create_directories(env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini");
+    const RunResult r = Zekctl({"write", Sample().string()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "zekctl: the write password cannot be read (input/output error in " +
+                         env.machine_registry().string() + "); nothing was written\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(ZekctlHelp, DescribesTheCommands)

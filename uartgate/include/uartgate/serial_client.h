@@ -35,7 +35,9 @@ struct CSerialClient {
     const ClientOwner owner;
     const std::string connection;  // the bus connection it registered through; "" for none
 
-    // Guarded by the server lock of CSerialCore:
+    // Guarded by the server lock of CSerialCore. An event that the server
+    // created (the client had not made it yet) is removed by name when the
+    // client goes or takes another event.
     std::unique_ptr<vlk::NamedEvent> event;
     std::vector<Pair> pairs;  // each pair at most once, in the order added
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uartgate {
@@ -25,8 +26,11 @@ std::int32_t ReadPortIndexSetting();
 bool WritePortIndexSetting(std::int32_t index);
 
 // The device paths of "ExtraPorts" (a string, paths separated by ';'), from
-// the user hive when it has the value, else from the machine hive; blanks
-// around the paths and empty entries are dropped.
+// the user hive when it has the value, else from the machine hive.
 std::vector<std::string> ReadExtraPortsSetting();
+
+// The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
+// LF) around each path and empty entries dropped.
+std::vector<std::string> SplitExtraPorts(std::string_view value);
 
 }  // namespace uartgate

@@ -12,7 +12,14 @@
 //
 // The machine hive is writable by root only: for other users every password
 // write fails, which is reported through the message sink, as the dialogs
-// show it. The parameter directory is each user's where the machine value
+// show it.
+//
+// Writing to a relay fails closed: only a write password that is not there
+// (no value, no key, no hive) lets a write go on without asking. Settings
+// that cannot be read (a file this user may not read, an I/O error, a value
+// of the wrong type) refuse the write with a message. Every write path asks
+// WritePassword() and follows that rule; HasWritePassword() is for the
+// password dialogs only, where "cannot be read" may count as "none". The parameter directory is each user's where the machine value
 // cannot be written: the same key of the user hive is read first and written
 // when the machine hive refuses.
 
@@ -35,6 +42,13 @@ std::string Make(std::string_view password);
 bool Verify(const std::string& hash, std::string_view password);
 }  // namespace password_hash
 
+// Whether a write password guards writes to the relay.
+enum class WritePasswordState {
+    None,        // no write password: the write goes on without asking
+    Set,         // ask for it and check it
+    Unreadable,  // the settings cannot be read: refuse the write
+};
+
 class CPasswordStore {
 public:
     using MessageSink = std::function<void(const std::string& text)>;
@@ -47,6 +61,9 @@ public:
     bool SetIGrPassword(std::string_view text);
     bool SetWritePassword(std::string_view text);
     bool CheckWritePassword(std::string_view text);
+    // The state for a write path; *why tells what could not be read.
+    WritePasswordState WritePassword(std::string* why = nullptr);
+    // Whether "SetPraZek" can be read (false also when it cannot be).
     bool HasWritePassword();
     bool DeleteWritePassword();
 

@@ -2,7 +2,8 @@
 // Fixtures shared by the tests of every module: temporary folders, an
 // isolated settings environment, a private D-Bus session bus with activation
 // from a service folder of the test's own, child processes stopped by their
-// own process id, pseudo-terminal pairs, and bounded waits for a condition.
+// own process id, pseudo-terminal pairs, a full disk, and bounded waits for
+// a condition.
 
 #include <sys/types.h>
 
@@ -166,6 +167,22 @@ bool WaitUntil(const std::function<bool()>& predicate,
 
 // $VLK_BUILD_BIN (set for every test by CMake): the folder of the built programs.
 std::filesystem::path BuildBin();
+
+// Runs body in a child process (forked, not executed anew) without root's
+// rights: as root the child takes the user and group 65534 first, anyone
+// else stays who they are. The body's result is the child's exit status
+// (100 when the rights could not be given up, 200 when it died).
+int AsUnprivilegedChild(const std::function<int()>& body);
+
+// Runs body in a child process (forked, not executed anew) in which folder
+// is covered by a file system with no free block: a small tmpfs in a mount
+// namespace of the child's own, that prepare fills with what the test needs
+// before the rest of it is filled up. The body's result is the child's exit
+// status (128 + signal when it died, 137 when it outlived the bound).
+// nullopt when the system allows no such mount: the caller skips.
+std::optional<int> RunOnFullDisk(const std::filesystem::path& folder, const std::function<void()>& prepare,
+                                 const std::function<int()>& body,
+                                 std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 // The whole content of a file, bytes as they are; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);

@@ -1,0 +1,118 @@
+#include "framehub/mapping_writer.h"
+
+#include <algorithm>
+
+namespace framehub {
+
+std::string FoldedValueName(std::string_view name)
+{
+    std::string folded(name.substr(0, name.find('\0')));
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+CMappingWriter::CMappingWriter(vlk::RegHive hive, std::string key_path)
+    : hive_(hive), key_path_(std::move(key_path)), writer_(&CMappingWriter::WriterLoop, this)
+{
+}
+
+CMappingWriter::~CMappingWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+}
+
+void CMappingWriter::Queue(std::vector<vlk::RegDwordValue> changes)
+{
+    if (changes.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& change : changes) {
+            std::string folded = FoldedValueName(change.name);
+            pending_.insert_or_assign(std::move(folded), Change{std::move(change), ++sequence_});
+        }
+    }
+    wake_.notify_one();
+}
+
+std::optional<std::optional<std::uint32_t>> CMappingWriter::Pending(std::string_view name) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = pending_.find(FoldedValueName(name));
+    if (found == pending_.end())
+        return std::nullopt;
+    return found->second.value.value;
+}
+
+std::vector<vlk::RegDwordValue> CMappingWriter::AllPending() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<vlk::RegDwordValue> all;
+    all.reserve(pending_.size());
+    for (const auto& [folded, change] : pending_)
+        all.push_back(change.value);
+    return all;
+}
+
+void CMappingWriter::Flush()
+{
+    std::unique_lock lock(mutex_);
+    const std::uint64_t handed_over = sequence_;
+    idle_.wait(lock, [&] {
+        if (writing_)
+            return false;
+        for (const auto& [folded, change] : pending_) {
+            if (change.sequence <= handed_over)
+                return false;
+        }
+        return true;
+    });
+}
+
+void CMappingWriter::WriterLoop()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+        if (pending_.empty())
+            return;  // stopping, and everything is written
+        std::vector<std::pair<std::uint64_t, std::string>> taken;  // sequence, folded name
+        taken.reserve(pending_.size());
+        for (const auto& [folded, change] : pending_)
+            taken.emplace_back(change.sequence, folded);
+        std::sort(taken.begin(), taken.end());
+        std::vector<vlk::RegDwordValue> batch;
+        batch.reserve(taken.size());
+        for (const auto& [sequence, folded] : taken)
+            batch.push_back(pending_.at(folded).value);
+        writing_ = true;
+        lock.unlock();
+        Write(batch);
+        lock.lock();
+        writing_ = false;
+        // A change that came again meanwhile stays for the next batch.
+        for (const auto& [sequence, folded] : taken) {
+            const auto found = pending_.find(folded);
+            if (found != pending_.end() && found->second.sequence == sequence)
+                pending_.erase(found);
+        }
+        idle_.notify_all();
+    }
+}
+
+void CMappingWriter::Write(const std::vector<vlk::RegDwordValue>& batch) const
+{
+    vlk::RegistryKey key;
+    if (vlk::RegistryKey::Open(hive_, key_path_, true, key) == vlk::RegStatus::Ok)
+        key.WriteDwords(batch);
+}
+
+}  // namespace framehub
