@@ -65,12 +65,7 @@ CZEKApp::~CZEKApp() = default;
 
 bool CZEKApp::InitInstance()
 {
-    state_.confirm_write = [this] {
-        if (!CPasswordStore().HasWritePassword())
-            return true;
-        CWritePasswordPrompt prompt(frame_.get());
-        return vlk::RunModal(prompt) == QDialog::Accepted;
-    };
+    state_.confirm_write = [this] { return ConfirmWrite(); };
     std::setlocale(LC_ALL, "");
     MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
     QApplication::setApplicationDisplayName(Text(1477));
@@ -81,6 +76,26 @@ bool CZEKApp::InitInstance()
     frame_->show();
     state_.range_type = 7;
     return true;
+}
+
+// A write to the relay goes on unasked only when no write password is set;
+// settings that cannot be read refuse it.
+bool CZEKApp::ConfirmWrite()
+{
+    std::string why;
+    switch (CPasswordStore().WritePassword(&why)) {
+    case WritePasswordState::None:
+        return true;
+    case WritePasswordState::Set: {
+        CWritePasswordPrompt prompt(frame_.get());
+        return vlk::RunModal(prompt) == QDialog::Accepted;
+    }
+    case WritePasswordState::Unreadable:
+        break;
+    }
+    const std::uint32_t id = vlk::zek_text::kWritePasswordUnreadable;
+    vlk::ShowMessage(frame_.get(), {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {why})), {}});
+    return false;
 }
 
 void CZEKApp::OpenFiles(const QStringList& paths)

@@ -18,7 +18,9 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"
+#include "lang/zek_texts.h"
 #include "model/parameter_file.h"
+#include "platform/registry.h"
 #include "relay/relay_link.h"
 #include "testsupport/chain_fixture.h"
 #include "ui/control_id.h"
@@ -180,6 +182,25 @@ TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
     expected.block[15] = vlk::ParameterChecksum(expected);
     EXPECT_EQ(chain_->StoredBlock(), expected.block);
     EXPECT_EQ(chain_->StoredBlock()[2], 12);
+}
+
+// A write password that cannot be read (here a value of another type)
+// refuses the write: it never goes on unasked.
+TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
+{
+    StartChain();
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));
 }
 
 TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)

@@ -99,6 +99,9 @@ inline constexpr std::uint32_t kCmdCsvExport = 2874;
 // (the two sets' names).
 inline constexpr std::uint32_t kCompareWith = 57412;
 inline constexpr std::uint32_t kCompareTitle = 57413;
+// A write to the relay refused because the write password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

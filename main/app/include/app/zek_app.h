@@ -45,6 +45,7 @@ private:
     void OnDirectories();
     void OnIGrPassword();
     void OnWritePassword();
+    bool ConfirmWrite();
     void OnLanguage();
     void OnPrintSetup();
     void OnFileNew();
