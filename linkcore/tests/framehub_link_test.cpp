@@ -148,16 +148,31 @@ TEST_F(FramehubLinkTest, AnIdHeldByAnotherProcessMakesTheLinkTakeTheNextFreeNumb
 }
 
 // Names planted for this process's ids in the scheme "linkcore-<pid>-<n>",
-// as another user could, in a form that nobody can remove.
+// as another user could, in a form that nobody can remove: folders.
+class PlantedNames {
+public:
+    PlantedNames()
+    {
+        for (int n = 0; n < 256; ++n) {
+            const std::string name = "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+            folders_.emplace_back("/dev/shm/sem." + vlk::NamedEvent::SystemName(name).substr(1));
+            std::filesystem::create_directory(folders_.back());
+        }
+    }
+    ~PlantedNames()
+    {
+        for (const auto& folder : folders_)
+            std::filesystem::remove(folder);
+    }
+
+private:
+    std::vector<std::filesystem::path> folders_;
+};
+
 TEST_F(FramehubLinkTest, PlantedEventNamesDoNotBlockTheLinkAndItsOwnGoesWithIt)
 {
     ScriptedHub hub;
-    std::vector<std::filesystem::path> planted;
-    for (int n = 0; n < 256; ++n) {
-        const std::string name = "linkcore-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-        planted.emplace_back("/dev/shm/sem." + vlk::NamedEvent::SystemName(name).substr(1));
-        std::filesystem::create_directory(planted.back());
-    }
+    const PlantedNames planted;
     auto link = OpenedLink();
     const std::string event = hub.calls().at(1).args.at(1);
     const std::string stem = "linkcore-" + std::to_string(::getpid()) + "-";
@@ -167,8 +182,6 @@ TEST_F(FramehubLinkTest, PlantedEventNamesDoNotBlockTheLinkAndItsOwnGoesWithIt)
     EXPECT_TRUE(std::filesystem::exists(file));
     link->CloseLink();
     EXPECT_FALSE(std::filesystem::exists(file));
-    for (const auto& folder : planted)
-        std::filesystem::remove(folder);
 }
 
 TEST_F(FramehubLinkTest, SendsTheFrameAsABlockAtTheRequestAddress)
