@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "model/parameter_block.h"
@@ -13,17 +12,6 @@
 namespace {
 
 using Block = std::array<std::uint8_t, 16>;
-
-std::string Hex(const std::uint8_t* bytes, std::size_t count)
-{
-    std::string out;
-    char two[3];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(two, sizeof two, "%02X", bytes[i]);
-        out += two;
-    }
-    return out;
-}
 
 // A block of the given hardware type with a right checksum.
 Block MakeBlock(std::int32_t hardware_type, std::uint8_t seed)
@@ -50,7 +38,7 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
     const Block relay_block = MakeBlock(6, 0x10);
     chain::Chain road({24,
                        {"--hardware", "6", "--label", "QOL1 Version:", "--version", "7", "--block",
-                        Hex(relay_block.data(), 16), "--trip", Hex(kTrip, 10)}});
+                        testsupport::HexOf(relay_block), "--trip", testsupport::HexOf(kTrip)}});
     ASSERT_TRUE(road.ConnectLine());
     auto client = road.Load("libCallwire32.so");
     ASSERT_TRUE(client->ok());
@@ -111,8 +99,8 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
 TEST(Road, Callwire8CarriesTheElevenByteImage)
 {
     const Block relay_block = MakeBlock(3, 0x01);
-    chain::Chain road({21, {"--label", "ZEK1-1*E Version:", "--block", Hex(relay_block.data(), 16), "--trip",
-                            Hex(kTrip, 10)}});
+    chain::Chain road({21, {"--label", "ZEK1-1*E Version:", "--block", testsupport::HexOf(relay_block), "--trip",
+                            testsupport::HexOf(kTrip)}});
     ASSERT_TRUE(road.ConnectLine());
     auto client = road.Load("libCallwire8.so");
     ASSERT_TRUE(client->ok());

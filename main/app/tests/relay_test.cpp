@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "app/password_store.h"
@@ -40,17 +39,6 @@ using Block = std::array<std::uint8_t, 16>;
 // A type-3 block of the relay: range 2 code, definite time, I> 1.2 ...
 constexpr const char* kRelayBlock = "1400062e1f0603040000000000000074";
 constexpr const char* kTripRecord = "e8030000d007f40118ee";
-
-std::string Hex(const Block& bytes)
-{
-    std::string out;
-    char two[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
 
 class RelayTest : public ZekTest {
 protected:
@@ -167,7 +155,7 @@ TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
     ASSERT_TRUE(frame().Execute(kMenuRelaySave));
     WaitIdle(frame());
     EXPECT_TRUE(set.IsChanged());
-    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));  // nothing was written
+    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));  // nothing was written
 
     dialogs.Expect([](QDialog& d) {
         vlk::FindControl<QLineEdit>(&d, 1079)->setText("geheim");
@@ -200,7 +188,7 @@ TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
     ASSERT_TRUE(frame().Execute(kRelaySave));
     WaitIdle(frame());
     EXPECT_TRUE(set.IsChanged());
-    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));
+    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
 }
 
 TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
@@ -234,7 +222,7 @@ TEST_F(RelayTest, AWrongChecksumShowsTheDefaultsAsAChangeAndWritesNothing)
         EXPECT_EQ(set.parameters().block[i], defaults.block[i]) << i;
     EXPECT_TRUE(set.IsChanged());
     EXPECT_TRUE(Enabled(kRelaySave));
-    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));
+    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
 }
 
 TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
@@ -268,7 +256,7 @@ TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_TRUE(set.IsChanged());
     EXPECT_EQ(set.parameters().block[2], 12);
-    EXPECT_EQ(Hex(chain_->StoredBlock()), std::string(32, '0'));  // only a write sends it
+    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));  // only a write sends it
 }
 
 // The relay's own range scales its trip currents: a new range reads them again.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,6 @@
 namespace {
 
 using Block = std::array<std::uint8_t, 16>;
-
-std::string Hex(const Block& bytes)
-{
-    std::string out;
-    char two[3];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X", b);
-        out += two;
-    }
-    return out;
-}
 
 vlk::dt_parameter MakeBlock(std::int32_t hardware_type, std::uint8_t seed)
 {
@@ -119,7 +107,7 @@ protected:
     void Start(const Block& relay_block)
     {
         road_ = std::make_unique<chain::Chain>(
-            chain::Relay{24, {"--hardware", "6", "--block", Hex(relay_block)}});
+            chain::Relay{24, {"--hardware", "6", "--block", testsupport::HexOf(relay_block)}});
         ASSERT_TRUE(road_->ConnectLine());
         device_ = ConnectDevice(shown_.Sink());
         ASSERT_NE(device_, nullptr);

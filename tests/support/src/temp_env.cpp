@@ -108,4 +108,16 @@ std::string ReadFile(const std::filesystem::path& file)
     return text.str();
 }
 
+std::string HexOf(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const std::uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0xF];
+    }
+    return out;
+}
+
 }  // namespace testsupport

@@ -12,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -186,5 +188,8 @@ std::optional<int> RunOnFullDisk(const std::filesystem::path& folder, const std:
 
 // The whole content of a file, bytes as they are; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
+
+// Bytes as hex digits, two a byte in upper case (relay-sim's --block form).
+std::string HexOf(std::span<const std::uint8_t> bytes);
 
 }  // namespace testsupport
