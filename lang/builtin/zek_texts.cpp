@@ -139,6 +139,7 @@ constexpr StringText kStrings[] = {
     {kCmdCsvExport, "Die Tabelle als CSV-Datei speichern\nCSV-Export"},
     {kCompareWith, "Vergleichen mit"},
     {kCompareTitle, "Vergleich: %s / %s"},
+    {kRecentFileGone, "Die Datei %s gibt es nicht mehr. Sie wurde aus der Liste der letzten Dateien entfernt."},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},
     {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
     {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},

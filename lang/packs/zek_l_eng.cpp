@@ -144,6 +144,7 @@ constexpr StringText kStrings[] = {
     {kCmdCsvExport, "Save the table as a CSV file\nCSV export"},
     {kCompareWith, "Compare with"},
     {kCompareTitle, "Comparison: %s / %s"},
+    {kRecentFileGone, "The file %s is no longer there. It has been taken off the list of recent files."},
     {kWritePasswordUnreadable, "The write password cannot be read (%s). Nothing is written to the relay."},
     {kEnterNumber, "Please enter a number."},
     {kEnterNumberBetween, "Please enter a number between %s and %s."},

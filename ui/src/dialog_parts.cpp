@@ -1,21 +1,10 @@
 #include "ui/dialog_parts.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
 
 #include "ui/control_id.h"
 
 namespace vlk {
-
-CWaitCursor::CWaitCursor()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CWaitCursor::~CWaitCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
 
 QPushButton* DialogButton(const QString& text, std::uint32_t id, QStyle::StandardPixmap image, const QStyle& style)
 {

@@ -404,7 +404,7 @@ bool CMainFrame::HasRecentFile() const
 template <int Index>
 void CMainFrame::OnRecentFile()
 {
-    sets_->AddPcFile(sets_->recent_files().files().value(Index));
+    sets_->AddRecentFile(sets_->recent_files().files().value(Index));
 }
 
 void CMainFrame::UpdateRecentFiles()

@@ -1,6 +1,5 @@
 #include "app/palm_commands.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardItem>
@@ -12,10 +11,12 @@
 #include "device/palm_client.h"
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"
+#include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"
 #include "palmcallwire/set_names.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
+#include "ui/wait_cursor.h"
 #include "views/new_name_dialog.h"
 
 namespace zek {
@@ -54,15 +55,6 @@ QString Formatted(std::uint32_t id, const QString& argument)
 {
     return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
 }
-
-// The wait cursor while the handheld works.
-class CWaitCursor {
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -108,7 +100,7 @@ void CPalmCommands::RefreshBranch()
 
 bool CPalmCommands::Connect()
 {
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     if (!Client().IsConnected()) {
         Tell(kNoHandheld);
         return false;
@@ -147,7 +139,7 @@ void CPalmCommands::DeleteMarked()
 {
     if (!Ask(kAskDeleteMarked) || !StillConnected())
         return;
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     for (QStandardItem* item : workspace_.MarkedItems(ItemData::PalmSet)) {
         const QString name = item->text();
         if (CZEKDoc* open = state_.open_sets.Find(DocKind::PalmSet, name)) {
@@ -167,7 +159,7 @@ void CPalmCommands::RenameCaret()
 {
     if (!StillConnected() || !workspace_.IsCaretOfKind(ItemData::PalmSet))
         return;
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     QStandardItem* item = workspace_.CaretItem();
     const QString old_name = item->text();
     const std::optional<QString> name = AskNewName(window_, old_name, [this](const QString& typed) {
@@ -187,13 +179,13 @@ void CPalmCommands::CopyPcFilesToPalm()
     if (!StillConnected())
         return;
     const QStringList paths = ChooseParameterFilesToOpen();
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     for (const QString& path : paths) {
         const auto name = Client().AdaptName(QFileInfo(path).fileName().toStdString());
         if (!name)
             break;
         vlk::dt_parameter block;
-        if (!ReadParameterFileFor(path, block)) {
+        if (vlk::ReadParameterFile(path.toStdString(), block) != vlk::ParameterFileRead::kOk) {
             Tell(kFileUnreadable);
             break;
         }
@@ -225,7 +217,7 @@ void CPalmCommands::CopyMarkedToPc()
     if (browser.Run() != 1)
         return;
     const QDir folder(browser.ChosenPath());
-    CWaitCursor wait;
+    vlk::CWaitCursor wait;
     for (const QStandardItem* item : marked) {
         const QString name = item->text();
         vlk::dt_parameter block;

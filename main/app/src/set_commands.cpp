@@ -78,6 +78,16 @@ void CSetCommands::OpenFile(const QString& path)
         Open(item);
 }
 
+void CSetCommands::AddRecentFile(const QString& path)
+{
+    if (AddPcFile(path) || QFileInfo::exists(path))
+        return;
+    recent_.Remove(path);
+    emit RecentFilesChanged();
+    const std::uint32_t id = vlk::zek_text::kRecentFileGone;
+    vlk::ShowMessage(nullptr, {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {path.toStdString()})), {}});
+}
+
 void CSetCommands::RemovePcBranch()
 {
     if (state_.open_sets.AnyOfKind(DocKind::PcSet)) {

@@ -6,6 +6,7 @@
 
 #include "ui/multi_tree.h"
 
+#include "docs/parameter_files.h"
 #include "docs/texts.h"
 #include "commands/command_ids.h"
 
@@ -31,12 +32,6 @@ QStandardItem* MakeItem(ItemData data, const QString& text)
     item->setData(static_cast<int>(data), kDataRole);
     item->setEditable(false);
     return item;
-}
-
-QString CanonicalOrSelf(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QStandardItemModel>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
@@ -126,6 +127,23 @@ TEST_F(PalmTest, CopyingPcFilesSkipsATakenNameOnceAndKeepsTheSetBytes)
     EXPECT_TRUE(std::equal(read.block.begin(), read.block.begin() + 8, Block(12).block.begin()));
     ASSERT_TRUE(CPalmClient().ReadSet("b.zek", read));
     EXPECT_EQ(read.block[2], 20);  // the set already there stays
+}
+
+// A file name too long for the handheld is adapted like any other; a file
+// that is no parameter file is told once, and the copy stops there.
+TEST_F(PalmTest, CopyingAdaptsALongNameAndTellsAWrongFileOnce)
+{
+    const std::string long_name = std::string(120, 'x') + ".zek";
+    ASSERT_EQ(vlk::WriteParameterFile(pc() / long_name, Block(12)), vlk::ParameterFileWrite::kOk);
+    std::ofstream(pc() / "kaputt.zek") << "keine Parameter";
+    ASSERT_EQ(vlk::WriteParameterFile(pc() / "danach.zek", Block(12)), vlk::ParameterFileWrite::kOk);
+    Start();
+    ConnectPalm();
+    choices.Expect({Q(pc() / long_name), Q(pc() / "kaputt.zek"), Q(pc() / "danach.zek")});
+    messages.Expect(57348);
+    messages.Expect(57352);
+    ASSERT_TRUE(frame().Execute(kMenuPcToPalm));
+    EXPECT_EQ(PalmItems(), (QStringList{QString(32, 'x')}));
 }
 
 TEST_F(PalmTest, SetsCopiedToThePcNeverLeaveTheChosenFolder)

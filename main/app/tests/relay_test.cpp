@@ -172,6 +172,28 @@ TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
     EXPECT_EQ(chain_->StoredBlock()[2], 12);
 }
 
+// An edit made while the write is on its way is not what the relay holds:
+// the set stays changed and can be written again.
+TEST_F(RelayTest, AnEditDuringAWriteKeepsTheSetChanged)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1099)->setText("2");
+        vlk::FindControl<QPushButton>(&d, 1054)->click();
+    });
+    EditRow(2);  // I> again, before the write's answer is in
+    WaitIdle(frame());
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+    EXPECT_NE(set.parameters().block[2], 12);
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_TRUE(Enabled(kRelaySave));
+}
+
 // A write password that cannot be read (here a value of another type)
 // refuses the write: it never goes on unasked.
 TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)

@@ -2,6 +2,7 @@
 // closing with the prompts.
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -291,10 +292,14 @@ TEST_F(SetsTest, ASetIsNotSavedUnderTheNameOfAnotherOpenSet)
     AddFile(b);
     Open(Q(a));
     Open(Q(b));
-    choices.Expect({Q(a)});
-    messages.Expect(57371);
-    frame().Execute(kPcSave);
-    EXPECT_EQ(ActiveSet().set_name(), Q(b));
+    fs::create_directory_symlink(a.parent_path(), env.root() / "link");
+    for (const fs::path& spelling : {a, env.root() / "link" / "a.zek", a.parent_path() / "." / "a.zek"}) {
+        SCOPED_TRACE(spelling.string());
+        choices.Expect({Q(spelling)});
+        messages.Expect(57371);
+        frame().Execute(kPcSave);
+        EXPECT_EQ(ActiveSet().set_name(), Q(b));
+    }
     vlk::dt_parameter read;
     ASSERT_EQ(vlk::ReadParameterFile(a, read), vlk::ParameterFileRead::kOk);
     EXPECT_EQ(read.hardware_type, 3);
@@ -344,6 +349,55 @@ TEST_F(SetsTest, TheTrippingCurveOfASetIsShownAndSavedAsPdf)
     frame().mdi_area().setActiveSubWindow(frame().mdi_area().subWindowList().front());
     ASSERT_TRUE(frame().mdi_area().subWindowList().front()->close());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame().mdi_area().subWindowList().isEmpty(); }, 5000));
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(SetsTest, TheCurveFollowsEveryEditOfItsSetAndReportsAPdfItCannotWrite)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    CViewParameter& view = ActiveView();
+    ASSERT_TRUE(frame().Execute(kCurve));
+    auto* curve = qobject_cast<CCurveWindow*>(frame().mdi_area().currentSubWindow());
+    ASSERT_NE(curve, nullptr);
+    PaintCounter counter(curve->view());
+    QAbstractItemModel& rows = *view.list().model();
+    for (const char* factor : {"1,5", "2"}) {
+        SCOPED_TRACE(factor);
+        QTest::qWait(0);
+        counter.paints = 0;
+        dialogs.Expect([factor](QDialog& d) {
+            vlk::FindControl<QLineEdit>(&d, 1099)->setText(factor);
+            vlk::FindControl<QPushButton>(&d, 1054)->click();
+        });
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (rows.index(row, 0).data(Qt::UserRole).toInt() == 2) {
+                view.list().setCurrentIndex(rows.index(row, 0));
+                emit view.list().activated(rows.index(row, 0));
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    }
+
+    const fs::path nowhere = env.root() / "fehlt" / "kurve.pdf";
+    choices.Expect({Q(nowhere)});
+    messages.Expect(vlk::zek_text::kFileNotSaved);
+    curve->findChild<QAction*>(QString::number(vlk::zek_text::kCurvePdf))->trigger();
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 TEST_F(SetsTest, PrintingTheViewHandsTheDriverItsRowsAndProposesTheExportFile)
@@ -422,7 +476,7 @@ TEST_F(SetsTest, AFileNamedAtStartOpensAsAPcSet)
     EXPECT_EQ(frame().mdi_area().subWindowList().size(), 1);
 }
 
-TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
+TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenuAndLeavesItWhenGone)
 {
     const fs::path a = Write("a.zek", Block(3));
     AddFile(a);
@@ -431,6 +485,13 @@ TEST_F(SetsTest, ARecentFileIsAddedAgainFromTheFileMenu)
     frame().Execute(kRemovePcBranch);
     ASSERT_TRUE(frame().Execute(kRecentFile1));
     EXPECT_EQ(PcItems(), QStringList{Q(a)});
+
+    frame().Execute(kRemovePcBranch);
+    fs::remove(a);
+    messages.Expect(vlk::zek_text::kRecentFileGone);
+    ASSERT_TRUE(frame().Execute(kRecentFile1));
+    EXPECT_TRUE(PcItems().isEmpty());
+    EXPECT_FALSE(frame().Action(kRecentFile1)->isVisible());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "lang/zek_texts.h"
 #include "palmcallwire/set_block.h"
+#include "palmcallwire/set_names.h"
 
 namespace {
 
@@ -96,8 +97,11 @@ bool CPalmClient::DeleteSet(const std::string& name)
 
 std::optional<std::string> CPalmClient::AdaptName(const std::string& name)
 {
+    // A name too long for the interface's buffer is cut as the handheld
+    // would cut it, and then adapted like any other.
+    const std::string given = name.size() < kPalmAdaptNameSize ? name : palm::AdaptName(name);
     char buffer[kPalmAdaptNameSize];
-    if (!CheckConnected() || !CopyName(name, buffer) || client_->AdaptName(buffer) != 0)
+    if (!CheckConnected() || !CopyName(given, buffer) || client_->AdaptName(buffer) != 0)
         return std::nullopt;
     std::string adapted(buffer, strnlen(buffer, sizeof buffer));
     if (adapted != name)

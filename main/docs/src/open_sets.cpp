@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "docs/parameter_files.h"
+
 namespace zek {
 
 COpenSet* COpenSets::Record(DocKind kind, const QString& name)
@@ -72,8 +74,12 @@ void COpenSets::Remove(DocKind kind, const QString& name)
 
 const COpenSet* COpenSets::OtherNamed(const QString& name, const CZEKDoc* document) const
 {
+    const QString file = CanonicalOrSelf(name);
+    const auto same = [&](const COpenSet& r) {
+        return r.name == name || (r.kind == DocKind::PcSet && CanonicalOrSelf(r.name) == file);
+    };
     const auto it = std::find_if(records_.begin(), records_.end(),
-                                 [&](const COpenSet& r) { return r.name == name && r.document != document; });
+                                 [&](const COpenSet& r) { return r.document != document && same(r); });
     return it == records_.end() ? nullptr : &*it;
 }
 

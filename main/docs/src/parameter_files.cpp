@@ -21,6 +21,12 @@ constexpr const char* kSuffix = "zek";
 
 }  // namespace
 
+QString CanonicalOrSelf(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
 QString ParameterDirectory()
 {
     const QString dir = QString::fromStdString(CPasswordStore([](const std::string& text) {

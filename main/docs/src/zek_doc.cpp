@@ -143,7 +143,7 @@ bool CZEKDocParameter::StartWrite()
 {
     if (!CanWrite() || (state_.confirm_write && !state_.confirm_write()))
         return false;
-    writing_ = true;
+    sent_ = parameters_;
     state_.relay->WriteParameters(parameters_);
     return true;
 }
@@ -154,16 +154,20 @@ bool CZEKDocParameter::SaveParameters()
     return false;
 }
 
-// Unchanged only once the relay holds what was written.
+// Unchanged only once the relay holds what was written, and only when the
+// set was not edited while it went.
 void CZEKDocParameter::OnParametersWritten(int outcome)
 {
-    if (!writing_)
+    if (!sent_)
         return;
-    writing_ = false;
+    const bool edited_meanwhile = parameters_ != *sent_;
+    sent_.reset();
     const bool close = close_after_write_;
     close_after_write_ = false;
     switch (static_cast<WriteOutcome>(outcome)) {
     case WriteOutcome::Written:
+        if (edited_meanwhile)
+            return;
         MarkChanged(false);
         if (close)
             emit CloseRequested();
@@ -211,8 +215,10 @@ CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)
 
 CZEKDocAusloesewerte::~CZEKDocAusloesewerte()
 {
-    if (state_.trip_document == this)
+    if (state_.trip_document == this) {
         state_.trip_document = nullptr;
+        emit state_.events.TripValuesChanged();
+    }
 }
 
 void CZEKDocAusloesewerte::OnNewDocument()
@@ -241,6 +247,7 @@ void CZEKDocAusloesewerte::OnTripValuesRead(bool read, const std::array<std::uin
     }
     range_type_ = state_.trip_range_type;
     emit ViewUpdateNeeded();
+    emit state_.events.TripValuesChanged();
 }
 
 std::span<const CCommandRow<CZEKDocPCParameter>> CZEKDocPCParameter::Rows()

@@ -1,9 +1,11 @@
 #include "views/curve_window.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 #include "model/trip_values.h"
 #include "model/value_conversion.h"
 #include "ui/file_chooser.h"
+#include "ui/message_box.h"
 #include "ui/modal.h"
 #include "views/curve_painter.h"
 
@@ -47,9 +50,8 @@ CCurveView::CCurveView(CZEKDoc& set, QWidget* parent) : QWidget(parent), set_(se
     setBackgroundRole(QPalette::Base);
     setAccessibleName(set.title());
     connect(&set, &CZEKDoc::ViewUpdateNeeded, this, qOverload<>(&QWidget::update));
-    connect(&set, &CDocument::ModifiedChanged, this, qOverload<>(&QWidget::update));
-    if (set.state().trip_document)
-        connect(set.state().trip_document, &CZEKDoc::ViewUpdateNeeded, this, qOverload<>(&QWidget::update));
+    connect(&set, &CZEKDoc::ParametersEdited, this, qOverload<>(&QWidget::update));
+    connect(&set.state().events, &CProgramEvents::TripValuesChanged, this, qOverload<>(&QWidget::update));
 }
 
 void CCurveView::PaintOn(QPainter& painter, const QRect& area) const
@@ -63,17 +65,25 @@ void CCurveView::paintEvent(QPaintEvent*)
     PaintOn(painter, rect().adjusted(8, 8, -8, -8));
 }
 
-bool CCurveView::SavePdf(const QString& path) const
+// The PDF is made in memory, at the screen's resolution like the window,
+// and then replaces the file in one step.
+bool CCurveView::SavePdf(const QString& path, QString* why) const
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(set_.title());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    PaintOn(painter, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
-    return painter.end() && QFileInfo(path).size() > 0;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(logicalDpiX());
+        writer.setTitle(set_.title());
+        QPainter painter(&writer);
+        PaintOn(painter, QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.size() && file.commit())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 void CCurveView::Print()
@@ -94,8 +104,13 @@ void CCurveView::ChoosePdf()
     choice.filters = {"PDF (*.pdf)"};
     choice.default_suffix = "pdf";
     const QStringList chosen = vlk::ChooseFiles(window(), choice);
-    if (!chosen.isEmpty())
-        SavePdf(chosen.front());
+    QString why;
+    if (chosen.isEmpty() || SavePdf(chosen.front(), &why))
+        return;
+    const std::uint32_t id = vlk::zek_text::kFileNotSaved;
+    const QString text = QString::fromStdString(
+        vlk::ZekResources().FormatString(id, {chosen.front().toStdString(), why.toStdString()}));
+    vlk::ShowMessage(window(), {id, text, {}});
 }
 
 CCurveWindow::CCurveWindow(CZEKDoc& set, QWidget* parent) : QMdiSubWindow(parent), view_(new CCurveView(set))

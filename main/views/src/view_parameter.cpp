@@ -193,6 +193,8 @@ void CViewParameter::EditSelectedRow()
     }
     for (const int refreshed : edit->refresh_rows)
         table_->RefreshRow(refreshed);
+    if (edit->changed)
+        set().NotifyEdited();
 }
 
 bool CViewParameter::CanClose()

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the servers' dialogs share: the wait cursor while a slow
-// step runs, and a push button with its control id that Enter does not
+// step runs (ui/wait_cursor.h), and a push button with its control id that Enter does not
 // press (the dialogs' Enter does nothing). GUI thread only.
 
 #include <QString>
@@ -8,18 +8,11 @@
 
 #include <cstdint>
 
+#include "ui/wait_cursor.h"
+
 class QPushButton;
 
 namespace vlk {
-
-// Shows the wait cursor while it lives.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 // A button with the style's standard image, its text and control id; not a
 // default button, so that Enter in its dialog does not press it.

@@ -102,6 +102,8 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 // A write to the relay refused because the write password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
+// A file of the recent-file list that is not there any more (its path).
+inline constexpr std::uint32_t kRecentFileGone = 57415;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

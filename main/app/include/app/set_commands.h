@@ -36,6 +36,9 @@ public:
     // Adds the file if it is not listed yet and opens it (a file named on
     // the command line or opened from the desktop).
     void OpenFile(const QString& path);
+    // Adds a file of the recent-file list; one that is gone leaves the list
+    // with a message.
+    void AddRecentFile(const QString& path);
     void RemovePcBranch();
     // Asks for every changed set of the kind whether to save it; a set that
     // is to be saved but cannot be, or whose answer is Cancel, stays open.

@@ -36,7 +36,8 @@ public:
     bool IsChanged(DocKind kind, const QString& name) const;
     void Rename(DocKind kind, const QString& old_name, const QString& new_name);
     void Remove(DocKind kind, const QString& name);
-    // The open set whose name is name, of any kind, other than document.
+    // The open set whose name is name, of any kind, other than document; a
+    // PC set also when its file is the one name spells otherwise.
     const COpenSet* OtherNamed(const QString& name, const CZEKDoc* document) const;
 
     const std::vector<COpenSet>& records() const { return records_; }

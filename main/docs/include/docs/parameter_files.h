@@ -13,6 +13,10 @@
 
 namespace zek {
 
+// The file a path names, whatever its spelling (links, "..", "."); the path
+// itself when no such file exists.
+QString CanonicalOrSelf(const QString& path);
+
 // The parameter directory; the home folder stands in for one that is not set.
 QString ParameterDirectory();
 // The parameter directory followed by "/" and name ("parameter" when name

@@ -3,6 +3,7 @@
 // workflows, with their start values. One instance belongs to the
 // application object. GUI thread only.
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -18,6 +19,14 @@ namespace zek {
 
 class CRelayLink;
 class CZEKDocAusloesewerte;
+
+// What views of other documents follow: the trip record they mark.
+class CProgramEvents : public QObject {
+    Q_OBJECT
+signals:
+    // The open trip values came, changed or went.
+    void TripValuesChanged();
+};
 
 struct CProgramState {
     // The range type that a block read from the relay or the handheld gets.
@@ -44,6 +53,7 @@ struct CProgramState {
     // cancels (set by the application).
     std::function<bool()> confirm_write;
     COpenSets open_sets;
+    CProgramEvents events;
 
     bool IsOpen(DocKind kind) const { return is_open_[Index(kind)]; }
     void SetOpen(DocKind kind, bool open) { is_open_[Index(kind)] = open; }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "docs/document.h"
@@ -54,8 +55,12 @@ public:
     void ReleaseDocument();
     void OnCloseDocument() override { ReleaseDocument(); }
 
+    // A view changed the block in place (a row's dialog).
+    void NotifyEdited() { emit ParametersEdited(); }
+
 signals:
     void ViewUpdateNeeded();
+    void ParametersEdited();
     // The block came in later than GetParameters was asked (from the relay).
     void ParametersArrived();
     // The document wants its window closed (after a save that a close asked for).
@@ -121,7 +126,8 @@ private:
 
     bool has_block_ = false;
     bool read_started_ = false;
-    bool writing_ = false;
+    // The block on its way to the relay; empty while no write runs.
+    std::optional<vlk::dt_parameter> sent_;
     bool close_after_write_ = false;
 };
 

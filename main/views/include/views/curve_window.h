@@ -18,8 +18,9 @@ class CCurveView : public QWidget {
 public:
     CCurveView(CZEKDoc& set, QWidget* parent = nullptr);
 
-    // Writes the curves as a one-page PDF; false when it cannot be written.
-    bool SavePdf(const QString& path) const;
+    // Writes the curves as a one-page PDF, replacing the file at once;
+    // false when it cannot be written, with the reason in why.
+    bool SavePdf(const QString& path, QString* why = nullptr) const;
     void Print();
     void ChoosePdf();
     QSize sizeHint() const override { return {640, 560}; }
