@@ -6,6 +6,8 @@
 
 #include <sdbus-c++/Types.h>
 
+#include "dbus/byte_arrays.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
