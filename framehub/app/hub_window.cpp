@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -111,6 +112,14 @@ CHubWindow::CHubWindow(CHubCore& core, bool started_by_activation, QWidget* pare
 
     info_ = new CInfoMappingDialog(core_, this);
     connect(info_, &QDialog::finished, this, &CHubWindow::InfoClosed);
+
+    idle_end_ = new QTimer(this);
+    idle_end_->setSingleShot(true);
+    idle_end_->setInterval(kIdleLinger);
+    connect(idle_end_, &QTimer::timeout, this, [this] {
+        if (!info_->isVisible())
+            EndWhenActivatedAndEmpty();
+    });
     Refresh();
 }
 
@@ -134,8 +143,8 @@ void CHubWindow::ShowInFront()
 
 void CHubWindow::LastRegistrationLeft()
 {
-    if (!info_->isVisible())
-        EndWhenActivatedAndEmpty();
+    if (started_by_activation_ && !info_->isVisible())
+        idle_end_->start();
 }
 
 void CHubWindow::EndWhenActivatedAndEmpty()

@@ -5,9 +5,10 @@
 // window's context menu (in place of a system menu). Leaving while clients
 // or monitors are registered asks message 106 first.
 //
-// A hub started by activation shows no window and ends when its last
-// client or monitor leaves, unless "Info & mapping" is open; closing that
-// window checks again. Hiding goes into the tray only where one exists,
+// A hub started by activation shows no window and ends kIdleLinger after
+// its last client or monitor left, unless one registered meanwhile or
+// "Info & mapping" is open (so that commands run one after the other find
+// it running); closing that window checks again at once. Hiding goes into the tray only where one exists,
 // else the window is minimised.
 //
 // GUI thread only. The window ends by done(), which emits finished(): the
@@ -15,16 +16,21 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 namespace vlk {
 class CServerTray;
 }
 
 class QLabel;
+class QTimer;
 
 namespace framehub {
 
 class CHubCore;
 class CInfoMappingDialog;
+
+inline constexpr std::chrono::milliseconds kIdleLinger{3000};
 
 class CHubWindow : public QDialog {
     Q_OBJECT
@@ -39,7 +45,8 @@ public:
     // "Show" of the tray, and a copy of the program started by hand: the
     // window restored, in front, with the counts of now.
     void ShowInFront();
-    // The last client or monitor left.
+    // The last client or monitor left: an activated hub ends after
+    // kIdleLinger unless it has registrations again by then.
     void LastRegistrationLeft();
 
     CInfoMappingDialog* info() const { return info_; }
@@ -64,6 +71,7 @@ private:
     QLabel* monitors_;
     CInfoMappingDialog* info_;  // child of this window, made once
     vlk::CServerTray* tray_;    // child of this window
+    QTimer* idle_end_;          // child of this window; runs while an activated hub lingers
 };
 
 }  // namespace framehub

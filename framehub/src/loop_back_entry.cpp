@@ -25,7 +25,6 @@ bool CLoopBackEntry::Connect()
             return false;
         for (int i = 0; i < timing.loop_back_poll_attempts && !mapping_.NameHasOwner(); ++i)
             std::this_thread::sleep_for(timing.loop_back_poll_interval);
-        std::this_thread::sleep_for(timing.connect_settle);
         mapping_.Attach();
         return true;
     } catch (const sdbus::Error&) {

@@ -83,7 +83,6 @@ bool CServerProxy::Connect(CDispatchConnection& connection)
                 return false;
             for (int i = 0; i < timing.poll_attempts && !connection.NameHasOwner(); ++i)
                 std::this_thread::sleep_for(timing.poll_interval);
-            std::this_thread::sleep_for(timing.connect_settle);
         }
         connection.Attach();
         return true;
@@ -120,7 +119,6 @@ bool CServerProxy::Start()
     }
     for (auto state = receive_state_.load(); state == ReceiveState::Connecting; state = receive_state_.load())
         receive_state_.wait(state);
-    std::this_thread::sleep_for(context_.timing.start_settle);
     return receive_state_ != ReceiveState::Ended;
 }
 

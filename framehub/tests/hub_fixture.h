@@ -50,10 +50,8 @@ inline framehub::CServerTiming FastTiming()
 {
     framehub::CServerTiming timing;
     timing.poll_interval = std::chrono::milliseconds(10);
-    timing.connect_settle = std::chrono::milliseconds(0);
     timing.loop_back_poll_interval = std::chrono::milliseconds(10);
     timing.loop_back_poll_attempts = 10;
-    timing.start_settle = std::chrono::milliseconds(0);
     timing.call_timeout = std::chrono::milliseconds(5000);
     return timing;
 }

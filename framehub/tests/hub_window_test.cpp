@@ -346,6 +346,21 @@ TEST_F(HubWindowTest, AnActivatedHubShowsNoWindowAndEndsWhenItsLastClientLeaves)
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
 }
 
+TEST_F(HubWindowTest, AnActivatedHubLingersForTheNextClientAndEndsOnceNoneCame)
+{
+    StartHub(true);
+    ASSERT_TRUE(AddClient(1, "zekctl"));
+    ASSERT_TRUE(RemoveClient(1));
+    uitest::DeliverPostedEvents();
+    EXPECT_EQ(ended_, 0) << "the hub waits a while for the next command";
+
+    // A client that comes within the wait keeps the hub, past the wait's end.
+    ASSERT_TRUE(AddClient(2, "zekctl"));
+    EXPECT_FALSE(uitest::WaitForEvents([&] { return ended_ > 0; }, framehub::kIdleLinger + std::chrono::seconds(1)));
+    ASSERT_TRUE(RemoveClient(2));
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
+}
+
 TEST_F(HubWindowTest, HidingGoesIntoATrayOnlyAndTheTrayBringsTheWindowBack)
 {
     StartHub();

@@ -9,16 +9,15 @@ namespace framehub {
 struct CServerTiming {
     using ms = std::chrono::milliseconds;
 
-    // Looking for the server's name after asking the bus to start it.
+    // Looking for the server's name after asking the bus to start it. A
+    // server is ready once it owns its name (it serves its objects before
+    // it asks for the name), so nothing waits beyond that.
     ms poll_interval{100};
     int poll_attempts = 30;
-    ms connect_settle{250};  // after the name appeared (or the polls ran out)
 
     // The same for the loop-back server.
     ms loop_back_poll_interval{200};
     int loop_back_poll_attempts = 100;
-
-    ms start_settle{150};  // after the receive worker connected
 
     ms call_timeout{5000};         // every method call to a server or to the bus
     ms activation_timeout{10000};  // the bus starting a server by name

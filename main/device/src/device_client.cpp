@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "lang/zek_texts.h"
+#include "platform/registry.h"
 #include "rpc_basis/le_bytes.h"
+#include "rpc_basis/rpc_result.h"
 
 namespace {
 
@@ -56,9 +58,13 @@ bool CDeviceClient::Record(std::uint32_t result)
 bool CDeviceClient::TestConnection()
 {
     std::uint8_t scratch[10];
-    for (int i = 0; i < kConnectionTestReads; ++i)
+    for (int i = 0; i < kConnectionTestReads; ++i) {
         if (ReadTripValues(scratch))
             return true;
+        // A relay of the other program answered: asking again cannot change that.
+        if (last_result_ == rpc::kRpcWrongServer)
+            return false;
+    }
     return false;
 }
 
@@ -141,6 +147,50 @@ void CDeviceClient::ReleaseClient()
 
 namespace {
 
+constexpr const char* kLineSettingsKey = "Software\\VLK\\ZEK_Serial\\Settings";
+constexpr const char* kLinePortValue = "PORT";
+constexpr const char* kClientSettingsKey = "Software\\VLK\\ZEK\\Settings";
+constexpr const char* kLibraryValuePrefix = "ClientLibrary_";
+
+// The line the serial line server uses: its port index as it reads it (the
+// user's value first), or -1 when none is stored.
+std::int32_t LinePortIndex()
+{
+    for (const vlk::RegHive hive : {vlk::RegHive::CurrentUser, vlk::RegHive::LocalMachine}) {
+        vlk::RegistryKey key;
+        std::uint32_t value = 0;
+        if (vlk::RegistryKey::Open(hive, kLineSettingsKey, false, key) == vlk::RegStatus::Ok &&
+            key.ReadDword(kLinePortValue, value) == vlk::RegStatus::Ok)
+            return static_cast<std::int32_t>(value);
+    }
+    return -1;
+}
+
+std::string LibraryValueName()
+{
+    return kLibraryValuePrefix + std::to_string(LinePortIndex());
+}
+
+// The library that passed on this line last time; the first one when none
+// is stored or the stored text names neither.
+const char* FirstLibrary(const std::string& value_name)
+{
+    vlk::RegistryKey key;
+    std::string stored;
+    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, false, key) == vlk::RegStatus::Ok &&
+        key.ReadString(value_name, stored) == vlk::RegStatus::Ok && stored == kCallwire32Library)
+        return kCallwire32Library;
+    return kCallwire8Library;
+}
+
+// Best effort: a library not remembered costs a failed test next time.
+void RememberLibrary(const std::string& value_name, const std::string& library)
+{
+    vlk::RegistryKey key;
+    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, true, key) == vlk::RegStatus::Ok)
+        key.WriteString(value_name, library);
+}
+
 bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
 {
     if (observer.testing)
@@ -156,12 +206,16 @@ bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message,
                                              const ConnectObserver& observer)
 {
-    auto device = std::make_unique<CDeviceClient>(kCallwire8Library, show_message);
+    const std::string value_name = LibraryValueName();
+    const char* first = FirstLibrary(value_name);
+    const char* second = first == kCallwire8Library ? kCallwire32Library : kCallwire8Library;
+    auto device = std::make_unique<CDeviceClient>(first, show_message);
     if (!ObservedTest(*device, observer)) {
         device.reset();
-        device = std::make_unique<CDeviceClient>(kCallwire32Library, show_message);
+        device = std::make_unique<CDeviceClient>(second, show_message);
     }
     if (!ObservedTest(*device, observer))
         return nullptr;
+    RememberLibrary(value_name, device->library_file());
     return device;
 }

@@ -69,6 +69,10 @@ struct ConnectionTest {
     bool passed;
     std::uint32_t result;
     friend bool operator==(const ConnectionTest&, const ConnectionTest&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ConnectionTest& t)
+    {
+        return out << t.library << (t.passed ? " passed" : " failed") << " (" << t.result << ")";
+    }
 };
 
 TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
@@ -99,6 +103,43 @@ TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
         EXPECT_EQ(tests, c.tests);
         EXPECT_EQ(announced, 2);
         EXPECT_TRUE(shown.texts.empty());
+    }
+}
+
+TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
+{
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    const auto connect = [] {
+        std::vector<ConnectionTest> tests;
+        ConnectObserver observer;
+        observer.tested = [&](const CDeviceClient& d, bool passed) {
+            tests.push_back({d.library_file(), passed, d.last_result()});
+        };
+        EXPECT_NE(ConnectDevice({}, observer), nullptr);
+        return tests;
+    };
+    struct Step {
+        int program;  // of the relay on the line
+        std::vector<ConnectionTest> tests;
+    };
+    const Step steps[] = {
+        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
+        {24, {{kCallwire32Library, true, 0}, {kCallwire32Library, true, 0}}},
+        // Another relay on the same line: the remembered library fails once
+        // and the other one is remembered in its place.
+        {21, {{kCallwire32Library, false, 4}, {kCallwire8Library, true, 0}}},
+        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+    };
+    int program = 24;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.program);
+        if (step.program != program) {
+            road.RestartRelay({step.program, {}});
+            ASSERT_TRUE(road.ConnectLine());
+            program = step.program;
+        }
+        EXPECT_EQ(connect(), step.tests);
     }
 }
 

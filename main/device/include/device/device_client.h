@@ -13,7 +13,8 @@
 #include "platform/dynamic_library.h"
 #include "rpc_zek/dt_rpc_zek.h"
 
-// The two libraries, tried in this order.
+// The two libraries, tried in this order unless the user settings remember
+// that the other one passed on this line.
 inline constexpr const char* kCallwire8Library = "libCallwire8.so";
 inline constexpr const char* kCallwire32Library = "libCallwire32.so";
 
@@ -47,7 +48,8 @@ public:
     // The result code of the latest client call (0 success), for messages in words.
     std::uint32_t last_result() const { return last_result_; }
 
-    // Up to three trip-value reads; true once one succeeds.
+    // Up to three trip-value reads; true once one succeeds. A relay that
+    // answers as a server of the other program ends it after the first.
     bool TestConnection();
 
     // Reads the block with the hardware type from the device information and
@@ -90,8 +92,11 @@ struct ConnectObserver {
     std::function<void(const CDeviceClient& device, bool passed)> tested;  // after it
 };
 
-// Connects as the main program does: Callwire8 first; when its connection
-// test fails, Callwire32; the library kept must pass the test (again). Null
-// when neither does; the caller then shows message 1449.
+// Connects as the main program does: Callwire8 first, or the library that
+// passed on this line last time (HKCU "Software\VLK\ZEK\Settings"
+// "ClientLibrary_<port index of the serial line server>"); when its
+// connection test fails, the other one; the library kept must pass the test
+// (again) and is remembered for the line. Null when neither does; the
+// caller then shows message 1449.
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {},
                                              const ConnectObserver& observer = {});
