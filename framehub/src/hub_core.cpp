@@ -112,10 +112,18 @@ void CHubCore::DistributionLoop()
     LowerThreadPriority();
     active_ = true;
     while (running_) {
-        TaggedAnswer answer;
-        if (!answers_.TakeWaiting(answer) || !running_)
+        if (!answers_.WaitNotEmpty() || !running_)
             continue;
         std::lock_guard lock(lock_);
+        DeliverQueuedLocked();
+    }
+    active_ = false;
+}
+
+void CHubCore::DeliverQueuedLocked()
+{
+    TaggedAnswer answer;
+    while (answers_.Take(answer)) {
         for (const auto& client : clients_) {
             if (client->server_index() == answer.server_index && client->WantsAnswer(answer.block.address))
                 client->Deliver(answer.block);
@@ -125,12 +133,22 @@ void CHubCore::DistributionLoop()
                 monitor->Deliver(answer.block);
         }
     }
-    active_ = false;
 }
 
 bool CHubCore::PutAnswer(const TaggedAnswer& answer)
 {
-    return answers_.Put(answer);
+    if (!answers_.Put(answer))
+        return false;
+    // The receive worker hands the answer out itself when the hub lock is
+    // free, one hand-over less. It never waits for the lock: the main
+    // thread may hold it while it stops this very worker (Shutdown, the
+    // last entry of a proxy withdrawn); then the distribution thread
+    // delivers. Answers leave the queue only under the hub lock, oldest
+    // first, so they keep their order whichever thread delivers.
+    std::unique_lock lock(lock_, std::try_to_lock);
+    if (lock.owns_lock())
+        DeliverQueuedLocked();
+    return true;
 }
 
 CHubClient* CHubCore::FindClient(const Caller& caller, std::int32_t id) const

@@ -348,13 +348,15 @@ TEST_F(HubCoreTest, CDReceiveFrameWithNothingWaitingAnswersFalseAtOnce)
 
 TEST_F(HubCoreTest, ShutdownWithAFullAnswerQueueGoesOnWithoutTheDistributionThread)
 {
-    // Holding the hub lock keeps the distribution thread from handing out:
-    // it takes at most one answer and then waits for the lock, so the queue
-    // fills up and refuses.
+    // Holding the hub lock keeps the distribution thread and the receive
+    // workers (here: another thread) from handing out, so the queue fills
+    // up and refuses.
     auto lock = core_->Lock();
     int put = 0;
-    while (put < 30 && core_->PutAnswer({framehub::kLineServerIndex, Block(101)}))
-        ++put;
+    std::thread([&] {
+        while (put < 30 && core_->PutAnswer({framehub::kLineServerIndex, Block(101)}))
+            ++put;
+    }).join();
     ASSERT_LT(put, 30);
     core_->Shutdown();
     EXPECT_EQ(core_->FindServer(framehub::kLineServerIndex), nullptr);

@@ -19,7 +19,6 @@ CSerialCore::CSerialCore(SerialPortRoots roots) : roots_(std::move(roots))
 {
     // Events of clients that were killed before they could remove them.
     vlk::NamedEvent::RemoveStale();
-    decoder_thread_ = std::thread(&CSerialCore::DecoderLoop, this);
     sender_thread_ = std::thread(&CSerialCore::SenderLoop, this);
 }
 
@@ -27,9 +26,7 @@ CSerialCore::~CSerialCore()
 {
     stopping_ = true;
     ClosePort();
-    bytes_.Abort();
     send_queue_.Abort();
-    decoder_thread_.join();
     sender_thread_.join();
 }
 
@@ -156,17 +153,11 @@ void CSerialCore::ReceiveLoop(std::shared_ptr<CSerialPort> port)
             port->Close();
             return;
         }
+        // Decoded here, one hand-over less: DeliverReceived takes only the
+        // server lock, which no one holds together with the line lock that
+        // ClosePort holds while it joins this thread.
         for (std::size_t i = 0; i < count; ++i)
-            bytes_.Put(piece[i]);
-    }
-}
-
-void CSerialCore::DecoderLoop()
-{
-    while (!stopping_) {
-        std::uint8_t byte;
-        if (bytes_.TakeWaiting(byte))
-            codec_.FeedByte(byte);
+            codec_.FeedByte(piece[i]);
     }
 }
 

@@ -10,7 +10,8 @@
 // the ones that went.
 //
 // Threads: the automation calls arrive on the main thread; receive workers
-// put answers on the answer queue; the distribution thread takes them; the
+// put answers on the answer queue and hand them out when the hub lock is
+// free (try_lock); else the distribution thread takes them; the
 // mapping store's writer thread writes client mappings (its lock is a leaf).
 // Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
 // thread that holds a later one never waits for an earlier one; the main
@@ -120,7 +121,9 @@ public:
     // Holds the hub lock, for readers that need the tables to stay still.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const;
 
-    // Where receive workers put answers; no hub lock.
+    // Where receive workers put answers; they deliver them at once when the
+    // hub lock is free, else the distribution thread does. Never waits for
+    // the hub lock.
     bool PutAnswer(const TaggedAnswer& answer) override;
 
 private:
@@ -134,6 +137,8 @@ private:
     void CheckLastRegistration();
     // False when the default could not be stored.
     bool SetDefault(std::int32_t index);
+    // Hands every queued answer to the clients and monitors that want it. Hub lock held.
+    void DeliverQueuedLocked();
     void DistributionLoop();
     void StopDistribution();
 

@@ -56,7 +56,23 @@ public:
         }
     }
 
-    // Makes a waiting (or the next) TakeWaiting return false once.
+    // Waits while the ring is empty and takes nothing: true once an element
+    // waits, false when an abort was requested (used up as by TakeWaiting).
+    bool WaitNotEmpty()
+    {
+        std::unique_lock lock(guard_);
+        for (;;) {
+            if (abort_) {
+                abort_ = false;
+                return false;
+            }
+            if (count_ > 0)
+                return true;
+            not_empty_.wait(lock);
+        }
+    }
+
+    // Makes a waiting (or the next) TakeWaiting or WaitNotEmpty return false once.
     void Abort()
     {
         {

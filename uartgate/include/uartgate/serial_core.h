@@ -1,10 +1,10 @@
 #pragma once
 // The one server object of the serial line server: its clients and its line.
 //
-// Threads: the decoder thread (byte queue -> codec -> DeliverReceived) and
-// the sender thread (send queue -> codec -> WriteFrameBytes, reconnecting
-// after a failed send) run from construction until destruction; the receive
-// thread (port -> byte queue) runs while a port is open. Callers (the
+// Threads: the sender thread (send queue -> codec -> WriteFrameBytes,
+// reconnecting after a failed send) runs from construction until
+// destruction; the receive thread (port -> codec -> DeliverReceived) runs
+// while a port is open, one at a time, so the decoder's state has one user. Callers (the
 // automation object, the window) use the public methods from one thread.
 //
 // Locks, in the order they may be taken:
@@ -13,7 +13,8 @@
 //   server lock: never held together with any of the others
 // and the queues' guards, each held only to copy one element. No thread
 // waits for another thread while it holds a lock that thread takes: the
-// receive thread, which ClosePort joins under the line lock, takes none.
+// receive thread, which ClosePort joins under the line lock, takes only the
+// port lock and the server lock (never held with the line lock).
 
 #include <atomic>
 #include <cstdint>
@@ -116,7 +117,6 @@ private:
     // Sets the connected flag and tells the watcher when it changed.
     void SetConnected(bool connected);
 
-    void DecoderLoop();
     void SenderLoop();
     void ReceiveLoop(std::shared_ptr<CSerialPort> port);
     void Reconnect();
@@ -139,10 +139,8 @@ private:
     std::uint16_t saved_baud_rate_ = 0xFFFF;
     std::uint16_t saved_port_index_ = 0xFFFF;
 
-    CByteQueue bytes_;
     CFrameQueue<FrameBlock> send_queue_;
     CLineCodec codec_{this};
-    std::thread decoder_thread_;
     std::thread sender_thread_;
 };
 
