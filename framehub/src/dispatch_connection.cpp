@@ -7,6 +7,7 @@
 
 #include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_proxy.h"
+#include "dbus/uartgate_pipe_proxy.h"
 
 namespace framehub {
 
@@ -34,6 +35,15 @@ class CLineServerCalls : public VLK_ZEK_Serial::Application_proxy {
 public:
     explicit CLineServerCalls(sdbus::IProxy& proxy) : Application_proxy(proxy) {}
 };
+
+namespace {
+
+class CLinePipeCalls : public VLK_ZEK_Serial::FramePipe_proxy {
+public:
+    explicit CLinePipeCalls(sdbus::IProxy& proxy) : FramePipe_proxy(proxy) {}
+};
+
+}  // namespace
 
 CDispatchConnection::CDispatchConnection(std::string bus_name, DispatchLayout layout,
                                          const CServerTiming& timing)
@@ -205,6 +215,20 @@ bool CDispatchConnection::ReceiveFrame(std::int32_t id, FrameBlock& out, bool& w
         server_->callMethod("ReceiveFrame").onInterface(bus_name_).withArguments(id).storeResultsTo(received, frame);
     well_formed = received && vlkbus::FromBusFrame(frame, out);
     return received;
+}
+
+vlk::UniqueFd CDispatchConnection::OpenFramePipe(std::int32_t id)
+{
+    if (!line_server_)
+        return vlk::UniqueFd();
+    try {
+        auto [opened, pipe] = CLinePipeCalls(*server_).OpenFramePipe(id);
+        if (opened && pipe.get() >= 0)
+            return vlk::UniqueFd(pipe.release());
+    } catch (const sdbus::Error&) {
+        // A server without the frame pipe: its client interface serves.
+    }
+    return vlk::UniqueFd();
 }
 
 }  // namespace framehub

@@ -2,6 +2,10 @@
 
 #include <sdbus-c++/Error.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -9,6 +13,7 @@
 #include <system_error>
 
 #include "framehub/hub_host.h"
+#include "framequeue/frame_pipe.h"
 #include "platform/events.h"
 #include "thread_priority.h"
 
@@ -52,7 +57,8 @@ std::string NewGuidText()
 CServerProxy::CServerProxy(int index, const CServerContext& context)
     : CServerWorker(index, context),
       mapping_(kind().prog_id, kind().layout, context.timing),
-      event_name_(NewGuidText())
+      event_name_(NewGuidText()),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -127,6 +133,8 @@ void CServerProxy::Stop()
     if (receive_thread_.joinable()) {
         receive_running_ = false;
         event_->Set();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
         receive_thread_.join();
         receive_state_ = ReceiveState::Idle;
     }
@@ -200,9 +208,21 @@ void CServerProxy::ReceiveLoop()
     if (!inbound.NewClient(context_.hub_id, context_.hub_name))
         return;
     inbound.SetEventName(context_.hub_id, event_name_);
+    std::uint64_t wakes = 0;  // a wake-up left from the last stop
+    [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &wakes, sizeof wakes);
+    std::shared_ptr<const vlk::UniqueFd> pipe;
+    if (framepipe::Enabled() && wake_.get() >= 0) {
+        if (vlk::UniqueFd end = inbound.OpenFramePipe(context_.hub_id); end.get() >= 0)
+            pipe = std::make_shared<const vlk::UniqueFd>(std::move(end));
+    }
+    SetPipe(pipe);
     receive_state_ = ReceiveState::Connected;
     receive_state_.notify_all();
 
+    if (pipe) {
+        ReceivePushed(pipe->get());
+        SetPipe(nullptr);  // a pipe that ended: the automation calls carry on
+    }
     while (receive_running_) {
         event_->Wait();
         while (receive_running_) {
@@ -218,8 +238,52 @@ void CServerProxy::ReceiveLoop()
         inbound.RemClient(context_.hub_id);
 }
 
+void CServerProxy::ReceivePushed(int pipe)
+{
+    pollfd polled[2] = {{wake_.get(), POLLIN, 0}, {pipe, POLLIN, 0}};
+    while (receive_running_) {
+        if (::poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (polled[0].revents != 0) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &wakes, sizeof wakes);
+        }
+        if (polled[1].revents == 0)
+            continue;
+        for (;;) {
+            TaggedAnswer answer{index(), {}};
+            const auto result = framepipe::Receive(pipe, answer.block);
+            if (result == framepipe::ReceiveResult::Nothing)
+                break;
+            if (result == framepipe::ReceiveResult::Ended)
+                return;
+            if (result == framepipe::ReceiveResult::Block)
+                context_.answers->PutAnswer(answer);
+        }
+    }
+}
+
+std::shared_ptr<const vlk::UniqueFd> CServerProxy::Pipe()
+{
+    std::lock_guard lock(pipe_lock_);
+    return pipe_;
+}
+
+void CServerProxy::SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe)
+{
+    std::lock_guard lock(pipe_lock_);
+    pipe_ = std::move(pipe);
+}
+
 void CServerProxy::SendFrame(const FrameBlock& block)
 {
+    // Through the pipe when there is one: a full pipe drops the block as
+    // the server's full send queue would; a broken one leaves it to the call.
+    if (const auto pipe = Pipe(); pipe && framepipe::Send(pipe->get(), block) != framepipe::SendResult::Broken)
+        return;
     if (!outbound_connection_)
         outbound_connection_ = std::make_unique<CDispatchConnection>(GetProgID(), kind().layout, context_.timing);
     if (!Connect(*outbound_connection_)) {

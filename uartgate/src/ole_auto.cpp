@@ -1,6 +1,31 @@
 #include "uartgate/ole_auto.h"
 
+#include "framequeue/frame_pipe.h"
+
 namespace uartgate {
+
+class COleAuto::CFramePipeObject final : public sdbus::AdaptorInterfaces<VLK_ZEK_Serial::FramePipe_adaptor> {
+public:
+    CFramePipeObject(sdbus::IConnection& connection, COleAuto& owner)
+        : AdaptorInterfaces(connection, kObjectPath), owner_(owner)
+    {
+        registerAdaptor();
+    }
+    ~CFramePipeObject() { unregisterAdaptor(); }
+
+private:
+    std::tuple<bool, sdbus::UnixFd> OpenFramePipe(const std::int32_t& id) override
+    {
+        const auto caller = owner_.CallerPidOf(getObject().getCurrentlyProcessedMessage());
+        vlk::UniqueFd far = caller ? owner_.pipes_->Open(id, *caller) : vlk::UniqueFd();
+        if (far.get() < 0)
+            return {false, sdbus::UnixFd()};
+        // The reply carries a copy of the descriptor; ours closes with `far`.
+        return {true, sdbus::UnixFd(far.get())};
+    }
+
+    COleAuto& owner_;
+};
 
 COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)
     : AdaptorInterfaces(connection, kObjectPath),
@@ -9,10 +34,16 @@ COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppContro
       callers_(connection, [&core](const std::string& gone) { core.RemoveClientsOf(gone); })
 {
     registerAdaptor();
+    if (framepipe::Enabled()) {
+        pipes_ = std::make_unique<CFramePipes>(core_);
+        pipe_object_ = std::make_unique<CFramePipeObject>(connection, *this);
+    }
 }
 
 COleAuto::~COleAuto()
 {
+    pipe_object_.reset();
+    pipes_.reset();
     unregisterAdaptor();
 }
 
@@ -27,6 +58,14 @@ std::optional<vlk::BusCaller> COleAuto::Caller()
 std::optional<ClientOwner> COleAuto::CallerPid()
 {
     const auto caller = Caller();
+    return caller ? std::optional<ClientOwner>(caller->pid) : std::nullopt;
+}
+
+std::optional<ClientOwner> COleAuto::CallerPidOf(const sdbus::Message* message)
+{
+    if (message == nullptr)
+        return std::nullopt;
+    const auto caller = callers_.CallerOf(*message);
     return caller ? std::optional<ClientOwner>(caller->pid) : std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "framequeue/frame_pipe.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
 
@@ -280,6 +281,16 @@ bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwne
     return true;
 }
 
+bool CSerialCore::AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueFd> pipe, ClientOwner caller)
+{
+    std::lock_guard lock(server_lock_);
+    const ClientPtr client = FindClientLocked(id, caller);
+    if (!client)
+        return false;
+    client->pipe = std::move(pipe);
+    return true;
+}
+
 bool CSerialCore::ReceiveFrame(std::int32_t id, FrameBlock& out, ClientOwner caller)
 {
     const ClientPtr client = FindClient(id, caller);
@@ -323,6 +334,13 @@ void CSerialCore::DeliverReceived(const FrameBlock& block)
     for (const ClientPtr& client : clients_) {
         if (!client->HasAnswerAddress(block.address))
             continue;
+        if (client->pipe) {
+            // A full pipe drops the block as a full queue would; a broken
+            // one is let go, and the client is told by its event again.
+            if (framepipe::Send(client->pipe->get(), block) != framepipe::SendResult::Broken)
+                continue;
+            client->pipe.reset();
+        }
         client->inbound.Put(block);
         if (client->event)
             client->event->Set();

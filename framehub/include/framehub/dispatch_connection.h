@@ -13,6 +13,7 @@
 #include "framehub/server_kinds.h"
 #include "framehub/server_timing.h"
 #include "framequeue/frame_block.h"
+#include "platform/unique_fd.h"
 
 namespace sdbus {
 class IConnection;
@@ -65,6 +66,9 @@ public:
     // True with a frame when the server had one. A frame that is not in
     // the bus form of a frame block is reported through well_formed = false.
     bool ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed);
+    // Layout C: the hub's end of a frame pipe (framequeue/frame_pipe.h) for
+    // the client id; invalid when the server offers none or refused.
+    vlk::UniqueFd OpenFramePipe(std::int32_t id);
 
 private:
     sdbus::IConnection& Bus();

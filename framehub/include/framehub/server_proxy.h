@@ -8,9 +8,16 @@
 //
 // Threads: the main thread calls AddMapping, RemMapping, Start and Stop;
 // the send worker calls SendFrame with the proxy lock held; the receive
-// worker touches only its own connection, the atomics and the answer sink.
-// Each thread has its own connection to the server (mapping, outbound,
-// inbound).
+// worker touches only its own connection, the atomics, the pipe and the
+// answer sink. Each thread has its own connection to the server (mapping,
+// outbound, inbound).
+//
+// The fast path (framequeue/frame_pipe.h): a server of layout C that offers
+// a frame pipe gets the hub's frames through it, and pushes its answers
+// there; the receive worker waits on the pipe and a wake-up descriptor in
+// place of the named event. A server without it, or a pipe that breaks,
+// leaves the proxy on the automation calls. The pipe lock guards the pipe
+// that the send worker writes to; it is a leaf.
 //
 // A server that goes away (its bus name loses its owner) takes the hub's
 // registration with it. ServerLost then stops both workers and lets go of
@@ -20,11 +27,13 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framehub/server_worker.h"
+#include "platform/unique_fd.h"
 
 namespace vlk {
 class NamedEvent;
@@ -73,6 +82,11 @@ private:
 
     void ReceiveWorker();
     void ReceiveLoop();
+    // Takes the answers pushed through the pipe until the worker is
+    // stopped or the pipe ends.
+    void ReceivePushed(int pipe);
+    std::shared_ptr<const vlk::UniqueFd> Pipe();
+    void SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe);
     std::vector<ProxyMapping>::iterator Find(std::int32_t request, std::int32_t answer);
     // Tells the server every entry of the list, each as often as it was
     // registered. Proxy lock held, mapping connection connected.
@@ -88,6 +102,9 @@ private:
     std::thread receive_thread_;              // started and joined by the main thread
     std::atomic<bool> receive_running_{false};
     std::atomic<ReceiveState> receive_state_{ReceiveState::Idle};
+    const vlk::UniqueFd wake_;  // an eventfd: Stop wakes a receive worker on the pipe
+    std::mutex pipe_lock_;      // the pipe lock: guards pipe_; a leaf
+    std::shared_ptr<const vlk::UniqueFd> pipe_;
 };
 
 // The proxy of index 8: connects by activation alone and counts its entries

@@ -5,10 +5,16 @@
 // the process that registered that id, since any program of the user can
 // reach the session bus; the clients registered through a connection that
 // leaves the bus are removed.
+//
+// While the fast path is on (framequeue/frame_pipe.h), the frame pipe
+// interface "VLK_ZEK_Serial.FramePipe" is served at the same path: the frame
+// hub takes its frames through a pipe of its own. Without it, a caller's
+// OpenFramePipe is an unknown method and it keeps to the client interface.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -17,7 +23,9 @@
 
 #include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_adaptor.h"
+#include "dbus/uartgate_pipe_adaptor.h"
 #include "platform/bus_callers.h"
+#include "uartgate/frame_pipes.h"
 #include "uartgate/serial_core.h"
 
 namespace uartgate {
@@ -56,13 +64,18 @@ private:
     void ZEKCloseApp() override;
     void ZEKHideApp() override;
 
+    class CFramePipeObject;
+
     // The caller of the method being served, if the bus tells it.
     std::optional<vlk::BusCaller> Caller();
     std::optional<ClientOwner> CallerPid();
+    std::optional<ClientOwner> CallerPidOf(const sdbus::Message* message);
 
     CSerialCore& core_;
     CAppControl& app_;
     vlk::BusCallerTracker callers_;  // main thread only
+    std::unique_ptr<CFramePipes> pipes_;             // with the fast path only
+    std::unique_ptr<CFramePipeObject> pipe_object_;  // goes before the pipes
 };
 
 }  // namespace uartgate

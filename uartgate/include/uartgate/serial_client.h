@@ -12,6 +12,7 @@
 #include "framequeue/frame_block.h"
 #include "framequeue/frame_queue.h"
 #include "platform/events.h"
+#include "platform/unique_fd.h"
 
 namespace uartgate {
 
@@ -40,6 +41,9 @@ struct CSerialClient {
     // client goes or takes another event.
     std::unique_ptr<vlk::NamedEvent> event;
     std::vector<Pair> pairs;  // each pair at most once, in the order added
+    // The server's end of the client's frame pipe, when it opened one: its
+    // frames are pushed there instead of into `inbound`.
+    std::shared_ptr<const vlk::UniqueFd> pipe;
 
     // Frame blocks received for this client; carries its own lock.
     CFrameQueue<FrameBlock> inbound;

@@ -7,6 +7,9 @@
 // while a port is open, one at a time, so the decoder's state has one user. Callers (the
 // automation object, the window) use the public methods from one thread.
 //
+// SendFrame and AttachPipe may also be called from the frame pipes' reader
+// thread (CFramePipes): they take only the server lock and queue guards.
+//
 // Locks, in the order they may be taken:
 //   encoder lock (CLineCodec) -> line lock -> port lock (CSerialPort)
 //   line lock -> watcher lock (held only to call the line state watcher)
@@ -90,6 +93,10 @@ public:
     // client's pairs has its frame address as request address; true then,
     // also when the queue was full and the block was dropped.
     bool SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller);
+    // Frames for the client go to the pipe from now on (framequeue/frame_pipe.h),
+    // until it breaks; then to its queue and event again. False for an
+    // unknown client. Safe from any thread, as SendFrame is.
+    bool AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueFd> pipe, ClientOwner caller);
     // Takes the oldest block received for the client, without waiting.
     bool ReceiveFrame(std::int32_t id, FrameBlock& out, ClientOwner caller);
     bool AddMapping(std::int32_t id, std::int32_t request, std::int32_t answer, ClientOwner caller);

@@ -1,0 +1,87 @@
+#pragma once
+// The frame pipe: a local socket pair (SOCK_SEQPACKET) between the frame hub
+// and the serial line server, one end passed over the bus as a unix fd. Each
+// message is one 1032-byte frame block: requests from the hub to the line,
+// answers pushed from the line to the hub, without the bus daemon between
+// them and without a receive call. The automation methods stay for every
+// other caller; both programs take the pipe only when both offer it, and
+// VLK_FAST_PATH=off in the environment turns it off in either of them.
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "framequeue/frame_block.h"
+
+namespace framepipe {
+
+inline constexpr char kSwitchVariable[] = "VLK_FAST_PATH";
+
+// True unless VLK_FAST_PATH is "off" or "0".
+inline bool Enabled()
+{
+    const char* value = std::getenv(kSwitchVariable);
+    if (value == nullptr)
+        return true;
+    const std::string_view text(value);
+    return text != "off" && text != "0";
+}
+
+// Both ends of a new pipe, or {-1, -1}. The ends close on exec.
+inline std::pair<int, int> MakePair()
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return {-1, -1};
+    return {ends[0], ends[1]};
+}
+
+enum class SendResult { Sent, Full, Broken };
+
+// Sends one block without waiting: Full when the peer has not read enough
+// yet (the block is dropped, as a full queue drops it), Broken when the
+// peer is gone.
+inline SendResult Send(int fd, const FrameBlock& block)
+{
+    for (;;) {
+        const ssize_t sent = ::send(fd, &block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent == static_cast<ssize_t>(sizeof block))
+            return SendResult::Sent;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS))
+            return SendResult::Full;
+        return SendResult::Broken;
+    }
+}
+
+enum class ReceiveResult { Block, Malformed, Nothing, Ended };
+
+// Takes one message without waiting. Block: a whole block is in `out`;
+// Malformed: a message of another size (dropped); Nothing: none waits;
+// Ended: the peer closed its end or the pipe broke.
+inline ReceiveResult Receive(int fd, FrameBlock& out)
+{
+    for (;;) {
+        FrameBlock block;
+        const ssize_t got = ::recv(fd, &block, sizeof block, MSG_DONTWAIT | MSG_TRUNC);
+        if (got == static_cast<ssize_t>(sizeof block)) {
+            out = block;
+            return ReceiveResult::Block;
+        }
+        if (got > 0)
+            return ReceiveResult::Malformed;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return ReceiveResult::Nothing;
+        return ReceiveResult::Ended;
+    }
+}
+
+}  // namespace framepipe
