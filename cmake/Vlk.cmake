@@ -71,6 +71,19 @@ function(vlk_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLK_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;VLK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# The same test program once more as <name>_<SUFFIX>, with its label and
+# time bound and extra environment entries (in the directory of the test).
+#   vlk_add_test_variant(name SUFFIX suffix ENV "NAME=value" ...)
+function(vlk_add_test_variant name)
+  cmake_parse_arguments(V "" "SUFFIX" "ENV" ${ARGN})
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} ENVIRONMENT environment)
+  add_test(NAME ${name}_${V_SUFFIX} COMMAND ${name})
+  set_tests_properties(${name}_${V_SUFFIX} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    ENVIRONMENT "${environment};${V_ENV}")
+endfunction()
+
 # A libFuzzer target (only with VLK_FUZZ). CORPUS names the folder of its seed
 # inputs; MAX_LEN bounds the inputs' length where longer ones add nothing
 # but time; scripts/fuzz finds every target, its corpus and its options in

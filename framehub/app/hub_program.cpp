@@ -11,6 +11,7 @@
 #include "framehub/framehub_texts.h"
 #include "framehub/hub_automation.h"
 #include "framehub/server_name_watch.h"
+#include "framequeue/frame_pipe.h"
 #include "hub_texts.h"
 #include "hub_window.h"
 #include "platform/dbus_activation.h"
@@ -115,6 +116,8 @@ std::optional<int> CHubProgram::Start()
         servers_ = std::make_unique<CServerNameWatch>(*connection_,
                                                       [this](const std::string& name) { core_->ServerLeft(name); });
         application_ = std::make_unique<CHubApplicationObject>(*connection_, *core_, *callers_);
+        if (framepipe::Enabled())
+            frame_pipe_ = std::make_unique<CHubFramePipeObject>(*connection_, *core_, *callers_);
         configuration_ = std::make_unique<CHubConfigurationObject>(*connection_, *core_);
         raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kApplicationPath,
                                                      [this] { window_->ShowInFront(); });

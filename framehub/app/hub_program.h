@@ -32,6 +32,7 @@ namespace framehub {
 
 class CHubApplicationObject;
 class CHubConfigurationObject;
+class CHubFramePipeObject;
 class CHubCore;
 class CHubWindow;
 class CServerNameWatch;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<CServerNameWatch> servers_;
     std::unique_ptr<CHubWindow> window_;
     std::unique_ptr<CHubApplicationObject> application_;
+    std::unique_ptr<CHubFramePipeObject> frame_pipe_;  // while the fast path is on
     std::unique_ptr<CHubConfigurationObject> configuration_;
     std::unique_ptr<vlk::CRaiseObject> raise_;
     std::unique_ptr<vlk::BusPump> pump_;

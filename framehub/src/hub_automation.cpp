@@ -1,5 +1,7 @@
 #include "framehub/hub_automation.h"
 
+#include <fcntl.h>
+
 namespace framehub {
 
 CHubApplicationObject::CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core,
@@ -100,6 +102,33 @@ std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::CDReceiveF
 {
     FrameBlock block;
     return Received(ForCaller(&CHubCore::CDReceiveFrame, id, block), block);
+}
+
+CHubFramePipeObject::CHubFramePipeObject(sdbus::IConnection& connection, CHubCore& core,
+                                         vlk::BusCallerTracker& callers)
+    : AdaptorInterfaces(connection, kApplicationPath), core_(core), callers_(callers)
+{
+    registerAdaptor();
+}
+
+CHubFramePipeObject::~CHubFramePipeObject()
+{
+    unregisterAdaptor();
+}
+
+std::tuple<bool, sdbus::UnixFd> CHubFramePipeObject::CDOpenFramePipe(const std::int32_t& id)
+{
+    vlk::UniqueFd far;
+    if (const sdbus::Message* message = getObject().getCurrentlyProcessedMessage()) {
+        if (const auto caller = callers_.CallerOf(*message))
+            far = core_.CDOpenFramePipe(*caller, id);
+    }
+    const bool opened = far.get() >= 0;
+    // The bus wants a descriptor also with a refusal: then /dev/null.
+    if (!opened)
+        far.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    // The reply carries a copy of the descriptor; ours closes with `far`.
+    return {opened, sdbus::UnixFd(far.get())};
 }
 
 bool CHubApplicationObject::MonitorNewClient(const std::int32_t& id, const std::string& name)

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "dbus/bus_frame.h"
+#include "framequeue/frame_pipe.h"
 #include "platform/events.h"
 #include "thread_priority.h"
 
@@ -300,6 +301,19 @@ bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock&
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
     return client && client->Take(out);
+}
+
+vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id)
+{
+    std::lock_guard lock(lock_);
+    CHubClient* client = FindClient(caller, id);
+    if (!client)
+        return vlk::UniqueFd();
+    const auto [near_end, far_end] = framepipe::MakePair();
+    if (near_end < 0)
+        return vlk::UniqueFd();
+    client->SetPipe(std::make_shared<const vlk::UniqueFd>(near_end));
+    return vlk::UniqueFd(far_end);
 }
 
 bool CHubCore::MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name)

@@ -1,5 +1,6 @@
 #include "framehub/hub_registration.h"
 
+#include "framequeue/frame_pipe.h"
 #include "platform/events.h"
 
 namespace framehub {
@@ -24,6 +25,17 @@ bool CHubRegistration::SetEventName(const std::string& event_name)
 
 bool CHubRegistration::Deliver(const FrameBlock& block)
 {
+    if (pipe_) {
+        switch (framepipe::Send(pipe_->get(), block)) {
+        case framepipe::SendResult::Sent:
+            return true;
+        case framepipe::SendResult::Full:
+            return false;
+        case framepipe::SendResult::Broken:
+            pipe_.reset();  // the client is told by its event again
+            break;
+        }
+    }
     if (!inbound_.Put(block))
         return false;
     if (event_)

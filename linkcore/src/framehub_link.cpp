@@ -1,5 +1,7 @@
 #include "framehub_link.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -12,6 +14,8 @@
 
 #include "dbus/bus_frame.h"
 #include "dbus/framehub_application_proxy.h"
+#include "dbus/framehub_pipe_proxy.h"
+#include "framequeue/frame_pipe.h"
 #include "linkcore/link_errors.h"
 #include "platform/events.h"
 
@@ -106,7 +110,8 @@ std::unique_ptr<sdbus::IConnection> ConnectBounded(std::chrono::milliseconds tim
 
 }  // namespace
 
-class HubProxy final : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy> {
+class HubProxy final
+    : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy, VLK_Framehub::FramePipe_proxy> {
 public:
     explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubBusName, kHubObjectPath)
     {
@@ -130,7 +135,10 @@ std::unique_ptr<CFramehubLink> CFramehubLink::Create()
     return std::unique_ptr<CFramehubLink>(new CFramehubLink(*number));
 }
 
-CFramehubLink::CFramehubLink(std::uint8_t number) : number_(number), client_id_(MakeClientId(number)) {}
+CFramehubLink::CFramehubLink(std::uint8_t number)
+    : number_(number), client_id_(MakeClientId(number)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 CFramehubLink::~CFramehubLink()
 {
@@ -175,6 +183,10 @@ bool CFramehubLink::CloseLink()
     StopReceiver();
     std::lock_guard lock(bus_mutex_);
     event_.reset();  // the link created it: its name goes with it
+    {
+        std::lock_guard pipe_lock(pipe_mutex_);
+        pipe_.reset();
+    }
     return removed;
 }
 
@@ -285,7 +297,43 @@ std::uint32_t CFramehubLink::CompleteRegistrationLocked()
         return kLinkHubUnreachable;
     }
     registered_ = true;
+    OpenPipeLocked();
     return 0;
+}
+
+void CFramehubLink::OpenPipeLocked()
+{
+    std::shared_ptr<const vlk::UniqueFd> pipe;
+    if (framepipe::Enabled() && wake_.get() >= 0) {
+        try {
+            auto [opened, end] = bus_->hub->CDOpenFramePipe(client_id_);
+            if (opened && end.get() >= 0)
+                pipe = std::make_shared<const vlk::UniqueFd>(end.release());
+        } catch (const sdbus::Error&) {
+            // A hub without the pipe: the event and CDReceiveFrame serve.
+        }
+    }
+    {
+        std::lock_guard lock(pipe_mutex_);
+        if (!pipe && !pipe_)
+            return;
+        pipe_ = std::move(pipe);
+    }
+    // The receive thread takes the new pipe, on the event or the old pipe.
+    Wake();
+    event_->Set();
+}
+
+std::shared_ptr<const vlk::UniqueFd> CFramehubLink::CurrentPipe()
+{
+    std::lock_guard lock(pipe_mutex_);
+    return pipe_;
+}
+
+void CFramehubLink::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
 }
 
 std::uint32_t CFramehubLink::RegisterAgainLocked(bool& registered_anew)
@@ -379,6 +427,7 @@ void CFramehubLink::StopReceiver()
         return;
     stop_.store(true);
     event_->Set();
+    Wake();
     receiver_.join();
 }
 
@@ -386,12 +435,60 @@ void CFramehubLink::ReceiveLoop()
 {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<HubProxy> hub;
-    for (;;) {
-        event_->Wait();
-        if (stop_.load())
-            break;
+    while (!stop_.load()) {
+        const auto pipe = CurrentPipe();
+        if (!pipe) {
+            event_->Wait();
+            if (stop_.load())
+                break;
+            if (CurrentPipe())
+                continue;  // registered with a pipe meanwhile
+        }
+        // On a new pipe: what the hub queued before it stood.
         DrainHub(connection, hub);
+        if (pipe)
+            ReceivePushed(pipe);
     }
+}
+
+void CFramehubLink::ReceivePushed(const std::shared_ptr<const vlk::UniqueFd>& pipe)
+{
+    pollfd polled[2] = {{wake_.get(), POLLIN, 0}, {pipe->get(), POLLIN, 0}};
+    for (;;) {
+        if (::poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (polled[0].revents != 0) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &wakes, sizeof wakes);
+            return;
+        }
+        for (;;) {
+            FrameBlock block;
+            const auto result = framepipe::Receive(pipe->get(), block);
+            if (result == framepipe::ReceiveResult::Nothing)
+                break;
+            if (result == framepipe::ReceiveResult::Ended) {
+                std::lock_guard lock(pipe_mutex_);
+                if (pipe_ == pipe)
+                    pipe_.reset();
+                return;
+            }
+            if (result == framepipe::ReceiveResult::Block)
+                Take(block);
+        }
+    }
+}
+
+void CFramehubLink::Take(const FrameBlock& block)
+{
+    const auto bytes = block.ToBytes();
+    if (!answer_.Offer(kFrameTypeWord, bytes, answer_address_))
+        return;
+    if (CRpcAnswerTarget* target = notification_target.load())
+        target->AnswerArrived();
 }
 
 void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub)
@@ -405,10 +502,10 @@ void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, st
             auto [received, frame] = hub->CDReceiveFrame(client_id_.load());
             if (!received)
                 break;
-            if (!answer_.Offer(frame.get<0>(), frame.get<1>(), answer_address_))
-                continue;
-            if (CRpcAnswerTarget* target = notification_target.load())
-                target->AnswerArrived();
+            if (answer_.Offer(frame.get<0>(), frame.get<1>(), answer_address_)) {
+                if (CRpcAnswerTarget* target = notification_target.load())
+                    target->AnswerArrived();
+            }
         }
     } catch (const sdbus::Error&) {
         // The hub or the bus went away: connect afresh on the next signal.

@@ -13,8 +13,17 @@
 //   CloseLink on the caller connection;
 // - the receive thread has a bus connection of its own and calls
 //   CDReceiveFrame, then AnswerArrived on the notification target.
-// Lock order: bus_mutex_ before the answer slot's lock; neither is held
-// while the receive thread is joined or AnswerArrived is called.
+// Lock order: bus_mutex_ before the answer slot's lock and pipe_mutex_ (a
+// leaf); none is held while the receive thread is joined or AnswerArrived
+// is called.
+//
+// The fast path (framequeue/frame_pipe.h): once registered, the link asks a
+// hub that offers it for an answer pipe (CDOpenFramePipe); the hub then
+// pushes the link's blocks there, and the receive thread waits on the pipe
+// and a wake-up descriptor in place of the event and CDReceiveFrame.
+// Requests still go by CDSendFrame, whose answer tells a refused frame. A
+// pipe that ends (a hub that went away) leaves the link on its event until
+// the next registration.
 //
 // Every D-Bus call is bounded (kCallTimeout, kActivationTimeout), so an unreachable hub gives
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
@@ -42,6 +51,7 @@
 #include "framequeue/frame_block.h"
 #include "linkcore/comm_link.h"
 #include "pending_answer.h"
+#include "platform/unique_fd.h"
 
 namespace sdbus {
 class IConnection;
@@ -106,6 +116,14 @@ private:
 
     void ReceiveLoop();
     void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
+    // Takes the blocks pushed through the pipe until a wake-up or its end.
+    void ReceivePushed(const std::shared_ptr<const vlk::UniqueFd>& pipe);
+    void Take(const FrameBlock& block);
+    // Asks the hub for an answer pipe; without one the event serves.
+    void OpenPipeLocked();
+    std::shared_ptr<const vlk::UniqueFd> CurrentPipe();
+    // Makes the receive thread look again at the pipe and stop_.
+    void Wake();
 
     std::uint8_t number_;                 // guarded by bus_mutex_ once the link is open
     std::atomic<std::int32_t> client_id_;  // written under bus_mutex_, read by the receive thread too
@@ -128,6 +146,9 @@ private:
 
     std::thread receiver_;
     std::atomic<bool> stop_{false};
+    const vlk::UniqueFd wake_;  // an eventfd, for the receive thread on a pipe
+    std::mutex pipe_mutex_;     // guards pipe_; a leaf
+    std::shared_ptr<const vlk::UniqueFd> pipe_;
 
     CPendingAnswer answer_;  // its own lock
 };

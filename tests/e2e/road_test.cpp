@@ -6,7 +6,18 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include <functional>
+
+#include <poll.h>
+
+#include "dbus/framehub_pipe_proxy.h"
+#include "framequeue/frame_pipe.h"
 #include "model/parameter_block.h"
+#include "platform/events.h"
+#include "platform/unique_fd.h"
+#include "rpc_basis/rpc_frame.h"
 #include "testsupport/chain_fixture.h"
 
 namespace {
@@ -94,6 +105,123 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
         (b.address == 100 ? requests : answers) += 1;
     EXPECT_GE(requests, 4);
     EXPECT_GE(answers, 4);
+}
+
+// The identification request (procedure 0) at an address, as a frame block.
+FrameBlock IdentificationRequest(std::int32_t address, std::uint16_t sequence)
+{
+    FrameBlock block;
+    block.address = address;
+    rpc::WriteRpcHeader(block.data.data(), {0, 0, sequence});
+    block.data[rpc::kRpcHeaderSize] = 0;
+    block.length = rpc::kRpcHeaderSize + 1;
+    return block;
+}
+
+// What an outside program sees of one server through its automation
+// methods alone: register with an event of its own and a route, send, then
+// fetch once the event is set.
+struct AutomationClient {
+    const char* server;
+    std::function<bool(const std::string& event_name, std::int32_t request, std::int32_t answer)> registration;
+    std::function<bool(const FrameBlock& block)> send;
+    std::function<std::optional<FrameBlock>()> receive;
+};
+
+TEST(Road, ClientsOfTheAutomationMethodsAloneGetTheirAnswersBesideTheLibrarysLink)
+{
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    auto library = road.Load("libCallwire32.so");
+    ASSERT_TRUE(library->ok());
+    std::uint8_t trip[10] = {};
+    // Starts the hub, which takes the serial line server's frame pipe when
+    // both offer it (VLK_FAST_PATH not off).
+    ASSERT_EQ((*library)->ReadTripValues(trip), 0u);
+
+    constexpr std::int32_t kId = 7001;
+    vlkbus::HubClient hub(road.connection());
+    vlkbus::SerialClient line(road.connection());
+    const auto taken = [](const auto& reply) -> std::optional<FrameBlock> {
+        const auto& [got, frame] = reply;
+        return got ? vlkbus::FrameFromBus(frame) : std::nullopt;
+    };
+    const AutomationClient clients[] = {
+        {"frame hub",
+         [&](const std::string& event, std::int32_t request, std::int32_t answer) {
+             return hub.CDNewClient(kId, "outside") && hub.CDSetEventName(kId, event) &&
+                    hub.CDAddMapping(kId, request, answer, "ZEK", "RPC_DSP");
+         },
+         [&](const FrameBlock& block) { return hub.CDSendFrame(kId, vlkbus::ToBusFrame(block)); },
+         [&] { return taken(hub.CDReceiveFrame(kId)); }},
+        {"serial line server",
+         [&](const std::string& event, std::int32_t request, std::int32_t answer) {
+             return line.ZEKNewClient(kId, "outside") && line.ZEKSetEventName(kId, event) &&
+                    line.ZEKAddMapping(kId, "ZEK", request, answer);
+         },
+         [&](const FrameBlock& block) { return line.ZEKSendFrame(kId, vlkbus::ToBusFrame(block)); },
+         [&] { return taken(line.ZEKReceiveFrame(kId)); }},
+    };
+    std::int32_t request = 200;
+    for (const AutomationClient& client : clients) {
+        SCOPED_TRACE(client.server);
+        const auto event = vlk::NamedEvent::CreateNew("road-outside-" + std::to_string(getpid()) + "-" +
+                                                      std::to_string(request));
+        ASSERT_NE(event, nullptr);
+        ASSERT_TRUE(client.registration(event->name(), request, request + 1));
+        const std::uint16_t sequence = static_cast<std::uint16_t>(request);
+        ASSERT_TRUE(client.send(IdentificationRequest(request, sequence)));
+        ASSERT_TRUE(event->WaitFor(std::chrono::seconds(5)));
+        const std::optional<FrameBlock> answer = client.receive();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->address, request + 1);
+        EXPECT_EQ(rpc::ReadRpcHeader(answer->data.data()).call_count, sequence);
+        EXPECT_EQ(answer->length, rpc::kRpcHeaderSize + 10u);  // the 10-byte rpc_info
+        EXPECT_FALSE(client.receive().has_value());
+        // The library's link goes on beside it.
+        EXPECT_EQ((*library)->ReadTripValues(trip), 0u);
+        request += 100;
+    }
+}
+
+class HubPipeClient : public vlkbus::Client<VLK_Framehub::FramePipe_proxy> {
+public:
+    explicit HubPipeClient(sdbus::IConnection& c) : Client(c, vlkbus::kHubName, vlkbus::kHubPath) {}
+};
+
+TEST(Road, AClientWithTheHubsAnswerPipeGetsItsAnswersPushedOrKeepsToItsEventWhenSwitchedOff)
+{
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    constexpr std::int32_t kId = 7101;
+    constexpr std::int32_t kRequest = 400;
+    const auto event = vlk::NamedEvent::CreateNew("road-pipe-" + std::to_string(getpid()));
+    ASSERT_NE(event, nullptr);
+    vlkbus::HubClient hub(road.connection());
+    ASSERT_TRUE(hub.CDNewClient(kId, "piped"));
+    ASSERT_TRUE(hub.CDSetEventName(kId, event->name()));
+    ASSERT_TRUE(hub.CDAddMapping(kId, kRequest, kRequest + 1, "ZEK", "RPC_DSP"));
+
+    HubPipeClient pipes(road.connection());
+    if (!framepipe::Enabled()) {
+        EXPECT_THROW(pipes.CDOpenFramePipe(kId), sdbus::Error) << "switched off, the hub offers no pipe";
+        return;
+    }
+    EXPECT_FALSE(std::get<0>(pipes.CDOpenFramePipe(kId + 1))) << "an unknown id gets no pipe";
+    auto [opened, end] = pipes.CDOpenFramePipe(kId);
+    ASSERT_TRUE(opened);
+    const vlk::UniqueFd pipe(end.release());
+
+    ASSERT_TRUE(hub.CDSendFrame(kId, vlkbus::ToBusFrame(IdentificationRequest(kRequest, 9))));
+    pollfd polled{pipe.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&polled, 1, 5000), 1);
+    FrameBlock answer;
+    ASSERT_EQ(framepipe::Receive(pipe.get(), answer), framepipe::ReceiveResult::Block);
+    EXPECT_EQ(answer.address, kRequest + 1);
+    EXPECT_EQ(rpc::ReadRpcHeader(answer.data.data()).call_count, 9);
+    // Pushed, not queued: no event and nothing to receive.
+    EXPECT_FALSE(event->WaitFor(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(std::get<0>(hub.CDReceiveFrame(kId)));
 }
 
 TEST(Road, Callwire8CarriesTheElevenByteImage)

@@ -1,5 +1,7 @@
 #include "uartgate/ole_auto.h"
 
+#include <fcntl.h>
+
 #include "framequeue/frame_pipe.h"
 
 namespace uartgate {
@@ -18,10 +20,12 @@ private:
     {
         const auto caller = owner_.CallerPidOf(getObject().getCurrentlyProcessedMessage());
         vlk::UniqueFd far = caller ? owner_.pipes_->Open(id, *caller) : vlk::UniqueFd();
-        if (far.get() < 0)
-            return {false, sdbus::UnixFd()};
+        const bool opened = far.get() >= 0;
+        // The bus wants a descriptor also with a refusal: then /dev/null.
+        if (!opened)
+            far.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
         // The reply carries a copy of the descriptor; ours closes with `far`.
-        return {true, sdbus::UnixFd(far.get())};
+        return {opened, sdbus::UnixFd(far.get())};
     }
 
     COleAuto& owner_;

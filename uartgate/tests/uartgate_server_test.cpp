@@ -12,7 +12,11 @@
 #include <functional>
 #include <sstream>
 
+#include <poll.h>
+
 #include "codec_test_support.h"
+#include "dbus/uartgate_pipe_proxy.h"
+#include "framequeue/frame_pipe.h"
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
@@ -212,6 +216,69 @@ TEST_F(UartgateServerTest, DeliversToTwoClientsWithTheSameAnswerAddress)
     EXPECT_FALSE(std::get<0>(proxy_->ZEKReceiveFrame(3)));
     for (std::int32_t id : {1, 2})
         vlk::NamedEvent::Unlink(base + std::to_string(id));
+}
+
+class FramePipeClient : public vlkbus::Client<VLK_ZEK_Serial::FramePipe_proxy> {
+public:
+    explicit FramePipeClient(sdbus::IConnection& c) : Client(c, vlkbus::kSerialName, vlkbus::kSerialPath) {}
+};
+
+// The next message on a pipe, waiting up to the bound.
+framepipe::ReceiveResult ReceiveWithin(int pipe, FrameBlock& out, std::chrono::milliseconds bound)
+{
+    pollfd polled{pipe, POLLIN, 0};
+    if (::poll(&polled, 1, static_cast<int>(bound.count())) <= 0)
+        return framepipe::ReceiveResult::Nothing;
+    return framepipe::Receive(pipe, out);
+}
+
+TEST_F(UartgateServerTest, AFramePipeCarriesTheClientsFramesBothWaysUntilItsEndCloses)
+{
+    const std::string event_name = "uartgate-pipe-" + std::to_string(getpid());
+    const auto event = vlk::NamedEvent::CreateOrOpen(event_name);
+    ASSERT_NE(event, nullptr);
+    AddStandardClient(1);
+    ASSERT_TRUE(proxy_->ZEKSetEventName(1, event_name));
+    ASSERT_TRUE(Connect());
+
+    FramePipeClient pipes(*connection_);
+    if (!framepipe::Enabled()) {
+        // Switched off, the server offers no pipe: the caller's call is an
+        // unknown method, and the client interface serves alone.
+        EXPECT_THROW(pipes.OpenFramePipe(1), sdbus::Error);
+        return;
+    }
+    EXPECT_FALSE(std::get<0>(pipes.OpenFramePipe(9))) << "an unknown id gets no pipe";
+    auto [opened, end] = pipes.OpenFramePipe(1);
+    ASSERT_TRUE(opened);
+    vlk::UniqueFd pipe(end.release());
+
+    // Requests: a message that is no frame block is dropped, a block goes to the line.
+    const std::uint8_t stray[16] = {};
+    ASSERT_EQ(::send(pipe.get(), stray, sizeof stray, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof stray));
+    const FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
+    ASSERT_EQ(framepipe::Send(pipe.get(), request), framepipe::SendResult::Sent);
+    const Bytes expected = PreambleAndWireImage(request);
+    EXPECT_EQ(ReadAtRelay(expected.size()), expected);
+    EXPECT_TRUE(pty_.ReadMaster(64, 200ms).empty());
+
+    // Answers are pushed, not queued: no event, nothing to receive.
+    const FrameBlock answer = MakeBlock(101, {0x00, 0x00, 0x01, 0x00, 0x6A});
+    WriteAtRelay(answer);
+    FrameBlock pushed;
+    ASSERT_EQ(ReceiveWithin(pipe.get(), pushed, 20000ms), framepipe::ReceiveResult::Block);
+    EXPECT_EQ(pushed.ToBytes(), answer.ToBytes());
+    EXPECT_FALSE(event->WaitFor(0ms));
+    EXPECT_FALSE(std::get<0>(proxy_->ZEKReceiveFrame(1)));
+
+    // Without the pipe the client is told by its event again.
+    pipe.reset();
+    WriteAtRelay(answer);
+    ASSERT_TRUE(event->WaitFor(20s));
+    const auto [received, frame] = proxy_->ZEKReceiveFrame(1);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(vlkbus::FrameFromBus(frame)->ToBytes(), answer.ToBytes());
+    vlk::NamedEvent::Unlink(event_name);
 }
 
 TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)

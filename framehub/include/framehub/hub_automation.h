@@ -16,6 +16,7 @@
 #include "dbus/framehub_application_adaptor.h"
 #include "dbus/framehub_configuration_adaptor.h"
 #include "dbus/framehub_info_adaptor.h"
+#include "dbus/framehub_pipe_adaptor.h"
 #include "platform/bus_callers.h"
 #include "framehub/hub_core.h"
 
@@ -57,6 +58,21 @@ private:
     bool MonitorStop(const std::int32_t& id) override;
     bool MonitorSetEventName(const std::int32_t& id, const std::string& event_name) override;
     std::tuple<bool, Frame> MonitorReceiveFrame(const std::int32_t& id) override;
+
+    CHubCore& core_;
+    vlk::BusCallerTracker& callers_;
+};
+
+// "VLK_Framehub.FramePipe" at "/Application", beside the client interface;
+// the program serves it only while the fast path is on
+// (framequeue/frame_pipe.h).
+class CHubFramePipeObject final : public sdbus::AdaptorInterfaces<VLK_Framehub::FramePipe_adaptor> {
+public:
+    CHubFramePipeObject(sdbus::IConnection& connection, CHubCore& core, vlk::BusCallerTracker& callers);
+    ~CHubFramePipeObject();
+
+private:
+    std::tuple<bool, sdbus::UnixFd> CDOpenFramePipe(const std::int32_t& id) override;
 
     CHubCore& core_;
     vlk::BusCallerTracker& callers_;

@@ -82,6 +82,9 @@ public:
     bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                      std::span<const std::uint8_t> bytes);
     bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
+    // The far end of a new answer pipe for the client (framequeue/frame_pipe.h);
+    // invalid when the client is unknown or no pipe could be made.
+    vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id);
     bool MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name);
     bool MonitorRemClient(const Caller& caller, std::int32_t id);
     bool MonitorStartMonitoring(const Caller& caller, std::int32_t id, std::int32_t address1,

@@ -2,7 +2,10 @@
 // What a client and a monitor of the hub have alike: a name and an id given
 // by the caller, the process that registered them, the named event the hub
 // signals for each block it delivers, and the inbound queue of those blocks.
-// The event is guarded by the hub lock; the queue has its own guard. An
+// A client may take its blocks through a pipe instead (framequeue/frame_pipe.h):
+// then they are pushed there, and queue and event serve again only once the
+// pipe broke. The event and the pipe are guarded by the hub lock; the queue
+// has its own guard. An
 // event that the hub created (its client had not made it yet) is removed
 // by name when the registration ends or takes another event.
 
@@ -12,6 +15,7 @@
 
 #include "framehub/caller.h"
 #include "framequeue/frame_queue.h"
+#include "platform/unique_fd.h"
 
 namespace vlk {
 class NamedEvent;
@@ -33,7 +37,10 @@ public:
     // same name keeps the event it has); false, and no event, when that fails.
     bool SetEventName(const std::string& event_name);
     bool HasEvent() const { return event_ != nullptr; }
-    // Queues a copy and signals the event; false (no signal) when full.
+    // Blocks go to this pipe end from now on, until it breaks.
+    void SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe) { pipe_ = std::move(pipe); }
+    // Pushes a copy to the pipe, or queues it and signals the event; false
+    // (no signal) when the pipe or the queue is full.
     bool Deliver(const FrameBlock& block);
     // The oldest waiting block, without waiting.
     bool Take(FrameBlock& out);
@@ -46,6 +53,7 @@ private:
     const std::int32_t id_;
     const Caller owner_;
     std::unique_ptr<vlk::NamedEvent> event_;
+    std::shared_ptr<const vlk::UniqueFd> pipe_;
     CFrameQueue<FrameBlock> inbound_;
 };
 
