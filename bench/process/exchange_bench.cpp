@@ -4,11 +4,12 @@
 // relay-sim on the same kind of pty, framed the same way) and against the
 // serial line server alone, measured in turns in one run; the exchanges per
 // second that each sustains; the cost of one bus call to each server; the
-// servers' memory after the burst. Then the exchange time once more on a
-// line that takes a real line's byte time (relay-sim --baud), and the
-// chain/floor ratios of both lines side by side.
+// servers' memory after the burst; `zekctl info` end to end against the
+// exchanges it makes. Then the exchange time once more on a line that takes
+// a real line's byte time (relay-sim --baud), the chain/floor ratios of both
+// lines side by side, and every figure that has a goal beside its goal.
 //
-//   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B]
+//   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B] [--commands C]
 //
 // Exit status 0 when every measurement ran, 1 when one failed, 130 when
 // interrupted.
@@ -43,6 +44,7 @@ struct Options {
     double seconds = 5;   // per throughput run
     int clients = 4;      // concurrent clients of the second throughput run
     int baud = 19200;     // the line of the second exchange-time comparison
+    int commands = 10;    // runs of `zekctl info`
 };
 
 constexpr int kWarmUpExchanges = 5;
@@ -71,7 +73,7 @@ Options ParseOptions(int argc, char** argv)
         double value = 0;
         if (i + 1 >= argc || !ParsePositive(argv[i + 1], value))
             throw std::runtime_error(
-                "usage: vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B]");
+                "usage: vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B] [--commands C]");
         ++i;
         if (name == "--exchanges")
             options.exchanges = static_cast<int>(value);
@@ -81,6 +83,8 @@ Options ParseOptions(int argc, char** argv)
             options.clients = static_cast<int>(value);
         else if (name == "--baud")
             options.baud = static_cast<int>(value);
+        else if (name == "--commands")
+            options.commands = static_cast<int>(value);
         else
             throw std::runtime_error("unknown option " + name);
     }
@@ -150,10 +154,12 @@ double TimedMs(const Side& side)
     return ElapsedMs(start);
 }
 
-// The chain's time over the floor's, at the median and at the 99th percentile.
+// The chain's time over the floor's, at the median and at the 99th
+// percentile, and the chain's median exchange.
 struct Ratio {
     double median = 0;
     double p99 = 0;
+    double chain_median_ms = 0;
 };
 
 // The sides take turns, so that the load of the machine falls on all alike.
@@ -178,7 +184,7 @@ Ratio CompareExchangeTimes(const std::string& title, std::vector<Side> sides, in
     }
     const Summary& c = summaries.front();
     const Summary& f = summaries.back();
-    const Ratio ratio{c.median / f.median, c.p99 / f.p99};
+    const Ratio ratio{c.median / f.median, c.p99 / f.p99, c.median};
     std::printf("  chain / floor: median %.4f, p99 %.4f\n", ratio.median, ratio.p99);
     for (std::size_t i = 0; i + 1 < sides.size(); ++i) {
         std::printf("  %s over the floor: median %.3f ms, p99 %.3f ms\n", sides[i].name.c_str(),
@@ -244,8 +250,9 @@ std::uint16_t Address(int index)
 
 // The first client is the one of the comparison; the others get address
 // pairs of their own, as relay-sim answers at the request address + 1.
-void MeasureThroughput(chain::Chain& road, chain::LoadedClient& first, CDirectLine& floor_line,
-                       const Options& options)
+// The chain's rate with one client.
+double MeasureThroughput(chain::Chain& road, chain::LoadedClient& first, CDirectLine& floor_line,
+                         const Options& options)
 {
     std::vector<std::unique_ptr<chain::LoadedClient>> more;
     std::vector<Exchange> chain_side{ChainExchange(first)};
@@ -259,10 +266,12 @@ void MeasureThroughput(chain::Chain& road, chain::LoadedClient& first, CDirectLi
     }
     std::printf("\n2. Exchanges per second, each client exchanging back to back for %.1f s\n", options.seconds);
     const std::string many = " (" + std::to_string(options.clients) + " clients)";
-    PrintRate("chain (1 client)", Sustain({chain_side.front()}, options.seconds));
+    const Rate one = Sustain({chain_side.front()}, options.seconds);
+    PrintRate("chain (1 client)", one);
     PrintRate("floor (1 client)", Sustain({floor_side.front()}, options.seconds));
     PrintRate(("chain" + many).c_str(), Sustain(chain_side, options.seconds));
     PrintRate(("floor" + many).c_str(), Sustain(floor_side, options.seconds));
+    return one.per_second;
 }
 
 // A call that every server refuses at once: a frame block for a client id
@@ -301,16 +310,60 @@ void MeasureBusCalls(chain::Chain& road)
     }
 }
 
-void MeasureMemory(const chain::Chain& road)
+// The goal lines of the servers' PSS.
+std::vector<Goal> MeasureMemory(const chain::Chain& road)
 {
     std::printf("\n4. Memory of the servers after the exchanges above\n%s\n", MemoryHeader().c_str());
+    std::vector<Goal> goals;
     for (const auto& [label, name] : {std::pair{"framehub", vlkbus::kHubName}, {"uartgate", vlkbus::kSerialName}}) {
         const auto pid = road.bus().NameOwnerPid(name);
         Require(pid.has_value(), std::string(label) + " does not run");
         const auto memory = ReadProcessMemory(*pid);
         Require(memory.has_value(), std::string("cannot read the memory of ") + label);
         std::printf("%s\n", MemoryRow(label, *memory).c_str());
+        goals.push_back({std::string(label) + " PSS after the burst, MiB", memory->pss_kib / 1024.0, true, 40});
     }
+    return goals;
+}
+
+// `zekctl info` as a user runs it, one command after the other, while the
+// hub runs; a monitor counts the requests it makes (the link's request
+// address). Its exchanges take what the chain's median exchange takes.
+// The first run also finds the library; the ratio is that of the others.
+double MeasureZekctlInfo(chain::Chain& road, double exchange_ms, int runs)
+{
+    chain::Monitor monitor(road.connection(), 0x7FFFFF10, kFirstAddress, kFirstAddress + 1);
+    Require(monitor.started(), "no monitor at the hub");
+    const std::string zekctl = (testsupport::BuildBin() / "zekctl").string();
+    std::vector<double> later_ms;
+    std::vector<double> later_exchanges;
+    std::printf("\n2b. zekctl info end to end, %d commands one after another (ms)\n", runs);
+    for (int i = 0; i < runs; ++i) {
+        StopIfInterrupted();
+        monitor.Drain();
+        const auto start = Clock::now();
+        const auto result = testsupport::Run({zekctl, "info"});
+        const double ms = ElapsedMs(start);
+        Require(result.status == 0, "zekctl info failed: " + result.err);
+        int requests = 0;
+        for (const FrameBlock& block : monitor.Drain())
+            requests += block.address == kFirstAddress ? 1 : 0;
+        if (i == 0) {
+            std::printf("  %-34s %10.3f   (%d exchanges, %.3f ms of them)\n", "first command", ms, requests,
+                        requests * exchange_ms);
+            continue;
+        }
+        later_ms.push_back(ms);
+        later_exchanges.push_back(requests);
+    }
+    Require(!later_ms.empty(), "zekctl info needs two runs at least");
+    const Summary e2e = Summarise(later_ms);
+    const double exchanges = Summarise(later_exchanges).median;
+    const double ratio = e2e.median / (exchanges * exchange_ms);
+    std::printf("  %-34s %10.3f   (median; %.0f exchanges, %.3f ms of them at the chain's median)\n",
+                "the commands after it", e2e.median, exchanges, exchanges * exchange_ms);
+    std::printf("  end to end / its exchanges: %.3f\n", ratio);
+    return ratio;
 }
 
 // A chain whose line server has opened the relay's line, with a client
@@ -351,6 +404,9 @@ void Run(const Options& options)
 {
     const chain::Relay pty{24, {}};
     Ratio on_pty;
+    double one_client_rate = 0;
+    double command_ratio = 0;
+    std::vector<Goal> memory_goals;
     {
         ReadyChain ready(pty);
         on_pty = CompareOnLine(ready, pty,
@@ -359,9 +415,10 @@ void Run(const Options& options)
                                options.exchanges);
         chain::RelaySim floor_relay(pty, ready.road.env().root(), "throughput-floor-relay");
         CDirectLine floor_line(floor_relay.line_path());
-        MeasureThroughput(ready.road, *ready.client, floor_line, options);
+        one_client_rate = MeasureThroughput(ready.road, *ready.client, floor_line, options);
+        command_ratio = MeasureZekctlInfo(ready.road, on_pty.chain_median_ms, options.commands);
         MeasureBusCalls(ready.road);
-        MeasureMemory(ready.road);
+        memory_goals = MeasureMemory(ready.road);
     }
 
     // A new chain: its relay and the floor's take a real line's byte time.
@@ -375,6 +432,17 @@ void Run(const Options& options)
     std::printf("\n   chain / floor on both lines\n");
     std::printf("  %-34s median %.4f, p99 %.4f\n", "pseudo-terminal", on_pty.median, on_pty.p99);
     std::printf("  %-34s median %.4f, p99 %.4f\n", (baud + " Bd line").c_str(), on_line.median, on_line.p99);
+
+    std::vector<Goal> goals = {
+        {"chain / floor, median, pseudo-terminal", on_pty.median, true, 1.01},
+        {"chain / floor, p99, pseudo-terminal", on_pty.p99, true, 1.03},
+        {"chain / floor, median, " + baud + " Bd line", on_line.median, true, 1.01},
+        {"chain / floor, p99, " + baud + " Bd line", on_line.p99, true, 1.03},
+        {"exchanges a second, 1 client", one_client_rate, false, 19.7},
+        {"zekctl info end to end / its exchanges", command_ratio, true, 1.3},
+    };
+    goals.insert(goals.end(), memory_goals.begin(), memory_goals.end());
+    PrintGoals(goals);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ Startup StartOnce(const std::string& program, const std::string& bus_name, NameW
 }
 
 void Measure(const std::string& program, const std::string& bus_name, int runs,
-             std::vector<std::string>& summary_rows, std::vector<std::string>& memory_rows)
+             std::vector<std::string>& summary_rows, std::vector<std::string>& memory_rows, std::vector<Goal>& goals)
 {
     testsupport::TestEnvironment env;
     testsupport::PrivateBus bus(env.service_dir());
@@ -103,15 +103,19 @@ void Measure(const std::string& program, const std::string& bus_name, int runs,
         times.push_back(run.ms);
         last = run.memory;
     }
-    summary_rows.push_back(SummaryRow(program, Summarise(times)));
+    const Summary summary = Summarise(times);
+    summary_rows.push_back(SummaryRow(program, summary));
     memory_rows.push_back(MemoryRow(program, *last));
+    goals.push_back({program + " start-up, median ms", summary.median, true, 20});
+    goals.push_back({program + " PSS once started, MiB", last->pss_kib / 1024.0, true, 40});
 }
 
 void Run(int runs)
 {
     std::vector<std::string> times, memory;
-    Measure("framehub", vlkbus::kHubName, runs, times, memory);
-    Measure("uartgate", vlkbus::kSerialName, runs, times, memory);
+    std::vector<Goal> goals;
+    Measure("framehub", vlkbus::kHubName, runs, times, memory, goals);
+    Measure("uartgate", vlkbus::kSerialName, runs, times, memory, goals);
     std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each\n", runs);
     std::printf("%s\n", SummaryHeader("ms").c_str());
     for (const std::string& row : times)
@@ -119,6 +123,7 @@ void Run(int runs)
     std::printf("\n   Memory once the name is owned, no client yet (last run)\n%s\n", MemoryHeader().c_str());
     for (const std::string& row : memory)
         std::printf("%s\n", row.c_str());
+    PrintGoals(goals);
 }
 
 }  // namespace

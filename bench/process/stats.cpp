@@ -56,4 +56,14 @@ std::string SummaryRow(const std::string& name, const Summary& s)
     return line;
 }
 
+void PrintGoals(const std::vector<Goal>& goals)
+{
+    std::printf("\nGoals\n  %-46s %10s   %s\n", "", "figure", "goal");
+    for (const Goal& g : goals) {
+        const bool met = g.at_most ? g.figure <= g.bound : g.figure >= g.bound;
+        std::printf("  %-46s %10.4g   %s %-8.4g %s\n", g.what.c_str(), g.figure, g.at_most ? "<=" : ">=", g.bound,
+                    met ? "met" : "MISSED");
+    }
+}
+
 }  // namespace bench

@@ -32,4 +32,15 @@ double ElapsedMs(Clock::time_point start);
 std::string SummaryHeader(const std::string& unit);
 std::string SummaryRow(const std::string& name, const Summary& s);
 
+// One line of the goals: a figure, its bound and whether it was met.
+struct Goal {
+    std::string what;
+    double figure = 0;
+    bool at_most = true;  // the figure must not exceed the bound; else it must reach it
+    double bound = 0;
+};
+
+// "Goals" and one line for each: figure, goal, "met" or "MISSED".
+void PrintGoals(const std::vector<Goal>& goals);
+
 }  // namespace bench
