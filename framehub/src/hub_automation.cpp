@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include "framequeue/frame_pipe.h"
+
 namespace framehub {
 
 CHubApplicationObject::CHubApplicationObject(sdbus::IConnection& connection, CHubCore& core,
@@ -106,7 +108,12 @@ std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::CDReceiveF
 
 CHubFramePipeObject::CHubFramePipeObject(sdbus::IConnection& connection, CHubCore& core,
                                          vlk::BusCallerTracker& callers)
-    : AdaptorInterfaces(connection, kApplicationPath), core_(core), callers_(callers)
+    : AdaptorInterfaces(connection, kApplicationPath),
+      core_(core),
+      callers_(callers),
+      requests_([this](std::int32_t id, pid_t owner, const FrameBlock& block) -> std::optional<std::uint8_t> {
+          return core_.SendPipedFrame(Caller{owner, {}}, id, block) ? 1 : 0;
+      })
 {
     registerAdaptor();
 }
@@ -116,19 +123,30 @@ CHubFramePipeObject::~CHubFramePipeObject()
     unregisterAdaptor();
 }
 
-std::tuple<bool, sdbus::UnixFd> CHubFramePipeObject::CDOpenFramePipe(const std::int32_t& id)
+std::tuple<bool, sdbus::UnixFd, sdbus::UnixFd> CHubFramePipeObject::CDOpenFramePipe(const std::int32_t& id)
 {
-    vlk::UniqueFd far;
+    vlk::UniqueFd answers;
+    vlk::UniqueFd requests;
     if (const sdbus::Message* message = getObject().getCurrentlyProcessedMessage()) {
-        if (const auto caller = callers_.CallerOf(*message))
-            far = core_.CDOpenFramePipe(*caller, id);
+        const auto caller = callers_.CallerOf(*message);
+        if (caller)
+            answers = core_.CDOpenFramePipe(*caller, id);
+        if (answers.get() >= 0) {
+            const auto [near_end, far_end] = framepipe::MakePair();
+            auto end = std::make_shared<const vlk::UniqueFd>(near_end);
+            requests.reset(far_end);
+            if (near_end < 0 || !requests_.Add(id, caller->pid, end))
+                requests.reset();
+        }
     }
-    const bool opened = far.get() >= 0;
-    // The bus wants a descriptor also with a refusal: then /dev/null.
-    if (!opened)
-        far.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    // The reply carries a copy of the descriptor; ours closes with `far`.
-    return {opened, sdbus::UnixFd(far.get())};
+    const bool opened = answers.get() >= 0 && requests.get() >= 0;
+    // The bus wants descriptors also with a refusal: then /dev/null.
+    if (!opened) {
+        answers.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        requests.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    // The reply carries copies of the descriptors; ours close with these.
+    return {opened, sdbus::UnixFd(answers.get()), sdbus::UnixFd(requests.get())};
 }
 
 bool CHubApplicationObject::MonitorNewClient(const std::int32_t& id, const std::string& name)

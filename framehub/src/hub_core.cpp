@@ -281,10 +281,21 @@ bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t 
     if (!block)
         return false;
     std::lock_guard lock(lock_);
+    return RouteLocked(caller, id, *block);
+}
+
+bool CHubCore::SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block)
+{
+    std::lock_guard lock(lock_);
+    return RouteLocked(caller, id, block);
+}
+
+bool CHubCore::RouteLocked(const Caller& caller, std::int32_t id, const FrameBlock& block)
+{
     CHubClient* client = FindClient(caller, id);
-    const bool routed = client && client->Route(*block);
+    const bool routed = client && client->Route(block);
     // Monitors see every frame handed in, routed or not.
-    OfferToMonitors(*block);
+    OfferToMonitors(block);
     return routed;
 }
 

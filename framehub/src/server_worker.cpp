@@ -26,9 +26,10 @@ bool CServerWorker::ResolveClsid(CDispatchConnection& asking)
 
 bool CServerWorker::QueueOutbound(const FrameBlock& block)
 {
-    // The worker's thread object is only touched by the main thread, so no
-    // proxy lock is needed here; taking it would make the client's call wait
-    // for a send in progress.
+    // The worker's thread object is touched only under the hub lock (the
+    // main thread, or the reader of the clients' request pipes, holds it
+    // here), so no proxy lock is needed; taking it would make the client's
+    // call wait for a send in progress.
     if (!send_thread_.joinable() && !Resume())
         return false;
     return outbound_.Put(block);

@@ -187,6 +187,7 @@ bool CFramehubLink::CloseLink()
         std::lock_guard pipe_lock(pipe_mutex_);
         pipe_.reset();
     }
+    request_pipe_.reset();
     return removed;
 }
 
@@ -229,6 +230,16 @@ std::uint32_t CFramehubLink::SendLocked()
     block.address = request_address_;
     block.length = request_length_;
     std::memcpy(block.data.data(), request_.data(), request_length_);
+    if (request_pipe_.get() >= 0) {
+        if (framepipe::Send(request_pipe_.get(), block) == framepipe::SendResult::Sent) {
+            const auto timeout = static_cast<int>(kCallTimeout.count());
+            if (const auto taken = framepipe::ReceiveVerdict(request_pipe_.get(), timeout))
+                return *taken ? 0 : kLinkFrameRefused;
+        }
+        // The hub went away or is stuck, as with a call that failed.
+        request_pipe_.reset();
+        return kLinkHubUnreachable;
+    }
     try {
         const bool queued = bus_->hub->CDSendFrame(client_id_, vlkbus::ToBusFrame(block));
         return queued ? 0 : kLinkFrameRefused;
@@ -304,13 +315,16 @@ std::uint32_t CFramehubLink::CompleteRegistrationLocked()
 void CFramehubLink::OpenPipeLocked()
 {
     std::shared_ptr<const vlk::UniqueFd> pipe;
+    request_pipe_.reset();
     if (framepipe::Enabled() && wake_.get() >= 0) {
         try {
-            auto [opened, end] = bus_->hub->CDOpenFramePipe(client_id_);
-            if (opened && end.get() >= 0)
-                pipe = std::make_shared<const vlk::UniqueFd>(end.release());
+            auto [opened, answers, requests] = bus_->hub->CDOpenFramePipe(client_id_);
+            if (opened && answers.get() >= 0 && requests.get() >= 0) {
+                pipe = std::make_shared<const vlk::UniqueFd>(answers.release());
+                request_pipe_.reset(requests.release());
+            }
         } catch (const sdbus::Error&) {
-            // A hub without the pipe: the event and CDReceiveFrame serve.
+            // A hub without the pipes: the event, CDSendFrame and CDReceiveFrame serve.
         }
     }
     {

@@ -20,10 +20,11 @@
 // The fast path (framequeue/frame_pipe.h): once registered, the link asks a
 // hub that offers it for an answer pipe (CDOpenFramePipe); the hub then
 // pushes the link's blocks there, and the receive thread waits on the pipe
-// and a wake-up descriptor in place of the event and CDReceiveFrame.
-// Requests still go by CDSendFrame, whose answer tells a refused frame. A
-// pipe that ends (a hub that went away) leaves the link on its event until
-// the next registration.
+// and a wake-up descriptor in place of the event and CDReceiveFrame. The
+// caller's thread writes requests to a request pipe and reads the hub's
+// one-byte verdict, CDSendFrame's result. A pipe that ends (a hub that went
+// away) leaves the link on its event and CDSendFrame until the next
+// registration.
 //
 // Every D-Bus call is bounded (kCallTimeout, kActivationTimeout), so an unreachable hub gives
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
@@ -143,6 +144,7 @@ private:
     std::uint16_t request_length_ = 0;
     bool request_ready_ = false;
     std::unique_ptr<vlk::NamedEvent> event_;  // created by the link; kept until the receive thread has ended
+    vlk::UniqueFd request_pipe_;              // the caller's thread only, under bus_mutex_
 
     std::thread receiver_;
     std::atomic<bool> stop_{false};

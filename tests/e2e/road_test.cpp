@@ -189,7 +189,7 @@ public:
     explicit HubPipeClient(sdbus::IConnection& c) : Client(c, vlkbus::kHubName, vlkbus::kHubPath) {}
 };
 
-TEST(Road, AClientWithTheHubsAnswerPipeGetsItsAnswersPushedOrKeepsToItsEventWhenSwitchedOff)
+TEST(Road, AClientWithTheHubsPipesSendsAndGetsItsAnswersPushedOrKeepsToTheCallsWhenSwitchedOff)
 {
     chain::Chain road({24, {}});
     ASSERT_TRUE(road.ConnectLine());
@@ -204,19 +204,26 @@ TEST(Road, AClientWithTheHubsAnswerPipeGetsItsAnswersPushedOrKeepsToItsEventWhen
 
     HubPipeClient pipes(road.connection());
     if (!framepipe::Enabled()) {
-        EXPECT_THROW(pipes.CDOpenFramePipe(kId), sdbus::Error) << "switched off, the hub offers no pipe";
+        EXPECT_THROW(pipes.CDOpenFramePipe(kId), sdbus::Error) << "switched off, the hub offers no pipes";
         return;
     }
-    EXPECT_FALSE(std::get<0>(pipes.CDOpenFramePipe(kId + 1))) << "an unknown id gets no pipe";
-    auto [opened, end] = pipes.CDOpenFramePipe(kId);
+    EXPECT_FALSE(std::get<0>(pipes.CDOpenFramePipe(kId + 1))) << "an unknown id gets no pipes";
+    auto [opened, answers_end, requests_end] = pipes.CDOpenFramePipe(kId);
     ASSERT_TRUE(opened);
-    const vlk::UniqueFd pipe(end.release());
+    const vlk::UniqueFd answers(answers_end.release());
+    const vlk::UniqueFd requests(requests_end.release());
 
-    ASSERT_TRUE(hub.CDSendFrame(kId, vlkbus::ToBusFrame(IdentificationRequest(kRequest, 9))));
-    pollfd polled{pipe.get(), POLLIN, 0};
+    // A request the client has no route for is refused at once, as
+    // CDSendFrame refuses it; a routed one is taken.
+    ASSERT_EQ(framepipe::Send(requests.get(), IdentificationRequest(kRequest + 50, 8)), framepipe::SendResult::Sent);
+    EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false));
+    ASSERT_EQ(framepipe::Send(requests.get(), IdentificationRequest(kRequest, 9)), framepipe::SendResult::Sent);
+    EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(true));
+
+    pollfd polled{answers.get(), POLLIN, 0};
     ASSERT_EQ(::poll(&polled, 1, 5000), 1);
     FrameBlock answer;
-    ASSERT_EQ(framepipe::Receive(pipe.get(), answer), framepipe::ReceiveResult::Block);
+    ASSERT_EQ(framepipe::Receive(answers.get(), answer), framepipe::ReceiveResult::Block);
     EXPECT_EQ(answer.address, kRequest + 1);
     EXPECT_EQ(rpc::ReadRpcHeader(answer.data.data()).call_count, 9);
     // Pushed, not queued: no event and nothing to receive.

@@ -17,6 +17,7 @@
 #include "dbus/framehub_configuration_adaptor.h"
 #include "dbus/framehub_info_adaptor.h"
 #include "dbus/framehub_pipe_adaptor.h"
+#include "framequeue/pipe_reader.h"
 #include "platform/bus_callers.h"
 #include "framehub/hub_core.h"
 
@@ -65,17 +66,20 @@ private:
 
 // "VLK_Framehub.FramePipe" at "/Application", beside the client interface;
 // the program serves it only while the fast path is on
-// (framequeue/frame_pipe.h).
+// (framequeue/frame_pipe.h). Its reader thread takes the clients' requests
+// (framequeue/pipe_reader.h) and hands them to the core, which takes the hub
+// lock; the object goes on the main thread without the hub lock.
 class CHubFramePipeObject final : public sdbus::AdaptorInterfaces<VLK_Framehub::FramePipe_adaptor> {
 public:
     CHubFramePipeObject(sdbus::IConnection& connection, CHubCore& core, vlk::BusCallerTracker& callers);
     ~CHubFramePipeObject();
 
 private:
-    std::tuple<bool, sdbus::UnixFd> CDOpenFramePipe(const std::int32_t& id) override;
+    std::tuple<bool, sdbus::UnixFd, sdbus::UnixFd> CDOpenFramePipe(const std::int32_t& id) override;
 
     CHubCore& core_;
     vlk::BusCallerTracker& callers_;
+    framepipe::CPipeReader requests_;
 };
 
 class CHubConfigurationObject final

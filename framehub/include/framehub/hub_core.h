@@ -85,6 +85,9 @@ public:
     // The far end of a new answer pipe for the client (framequeue/frame_pipe.h);
     // invalid when the client is unknown or no pipe could be made.
     vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id);
+    // CDSendFrame for a block that came through a client's request pipe
+    // (from the pipes' reader thread).
+    bool SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block);
     bool MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name);
     bool MonitorRemClient(const Caller& caller, std::int32_t id);
     bool MonitorStartMonitoring(const Caller& caller, std::int32_t id, std::int32_t address1,
@@ -137,6 +140,7 @@ private:
     void DropClient(CHubClient* client);
     void DropMonitor(CHubMonitor* monitor);
     void OfferToMonitors(const FrameBlock& block);
+    bool RouteLocked(const Caller& caller, std::int32_t id, const FrameBlock& block);
     void CheckLastRegistration();
     // False when the default could not be stored.
     bool SetDefault(std::int32_t index);

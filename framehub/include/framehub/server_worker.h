@@ -2,7 +2,9 @@
 // The base of every entry of the server table: its index and kind, whether
 // its name is registered, and the send worker with its outbound queue.
 //
-// Threads: the main thread calls every public operation; the send worker
+// Threads: the main thread calls every public operation, always under the
+// hub lock (QueueOutbound also comes from the reader of the clients'
+// request pipes, with the hub lock held); the send worker
 // takes blocks from the outbound queue and hands each to SendFrame while it
 // holds the proxy lock. Lock order: hub, client, proxy lock, queue guard.
 

@@ -7,12 +7,15 @@
 // other caller; both programs take the pipe only when both offer it, and
 // VLK_FAST_PATH=off in the environment turns it off in either of them.
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -57,6 +60,40 @@ inline SendResult Send(int fd, const FrameBlock& block)
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS))
             return SendResult::Full;
         return SendResult::Broken;
+    }
+}
+
+// The one-byte answer to a request on a request pipe: 1 taken, 0 refused.
+inline bool SendVerdict(int fd, std::uint8_t verdict)
+{
+    for (;;) {
+        const ssize_t sent = ::send(fd, &verdict, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent == 1)
+            return true;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+// Waits up to timeout_ms for the verdict on a request; none when it did not
+// come (the peer went away or is stuck).
+inline std::optional<bool> ReceiveVerdict(int fd, int timeout_ms)
+{
+    pollfd polled{fd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&polled, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        std::uint8_t verdict = 0;
+        const ssize_t got = ::recv(fd, &verdict, 1, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            return std::nullopt;
+        return verdict != 0;
     }
 }
 

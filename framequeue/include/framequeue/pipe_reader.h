@@ -1,0 +1,62 @@
+#pragma once
+// The reader side of frame pipes (framequeue/frame_pipe.h): one thread,
+// started with the first pipe, polls every pipe and a wake-up eventfd and
+// hands each block to the handler, with the id and the process that the
+// pipe was opened for. A handler that gives a byte has it sent back on the
+// same pipe (the verdict on a request). A pipe that ends is let go.
+//
+// Locks: the pipe lock guards the list of pipes and the thread object; it
+// is a leaf, never held while the handler runs, so the handler may take
+// whatever its owner's lock order allows. The destructor wakes and joins
+// the thread: it must not run under a lock that the handler takes.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "framequeue/frame_block.h"
+#include "platform/unique_fd.h"
+
+namespace framepipe {
+
+class CPipeReader {
+public:
+    using Handler = std::function<std::optional<std::uint8_t>(std::int32_t id, pid_t owner, const FrameBlock& block)>;
+
+    explicit CPipeReader(Handler handler);
+    ~CPipeReader();
+    CPipeReader(const CPipeReader&) = delete;
+    CPipeReader& operator=(const CPipeReader&) = delete;
+
+    // Reads from the end until it ends; false when no reader could be started.
+    bool Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::UniqueFd> end);
+    void Remove(const std::shared_ptr<const vlk::UniqueFd>& end);
+
+private:
+    struct Pipe {
+        std::int32_t id;
+        pid_t owner;
+        std::shared_ptr<const vlk::UniqueFd> end;
+    };
+
+    void ReadLoop();
+    // Reads what waits on the pipe; false when the pipe has ended.
+    bool Drain(const Pipe& pipe);
+    void Wake();
+
+    const Handler handler_;
+    const vlk::UniqueFd wake_;  // an eventfd
+    std::atomic<bool> stopping_{false};
+    std::mutex lock_;  // the pipe lock: guards pipes_ and reader_; a leaf
+    std::vector<Pipe> pipes_;
+    std::thread reader_;
+};
+
+}  // namespace framepipe

@@ -1,0 +1,111 @@
+#include "framequeue/pipe_reader.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "framequeue/frame_pipe.h"
+
+namespace framepipe {
+
+CPipeReader::CPipeReader(Handler handler)
+    : handler_(std::move(handler)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+CPipeReader::~CPipeReader()
+{
+    stopping_ = true;
+    Wake();
+    std::thread reader;
+    {
+        std::lock_guard lock(lock_);
+        reader = std::move(reader_);
+    }
+    if (reader.joinable())
+        reader.join();
+}
+
+void CPipeReader::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+}
+
+bool CPipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::UniqueFd> end)
+{
+    if (wake_.get() < 0)
+        return false;
+    {
+        std::lock_guard lock(lock_);
+        try {
+            if (!reader_.joinable())
+                reader_ = std::thread(&CPipeReader::ReadLoop, this);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        pipes_.push_back({id, owner, std::move(end)});
+    }
+    Wake();
+    return true;
+}
+
+void CPipeReader::Remove(const std::shared_ptr<const vlk::UniqueFd>& end)
+{
+    {
+        std::lock_guard lock(lock_);
+        std::erase_if(pipes_, [&](const Pipe& p) { return p.end == end; });
+    }
+    Wake();
+}
+
+bool CPipeReader::Drain(const Pipe& pipe)
+{
+    for (;;) {
+        FrameBlock block;
+        switch (Receive(pipe.end->get(), block)) {
+        case ReceiveResult::Block:
+            if (const auto verdict = handler_(pipe.id, pipe.owner, block);
+                verdict && !SendVerdict(pipe.end->get(), *verdict))
+                return false;
+            break;
+        case ReceiveResult::Malformed:
+            break;
+        case ReceiveResult::Nothing:
+            return true;
+        case ReceiveResult::Ended:
+            return false;
+        }
+    }
+}
+
+void CPipeReader::ReadLoop()
+{
+    std::vector<Pipe> pipes;
+    std::vector<pollfd> polled;
+    while (!stopping_) {
+        {
+            std::lock_guard lock(lock_);
+            pipes = pipes_;
+        }
+        polled.assign(1, pollfd{wake_.get(), POLLIN, 0});
+        for (const Pipe& pipe : pipes)
+            polled.push_back({pipe.end->get(), POLLIN, 0});
+        if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+            return;
+        if (polled[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &count, sizeof count);
+        }
+        for (std::size_t i = 0; i < pipes.size(); ++i) {
+            if (polled[i + 1].revents != 0 && !Drain(pipes[i]))
+                Remove(pipes[i].end);
+        }
+    }
+}
+
+}  // namespace framepipe
