@@ -278,6 +278,12 @@ void CServerProxy::SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe)
     pipe_ = std::move(pipe);
 }
 
+bool CServerProxy::SendAtOnce(const FrameBlock& block)
+{
+    const auto pipe = Pipe();
+    return pipe && framepipe::Send(pipe->get(), block) == framepipe::SendResult::Sent;
+}
+
 void CServerProxy::SendFrame(const FrameBlock& block)
 {
     // Through the pipe when there is one: a full pipe drops the block as

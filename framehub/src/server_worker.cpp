@@ -32,6 +32,10 @@ bool CServerWorker::QueueOutbound(const FrameBlock& block)
     // call wait for a send in progress.
     if (!send_thread_.joinable() && !Resume())
         return false;
+    // Nothing waits for the send worker: a server that takes blocks without
+    // waiting gets this one at once, one hand-over less.
+    if (outbound_.Count() == 0 && SendAtOnce(block))
+        return true;
     return outbound_.Put(block);
 }
 

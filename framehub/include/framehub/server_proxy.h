@@ -63,6 +63,7 @@ protected:
     // the bus starts by name. Reuses an attached connection without checks.
     virtual bool Connect(CDispatchConnection& connection);
     void SendFrame(const FrameBlock& block) override;
+    bool SendAtOnce(const FrameBlock& block) override;
     bool Resume() override;
     // Stops both workers and lets go of the server.
     void StopAndRelease();

@@ -59,6 +59,10 @@ protected:
 
     // Sends one block; runs on the send worker with the proxy lock held.
     virtual void SendFrame(const FrameBlock& block) = 0;
+    // Hands the block over without waiting and without the proxy lock,
+    // where the server takes it so (its frame pipe); false otherwise, and
+    // the send worker sends it. Hub lock held.
+    virtual bool SendAtOnce(const FrameBlock& /*block*/) { return false; }
 
     // Caller holds the proxy lock.
     void StartSendWorker();
