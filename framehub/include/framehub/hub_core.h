@@ -11,8 +11,10 @@
 //
 // Threads: the automation calls arrive on the main thread; receive workers
 // put answers on the answer queue and hand them out when the hub lock is
-// free (try_lock); else the distribution thread takes them; the
-// mapping store's writer thread writes client mappings (its lock is a leaf).
+// free (try_lock); else the distribution thread takes them; the reader of
+// the clients' request pipes calls SendPipedFrame (hub lock, as the main
+// thread's CDSendFrame); the mapping store's writer thread writes client
+// mappings (its lock is a leaf).
 // Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
 // thread that holds a later one never waits for an earlier one; the main
 // thread takes again the hub lock it holds. No thread waits for the end of
