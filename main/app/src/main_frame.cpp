@@ -62,7 +62,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kNewSet, &Frame::OnNewSet},
         {kAddPcFile, &Frame::OnAddPcFile},
         {kIGrPermission, &Frame::OnToggleIGrPermission, nullptr, &Frame::HasIGrPermission},
-        {kPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
         {kPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
         {kPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
         {kPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
@@ -76,7 +76,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kMenuNewSet, &Frame::OnNewSet},
         {kMenuOpen, &Frame::OnAddPcFile},
         {kMenuPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
-        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
         {kMenuPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
         {kMenuPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
         {kMenuPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
@@ -294,6 +294,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Not while the relay works: its result would find no window.
     if (relay_->busy()) {
         event->ignore();
+        const std::uint32_t id = vlk::zek_text::kRelayStillWorking;
+        vlk::ShowMessage(this, {id, Text(id), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
         return;
     }
     // The documents close first, each with its save prompt: a save to the
@@ -354,6 +356,8 @@ bool CMainFrame::IsIdle() const
     return connection_state_ == ConnectionState::None;
 }
 
+// Relay and handheld exclude each other: neither connects while one is
+// connected or a relay connect is still on its way.
 bool CMainFrame::CanConnect() const
 {
     return IsIdle() && !relay_->busy();

@@ -88,6 +88,27 @@ TEST_P(EditDialogTest, RatedCurrentWithTheValueLockedStillChoosesTheRange)
     EXPECT_EQ(answer->value, 10);
 }
 
+// A relative current above 1.875 fits no W range of these types: choosing
+// one shows it outside the limits, and the way back stays open.
+TEST_P(EditDialogTest, RatedCurrentWithTheValueLockedGoesBackFromARangeThatCannotHoldIt)
+{
+    messages.Expect(kEnterNumberBetween);
+    dialogs.Expect([](QDialog& d) {
+        ExpectCurrent(d, "2.25", "1", "3.5");
+        Radio(d, kW1).click();
+        ExpectCurrent(d, "18", "8", "15");
+        Button(d, kOk).click();  // refused: no W1 current is 18 A
+        EXPECT_TRUE(d.isVisible());
+        Radio(d, kRelativ).click();
+        ExpectCurrent(d, "2.25", "1", "3.5");
+        Button(d, kOk).click();
+    });
+    const auto answer = AskRatedCurrent(nullptr, {{7, 2.25}, true, 1.875});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->range_type, 7);
+    EXPECT_EQ(answer->value, 2.25);
+}
+
 TEST_P(EditDialogTest, RatedCurrentKeepsTheOldRangeWhileTheEditHoldsNoValueOfIt)
 {
     messages.Expect(kEnterNumberBetween);
