@@ -263,6 +263,8 @@ constexpr MenuText kMenus[] = {
     {kMenuFrame, kPopupView, "&View"},
     {kMenuFrame, kPopupToolbars, "&Toolbars"},
     {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},
+    {kMenuFrame, kCmdCurve, "Auslöse&kennlinie"},
+    {kMenuFrame, kCmdCsvExport, "&CSV-Export..."},
     {kMenuFrame, kPopupWindow, "&Window"},
     {kMenuFrame, kCmdWindowCascade, "Cascade"},
     {kMenuFrame, kCmdWindowTile, "Tile"},

@@ -253,6 +253,8 @@ constexpr MenuText kMenus[] = {
     {kMenuFrame, kPopupView, "&View"},
     {kMenuFrame, kPopupToolbars, "&Toolbars"},
     {kMenuFrame, kCmdViewStatusBar, "&Status Bar"},
+    {kMenuFrame, kCmdCurve, "Tripping &Curve"},
+    {kMenuFrame, kCmdCsvExport, "&CSV Export..."},
     {kMenuFrame, kPopupWindow, "&Window"},
     {kMenuFrame, kCmdWindowCascade, "Cascade"},
     {kMenuFrame, kCmdWindowTile, "Tile"},

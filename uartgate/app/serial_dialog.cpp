@@ -126,6 +126,9 @@ CVLK_ZEK_SerialDlg::~CVLK_ZEK_SerialDlg()
 void CVLK_ZEK_SerialDlg::UpdateButtonStates()
 {
     const bool connected = core_.IsPortOpen();
+    const std::int32_t index = core_.PortIndex();
+    if (connected && index >= 0 && index < ports_->count())
+        ports_->setCurrentIndex(index);
     connect_->setEnabled(!connected);
     ports_->setEnabled(!connected);
     disconnect_->setEnabled(connected);

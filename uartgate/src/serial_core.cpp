@@ -89,15 +89,18 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
         return false;
     }
     port_ = port;
+    // The index is in place before the news of the connection goes out, so
+    // a window told of it shows this port.
+    const std::int32_t previous_index = port_index_.exchange(port_index);
     SetConnected(true);
     try {
         receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port);
     } catch (const std::system_error&) {
         ClosePortLocked();
+        port_index_ = previous_index;
         error = FormatText(kTextReceiveThread);
         return false;
     }
-    port_index_ = port_index;
     return true;
 }
 

@@ -1,5 +1,7 @@
 // The handheld in the main program, on a handheld folder of the test's own.
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItem>
@@ -209,6 +211,8 @@ TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
     frame().workspace_bar().tree().setCurrentIndex(Item("Alt"));
     ASSERT_TRUE(Enabled(kPalmRename));
     dialogs.Expect([](QDialog& d) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        EXPECT_TRUE(!cursor || cursor->shape() != Qt::WaitCursor) << "the user is asked, not kept waiting";
         vlk::FindControl<QLineEdit>(&d, 1107)->setText("Neu");
         vlk::FindControl<QPushButton>(&d, 1)->click();
     });

@@ -155,10 +155,17 @@ std::optional<CRowEdit> EditCharacteristic(QWidget* parent, vlk::dt_parameter& b
     return Changed(block, {row::kCharacteristic, row::kTimeI1});
 }
 
+// The factor and value dialogs are titled with the row's name as the table shows it.
+std::string RowTitle(const vlk::dt_parameter& block, const CRowRule& rule)
+{
+    return vlk::CParaCalc().FormatParameter(block, rule.row, vlk::column::kName);
+}
+
 std::optional<CRowEdit> EditFactor(QWidget* parent, vlk::dt_parameter& block, const CRowRule& rule)
 {
     std::uint8_t& code = block.block[rule.byte];
     CFactorRequest request;
+    request.title = RowTitle(block, rule);
     request.locked = code == vlk::kOffCode;
     request.factor = request.locked ? 0 : rule.scale.value(code);
     request.lower = rule.limits.lower;
@@ -182,7 +189,8 @@ std::optional<CRowEdit> EditValue(QWidget* parent, vlk::dt_parameter& block, con
 {
     std::uint8_t& code = block.block[rule.byte];
     const std::optional<double> value =
-        AskValue(parent, {rule.scale.value(code), rule.limits.lower, rule.limits.upper, rule.text_id});
+        AskValue(parent, {rule.scale.value(code), rule.limits.lower, rule.limits.upper, rule.text_id,
+                          RowTitle(block, rule)});
     if (!value)
         return std::nullopt;
     code = rule.scale.code(*value);
