@@ -293,6 +293,7 @@ TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
     const std::string neu = FileWith(env, "neu", "neu\r\n");
     const std::string wrong = FileWith(env, "wrong", "QMV\n");
     const std::string empty = FileWith(env, "empty", "\n");
+    const std::string two_lines = FileWith(env, "two", "drei\nneu\n");  // the new I>> password, then the current
     struct Step {
         std::vector<std::string> args;
         std::string stdin_text;
@@ -308,17 +309,25 @@ TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
         {{"password", "set-write", "--old-password-file", wrong, "--password-file", neu}, "", 4},
         {{"password", "delete-write", "--password-file", wrong}, "", 4},
         {{"password", "set-write", "--old-password-file", old_igr, "--password-file", neu}, "", 0},
+        // With a password set, one file without a second line is not enough; the second line is the current one.
+        {{"password", "set-write", "--password-file", old_igr}, "", 2},
+        {{"password", "set-write", "--password-file", "-"}, "zwei\nfalsch\n", 4},
+        {{"password", "set-write", "--password-file", "-"}, "zwei\nneu\n", 0},
+        {{"password", "set-igr", "--password-file", two_lines}, "", 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.args[1] + " " + s.args.back());
         const RunResult r = Zekctl(s.args, s.stdin_text);
         EXPECT_EQ(r.status, s.status) << r.err;
     }
-    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("neu"));
+    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("drei"));
     EXPECT_FALSE(CPasswordStore().CheckIGrPassword("qmv"));
-    EXPECT_TRUE(CPasswordStore().CheckWritePassword("neu"));
+    EXPECT_TRUE(CPasswordStore().CheckWritePassword("zwei"));
+    const RunResult one_line = Zekctl({"password", "set-write", "--password-file", neu});
+    EXPECT_TRUE(Contains(one_line.err, "give the current one with --old-password-file F, or as the second line"))
+        << one_line.err;
 
-    EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", neu}).status, 0);
+    EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", "-"}, "zwei\n").status, 0);
     EXPECT_FALSE(CPasswordStore().HasWritePassword());
 }
 
