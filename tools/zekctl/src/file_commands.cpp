@@ -63,9 +63,16 @@ int AcceptIGrPassword(const Arguments& args, Output& output)
     if (const int status = GetPassword(args, {"password-file", "I>> password: ", false}, password, output);
         status != kOk)
         return status;
-    if (!CPasswordStore().CheckIGrPassword(password))
-        return Fail(output, "the I>> password is wrong; nothing was changed", kPasswordRefused);
-    return kOk;
+    bool store_failed = false;
+    CPasswordStore store([&](const std::string&) { store_failed = true; });
+    if (store.CheckIGrPassword(password))
+        return kOk;
+    // The first check stores the initial password, which only root may do.
+    if (store_failed)
+        return Fail(output, "the I>> password cannot be checked before root stores it in the machine settings "
+                            "(sudo zekctl password seed-initial); nothing was changed",
+                    kSettingsFailed);
+    return Fail(output, "the I>> password is wrong; nothing was changed", kPasswordRefused);
 }
 
 // The block of `show`: from FILE or from --hex, then --range and --hardware.
