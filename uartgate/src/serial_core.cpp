@@ -46,6 +46,16 @@ void CSerialCore::BuildPortList()
             ports.push_back({path, path});
     }
     std::lock_guard lock(line_lock_);
+    // The open port keeps its device: its index follows it into the new list,
+    // where it stays while it is open even when the system no longer lists it.
+    if (port_ && saved_port_index_ < ports_.size()) {
+        const SerialPortInfo open = ports_[saved_port_index_];
+        auto it = std::find_if(ports.begin(), ports.end(), [&](const SerialPortInfo& p) { return p.device == open.device; });
+        if (it == ports.end())
+            it = ports.insert(ports.end(), open);
+        saved_port_index_ = static_cast<std::uint16_t>(it - ports.begin());
+        port_index_ = saved_port_index_;
+    }
     ports_ = std::move(ports);
 }
 
