@@ -13,39 +13,18 @@ namespace {
 namespace byte = param_byte;
 namespace row = param_row;
 
-enum class Phase { kAny, kDefiniteTime, kInverse };
+using Kind = NumberKind;
 
-struct Scale {
-    double (*value)(std::uint8_t code);
-    std::uint8_t (*code)(double value);
-};
-
-struct Rule {
-    int row;
-    Phase phase;
-    std::size_t byte;
-    Scale scale;
-    EditLimits limits;
-    bool factor;  // takes EXIT
-};
-
-constexpr Scale kA{FactorA, FactorACode};
-constexpr Scale kB{FactorB, FactorBCode};
-constexpr Scale kC{FactorC, FactorCCode};
-constexpr Scale kT1{TimeT1, TimeT1Code};
-constexpr Scale kT2{TimeT2, TimeT2Code};
-constexpr Scale kT3{TimeT3, TimeT3Code};
-constexpr Scale kF{FactorF, FactorFCode};
-
-// The number rows of hardware types 1 and 3, as their dialogs limit them.
-constexpr Rule kRules[] = {
-    {row::kFactorI1, Phase::kAny, byte::kFactorI1, kA, {0.90, 2.50}, true},
-    {row::kTimeI1, Phase::kDefiniteTime, byte::kTimeI1, kT1, {0.04, 300}, false},
-    {row::kTimeI1, Phase::kInverse, byte::kTimeI1, kF, {0.05, 10}, false},
-    {row::kFactorI2, Phase::kAny, byte::kFactorI2, kB, {0.90, 20.00}, true},
-    {row::kTimeI2, Phase::kAny, byte::kTimeI2, kT2, {0.04, 3.00}, false},
-    {row::kFactorIe1, Phase::kAny, byte::kFactorIe1, kC, {0.20, 2.50}, true},
-    {row::kTimeIe1, Phase::kAny, byte::kTimeIe1, kT3, {0.10, 20.00}, false},
+// The number rows of hardware types 1 and 3, as their dialogs limit them;
+// tI> has two, by the characteristic.
+constexpr NumberRowRule kRules[] = {
+    {row::kFactorI1, Kind::kFactor, byte::kFactorI1, FactorA, FactorACode, {0.90, 2.50}},
+    {row::kTimeI1, Kind::kTime, byte::kTimeI1, TimeT1, TimeT1Code, {0.04, 300}},
+    {row::kTimeI1, Kind::kMultiplier, byte::kTimeI1, FactorF, FactorFCode, {0.05, 10}},
+    {row::kFactorI2, Kind::kFactor, byte::kFactorI2, FactorB, FactorBCode, {0.90, 20.00}},
+    {row::kTimeI2, Kind::kTime, byte::kTimeI2, TimeT2, TimeT2Code, {0.04, 3.00}},
+    {row::kFactorIe1, Kind::kFactor, byte::kFactorIe1, FactorC, FactorCCode, {0.20, 2.50}},
+    {row::kTimeIe1, Kind::kTime, byte::kTimeIe1, TimeT3, TimeT3Code, {0.10, 20.00}},
 };
 
 constexpr std::uint8_t kCharacteristicCount = 8;
@@ -56,23 +35,9 @@ constexpr double kUpperFactor = 3.5;
 constexpr double kUpperFactorSecondFamily = 1.875;
 constexpr EditLimits kRelativeLimits{1, 3.5};
 
-bool IsEditable(std::int32_t hardware_type)
-{
-    return hardware_type == hardware::kZek11 || hardware_type == hardware::kZek11Earth;
-}
-
 bool IsDefiniteTime(std::uint8_t characteristic)
 {
     return characteristic == 0;
-}
-
-const Rule* FindRule(const dt_parameter& block, int row_number)
-{
-    const Phase phase = IsDefiniteTime(block.block[byte::kCharacteristic]) ? Phase::kDefiniteTime : Phase::kInverse;
-    for (const Rule& rule : kRules)
-        if (rule.row == row_number && (rule.phase == Phase::kAny || rule.phase == phase))
-            return &rule;
-    return nullptr;
 }
 
 std::string Upper(std::string_view text)
@@ -117,10 +82,7 @@ RowEditOutcome EditCharacteristic(const CParaCalc& calc, dt_parameter& block, st
             code = c;
     if (!code)
         return {RowEditResult::kBadValue, limits};
-    std::uint8_t& characteristic = block.block[byte::kCharacteristic];
-    if (IsDefiniteTime(*code) != IsDefiniteTime(characteristic))
-        block.block[byte::kTimeI1] = IsDefiniteTime(*code) ? kFirstTime : kFirstMultiplier;
-    characteristic = *code;
+    SetCharacteristic(block, *code);
     return {RowEditResult::kOk, limits};
 }
 
@@ -143,6 +105,28 @@ bool IsIGrRow(int row_number)
     return row_number == row::kFactorI2 || row_number == row::kTimeI2;
 }
 
+bool HasRowEditors(std::int32_t hardware_type)
+{
+    return hardware_type == hardware::kZek11 || hardware_type == hardware::kZek11Earth;
+}
+
+const NumberRowRule* FindNumberRowRule(const dt_parameter& block, int row_number)
+{
+    const bool multiplier = !IsDefiniteTime(block.block[byte::kCharacteristic]);
+    for (const NumberRowRule& rule : kRules)
+        if (rule.row == row_number && (rule.row != row::kTimeI1 || multiplier == (rule.kind == Kind::kMultiplier)))
+            return &rule;
+    return nullptr;
+}
+
+void SetCharacteristic(dt_parameter& block, std::uint8_t characteristic)
+{
+    std::uint8_t& current = block.block[byte::kCharacteristic];
+    if (IsDefiniteTime(characteristic) != IsDefiniteTime(current))
+        block.block[byte::kTimeI1] = IsDefiniteTime(characteristic) ? kFirstTime : kFirstMultiplier;
+    current = characteristic;
+}
+
 EditLimits RatedCurrentLimits(std::int32_t hardware_type, std::int32_t range_type)
 {
     if (range_type < range::kW1 || range_type > range::kW6)
@@ -153,18 +137,18 @@ EditLimits RatedCurrentLimits(std::int32_t hardware_type, std::int32_t range_typ
 
 RowEditOutcome EditRowValue(const CParaCalc& calc, dt_parameter& block, int row_number, std::string_view value)
 {
-    if (!IsEditable(block.hardware_type))
+    if (!HasRowEditors(block.hardware_type))
         return {};
     if (row_number == row::kRatedCurrent)
         return EditRatedCurrent(block, value);
     if (row_number == row::kCharacteristic)
         return EditCharacteristic(calc, block, value);
-    const Rule* rule = FindRule(block, row_number);
+    const NumberRowRule* rule = FindNumberRowRule(block, row_number);
     if (!rule)
         return {};
     RowEditOutcome outcome{RowEditResult::kOk, rule->limits, IsIGrRow(row_number)};
     double number = 0;
-    if (rule->factor && Upper(value) == "EXIT") {
+    if (rule->kind == Kind::kFactor && Upper(value) == "EXIT") {
         block.block[rule->byte] = kOffCode;
         return outcome;
     }
@@ -176,7 +160,7 @@ RowEditOutcome EditRowValue(const CParaCalc& calc, dt_parameter& block, int row_
         outcome.result = RowEditResult::kOutOfLimits;
         return outcome;
     }
-    block.block[rule->byte] = rule->scale.code(number);
+    block.block[rule->byte] = rule->code(number);
     return outcome;
 }
 

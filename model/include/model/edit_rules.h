@@ -4,6 +4,7 @@
 // the edit dialogs keep them), and a row's new code from a value written as
 // the view shows it ("1.20", "0.50", "EXIT", "DEFINITE_TIME"). No Qt here.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,35 @@ struct RowEditOutcome {
 
 // Whether the row belongs to the I>> stage (I>> and tI>>).
 bool IsIGrRow(int row);
+
+// Hardware types 1 and 3 have an editor for every row; the others only the
+// range of the rated current.
+bool HasRowEditors(std::int32_t hardware_type);
+
+enum class NumberKind {
+    kFactor,      // a stage's pick-up factor; EXIT switches the stage off
+    kTime,        // a time in seconds
+    kMultiplier,  // tI> under an inverse characteristic: the multiplier a
+};
+
+// A factor or time row: its byte, its scale and its limits.
+struct NumberRowRule {
+    int row;
+    NumberKind kind;
+    std::size_t byte;
+    double (*value)(std::uint8_t code);
+    std::uint8_t (*code)(double value);
+    EditLimits limits;
+};
+
+// The rule of a factor or time row under the block's characteristic; null
+// for the other rows.
+const NumberRowRule* FindNumberRowRule(const dt_parameter& block, int row);
+
+// Sets the phase characteristic; a switch between definite time and an
+// inverse characteristic gives tI> the first step of its new meaning
+// (0.04 s, or a = 0.05).
+void SetCharacteristic(dt_parameter& block, std::uint8_t characteristic);
 
 // The limits of the rated current in the unit of the range type (amperes
 // of W1..W6, multiples for the relative range).
