@@ -1,0 +1,135 @@
+"""The user guide's pictures: drives zek on the demo chain through the tasks
+that docs/USER_GUIDE.md describes and takes the main window (with the
+dialog of the moment on top) after each of them.
+
+  guide_shots.py BIN SCRATCH IMAGES   (run by scripts/guide-screenshots)
+"""
+
+import os
+import subprocess
+import sys
+
+from zekdrive import Atspi, Failure, Zek, click, find, name, set_text, table_cell, table_rows, wait_for
+
+BIN, SCRATCH, IMAGES = sys.argv[1:4]
+PASSWORD = open(os.path.join(SCRATCH, "write-password")).read().strip()
+
+
+def shoot(zek, image, window=None):
+    """The main window's part of the screen (or the given window's), so
+    that a dialog over it is in the picture; the pointer is moved off it
+    first, so that no control shows its hover look."""
+    subprocess.run(["xdotool", "mousemove", "--sync", "1279", "799"], check=True)
+    box = Atspi.Component.get_extents(window or zek.frame, Atspi.CoordType.SCREEN)
+    path = os.path.join(IMAGES, image)
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
+                    "+repage", path], check=True)
+    print("Wrote", path, flush=True)
+
+
+def parameter_table(zek, wanted):
+    def filled():
+        table = find(zek.frame, "table", wanted)
+        return table if table is not None and table_rows(table) else None
+    return wait_for("the table %r" % (wanted,), filled)
+
+
+def relay_table(window_name):
+    return window_name.startswith("Parameter") and window_name.endswith("ZEK")
+
+
+def idle(zek):
+    return zek.status_text() == "Bereit"
+
+
+def visible_windows(pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
+                           capture_output=True, text=True)
+    return set(found.stdout.split())
+
+
+def context_menu(zek, acc, keys):
+    """Opens the control's context menu with a right click and chooses in
+    it with the keys. The accessibility interface does not list a context
+    menu among the program's windows, so its opening is seen as a new
+    window on the X display."""
+    pid = zek.app.get_process_id()
+    before = visible_windows(pid)
+    box = Atspi.Component.get_extents(acc, Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "3"], check=True)
+    wait_for("the context menu", lambda: visible_windows(pid) - before)
+    subprocess.run(["xdotool", "key", "--delay", "100"] + keys, check=True)
+
+
+def main():
+    zek = Zek()
+
+    # Connected, the relay's set read.
+    click(zek.toolbar_button("Verbinden"))
+    wait_for("the relay in the workspace", lambda: "Ausloesewerte" in zek.workspace_items())
+    wait_for("the relay idle", lambda: idle(zek))
+    click(zek.wait_control(zek.workspace(), "table cell", "Parameter"), double=True)
+    table = parameter_table(zek, relay_table)
+    wait_for("the read to end", lambda: idle(zek))
+    shoot(zek, "connected.png")
+
+    # Editing: the characteristic becomes normal inverse.
+    click(table_cell(table, "Kennlinie", 1), double=True)
+    dialog = zek.wait_window("dialog", "Kennlinie")
+    click(zek.wait_control(dialog, "radio button", "NORMAL_INVERSE"))
+    wait_for("the choice", lambda: find(dialog, "radio button", "NORMAL_INVERSE").get_state_set().contains(
+        Atspi.StateType.CHECKED))
+    shoot(zek, "edit-characteristic.png")
+    click(zek.wait_control(dialog, "push button", "OK"))
+    wait_for("the new characteristic", lambda: name(table_cell(table, "Kennlinie", 1)) == "NORMAL_INVERSE")
+
+    # Writing under the write password.
+    zek.menu_command("Relais", "Speichern")
+    prompt = zek.wait_window("dialog", "Passwortabfrage ", "the write password prompt")
+    set_text(zek.wait_control(prompt, "password text", lambda n: True), PASSWORD)
+    ok = zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password")
+    shoot(zek, "write-password.png")
+    click(ok)
+    zek.wait_window_gone("dialog", "Passwortabfrage ")
+    wait_for("the write to end", lambda: idle(zek) and not zek.dialogs())
+
+    # The print driver's dialog.
+    click(zek.toolbar_button("Aktuelles Dokument drucken"))
+    driver = zek.wait_window("dialog", lambda n: n.startswith("Print:"), "the print driver's dialog")
+    shoot(zek, "print-dialog.png", driver)
+    click(zek.wait_control(driver, "push button", "Close"))
+    zek.wait_window_gone("dialog", lambda n: n.startswith("Print:"))
+
+    # The trip values, then the curve with the last trip marked.
+    click(zek.wait_control(zek.workspace(), "table cell", "Ausloesewerte"), double=True)
+    parameter_table(zek, lambda n: n.startswith("Ausloesewerte"))
+    wait_for("the trip values read", lambda: idle(zek))
+    click(table_cell(table, "Kennlinie", 0))
+    click(zek.toolbar_button("Auslösekennlinie"))
+    curve = wait_for("the curve window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Auslösekennlinie")))
+    shoot(zek, "curve.png", curve)
+
+    # The handheld's sets, after the relay is let go.
+    click(zek.toolbar_button("Abbrechen"))
+    wait_for("the relay to leave the workspace", lambda: "ZEK" not in zek.workspace_items())
+    zek.menu_command("Palm", "Palm mit PC verbinden")
+    wait_for("the handheld's sets", lambda: "abzweig3.zek" in zek.workspace_items())
+    click(zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), double=True)
+    parameter_table(zek, lambda n: n.startswith("abzweig3"))
+    shoot(zek, "handheld.png")
+
+    # Comparing the handheld's set with the PC file: the first entry of
+    # "Vergleichen mit" in the menu of the handheld's set.
+    context_menu(zek, zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), ["Down", "Right", "Return"])
+    compare = wait_for("the compare window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Vergleich")))
+    shoot(zek, "compare.png", compare)
+    zek.menu_command("Datei", "Beenden")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print("guide pictures failed:", failure, file=sys.stderr)
+        sys.exit(1)
