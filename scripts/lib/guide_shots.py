@@ -9,7 +9,7 @@ import os
 import subprocess
 import sys
 
-from zekdrive import Atspi, Failure, Zek, click, find, name, set_text, table_cell, table_rows, wait_for
+from zekdrive import Atspi, Failure, Zek, click, find, name, set_text, table_cell, wait_for, wait_table
 
 BIN, SCRATCH, IMAGES = sys.argv[1:4]
 PASSWORD = open(os.path.join(SCRATCH, "write-password")).read().strip()
@@ -25,13 +25,6 @@ def shoot(zek, image, window=None):
     subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
                     "+repage", path], check=True)
     print("Wrote", path, flush=True)
-
-
-def parameter_table(zek, wanted):
-    def filled():
-        table = find(zek.frame, "table", wanted)
-        return table if table is not None and table_rows(table) else None
-    return wait_for("the table %r" % (wanted,), filled)
 
 
 def relay_table(window_name):
@@ -70,7 +63,7 @@ def main():
     wait_for("the relay in the workspace", lambda: "Ausloesewerte" in zek.workspace_items())
     wait_for("the relay idle", lambda: idle(zek))
     click(zek.wait_control(zek.workspace(), "table cell", "Parameter"), double=True)
-    table = parameter_table(zek, relay_table)
+    table = wait_table(zek.frame, relay_table)
     wait_for("the read to end", lambda: idle(zek))
     shoot(zek, "connected.png")
 
@@ -103,7 +96,7 @@ def main():
 
     # The trip values, then the curve with the last trip marked.
     click(zek.wait_control(zek.workspace(), "table cell", "Ausloesewerte"), double=True)
-    parameter_table(zek, lambda n: n.startswith("Ausloesewerte"))
+    wait_table(zek.frame, lambda n: n.startswith("Ausloesewerte"))
     wait_for("the trip values read", lambda: idle(zek))
     click(table_cell(table, "Kennlinie", 0))
     click(zek.toolbar_button("Auslösekennlinie"))
@@ -116,7 +109,7 @@ def main():
     zek.menu_command("Palm", "Palm mit PC verbinden")
     wait_for("the handheld's sets", lambda: "abzweig3.zek" in zek.workspace_items())
     click(zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), double=True)
-    parameter_table(zek, lambda n: n.startswith("abzweig3"))
+    wait_table(zek.frame, lambda n: n.startswith("abzweig3"))
     shoot(zek, "handheld.png")
 
     # Comparing the handheld's set with the PC file: the first entry of

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo chain on a desktop of its own, for the system test and the user
 # guide's pictures (sourced by both): a virtual X display (Xvfb), a private
 # session bus on which the frame hub, the serial line server and the
@@ -72,14 +73,16 @@ desktop_start() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_pids+=($!)
   desktop_wait test -s "$desktop_dir/display" || { echo "Xvfb did not start: $(cat "$desktop_dir/xvfb.log")" >&2; return 1; }
-  export DISPLAY=:$(cat "$desktop_dir/display")
+  DISPLAY=:$(cat "$desktop_dir/display")
+  export DISPLAY
 
   # The servers' activation files go into $XDG_DATA_HOME, which the bus reads.
   "$desktop_bin/framehub" /REGSERVER
   "$desktop_bin/uartgate" /REGSERVER
   local bus_info
   bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+  export DBUS_SESSION_BUS_ADDRESS
   desktop_pids+=("$(sed -n 2p <<<"$bus_info")")
 
   "$desktop_bin/zekctl" hub default-mapping 6 >/dev/null

@@ -10,7 +10,8 @@ import re
 import subprocess
 import sys
 
-from zekdrive import Failure, Zek, children, click, enabled, find, name, role, set_text, table_cell, table_rows, text_of, wait_for
+from zekdrive import (Failure, Zek, children, click, enabled, find, name, role, set_text, table_cell, table_rows,
+                      text_of, wait_for, wait_table)
 
 BIN, SCRATCH = sys.argv[1], sys.argv[2]
 PASSWORD = open(os.path.join(SCRATCH, "write-password")).read().strip()
@@ -63,10 +64,7 @@ def connect_and_open(zek):
     wait_for("the relay in the workspace", lambda: {"ZEK", "Parameter"} <= set(zek.workspace_items()))
     wait_idle(zek)
     click(zek.wait_control(zek.workspace(), "table cell", "Parameter"), double=True)
-    def filled_table():
-        table = find(zek.frame, "table", is_parameter_window)
-        return table if table is not None and table_rows(table) else None
-    return wait_for("the relay's parameter table", filled_table)
+    return wait_table(zek.frame, is_parameter_window, "the relay's parameter table")
 
 
 def disconnect(zek):

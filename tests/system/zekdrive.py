@@ -163,6 +163,14 @@ def table_rows(table):
     return [[name(Atspi.Table.get_accessible_at(table, r, c)) for c in range(columns)] for r in range(rows)]
 
 
+def wait_table(root, wanted, what=None):
+    """A table below root whose name matches, once it has rows."""
+    def filled():
+        table = find(root, "table", wanted)
+        return table if table is not None and table_rows(table) else None
+    return wait_for(what or "the table %r" % (wanted,), filled)
+
+
 def table_cell(table, row_name, column):
     """The cell in that column of the row whose first cell is row_name."""
     for r, row in enumerate(table_rows(table)):
