@@ -35,23 +35,16 @@ def idle(zek):
     return zek.status_text() == "Bereit"
 
 
-def visible_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", ""],
-                           capture_output=True, text=True)
-    return set(found.stdout.split())
-
-
 def context_menu(zek, acc, keys):
     """Opens the control's context menu with a right click and chooses in
     it with the keys. The accessibility interface does not list a context
     menu among the program's windows, so its opening is seen as a new
     window on the X display."""
-    pid = zek.app.get_process_id()
-    before = visible_windows(pid)
+    before = zek.mapped_windows()
     box = Atspi.Component.get_extents(acc, Atspi.CoordType.SCREEN)
     subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
                     "click", "3"], check=True)
-    wait_for("the context menu", lambda: visible_windows(pid) - before)
+    wait_for("the context menu", lambda: zek.mapped_windows() - before)
     subprocess.run(["xdotool", "key", "--delay", "100"] + keys, check=True)
 
 

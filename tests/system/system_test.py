@@ -84,11 +84,11 @@ def main():
 
     step("edit %s" % TIME_ROW)
     click(table_cell(table, TIME_ROW, 1), double=True)
-    field = zek.wait_control(zek.app, "text", lambda n: n.startswith("Bitte geben Sie eine Zeit zwischen"))
+    dialog = zek.wait_window("dialog", "", "the time dialog")  # it has no title
+    field = zek.wait_control(dialog, "text", lambda n: n.startswith("Bitte geben Sie eine Zeit zwischen"))
     if text_of(field) != "0.5":
         raise Failure("the time dialog shows %r" % text_of(field))
     set_text(field, "0.70")
-    dialog = field.get_parent()
     click(zek.wait_control(dialog, "push button", "OK"))
     wait_for("the edited value in the table", lambda: name(table_cell(table, TIME_ROW, 1)) == NEW_TIME)
     if relay_store().get(TIME_ROW) == NEW_TIME:

@@ -111,6 +111,15 @@ class Zek:
         self.app = wait_for("the program %s on the accessibility bus" % app_name,
                             lambda: next((a for a in children(desktop) if name(a) == app_name), None))
         self.frame = self.wait_window("frame", lambda n: n.startswith("ZEK"))
+        # Qt shows a window before the X server maps it; a click before
+        # that would miss it.
+        wait_for("the main window mapped on the display", lambda: self.mapped_windows())
+
+    def mapped_windows(self):
+        """The program's X windows that are on the screen now."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.get_process_id()),
+                                "--name", ""], capture_output=True, text=True)
+        return set(found.stdout.split())
 
     def windows(self):
         return list(children(self.app))
@@ -119,8 +128,14 @@ class Zek:
         return next((w for w in self.windows() if role(w) == role_name and matches(name(w), wanted)), None)
 
     def wait_window(self, role_name, wanted, what=None):
-        return wait_for(what or "the window %r" % (wanted,),
-                        lambda: (lambda w: w if showing(w) else None)(self.window(role_name, wanted)))
+        """A window of the program; a dialog once it has the focus, so
+        that it is on the screen and takes clicks."""
+        def ready():
+            window = self.window(role_name, wanted)
+            if not showing(window) or (role_name == "dialog" and not has_state(window, Atspi.StateType.ACTIVE)):
+                return None
+            return window
+        return wait_for(what or "the window %r" % (wanted,), ready)
 
     def wait_window_gone(self, role_name, wanted, what=None):
         wait_for(what or "the window %r to close" % (wanted,), lambda: self.window(role_name, wanted) is None)
