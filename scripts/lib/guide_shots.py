@@ -9,18 +9,19 @@ import os
 import subprocess
 import sys
 
-from zekdrive import Atspi, Failure, Zek, click, find, name, set_text, table_cell, wait_for, wait_table
+from zekdrive import (Atspi, Failure, Zek, application, children, click, enabled, find, name, set_text, showing,
+                      table_cell, wait_for, wait_table)
 
 BIN, SCRATCH, IMAGES = sys.argv[1:4]
 PASSWORD = open(os.path.join(SCRATCH, "write-password")).read().strip()
 
 
-def shoot(zek, image, window=None):
-    """The main window's part of the screen (or the given window's), so
-    that a dialog over it is in the picture; the pointer is moved off it
-    first, so that no control shows its hover look."""
+def shoot(image, window):
+    """The window's part of the screen, so that a dialog over it is in the
+    picture; the pointer is moved off it first, so that no control shows
+    its hover look."""
     subprocess.run(["xdotool", "mousemove", "--sync", "1279", "799"], check=True)
-    box = Atspi.Component.get_extents(window or zek.frame, Atspi.CoordType.SCREEN)
+    box = Atspi.Component.get_extents(window, Atspi.CoordType.SCREEN)
     path = os.path.join(IMAGES, image)
     subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
                     "+repage", path], check=True)
@@ -48,7 +49,31 @@ def context_menu(zek, acc, keys):
     subprocess.run(["xdotool", "key", "--delay", "100"] + keys, check=True)
 
 
+def connect_line():
+    """Step one of the guide in the serial line server's window: choose
+    the relay's port and connect. Started by the bus the server shows no
+    window until asked to, as a copy started by hand asks it."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=VLK_ZEK_Serial.Application", "/Application",
+                    "VLK.Window.Raise"], check=True, capture_output=True, timeout=30)
+    server = application("uartgate")
+    window = wait_for("the serial line server's window",
+                      lambda: next((w for w in children(server) if name(w) == "VLK ZEK Serial Server" and showing(w)),
+                                   None))
+    ports = find(window, "combo box", "Port:")
+    click(ports)
+    port = wait_for("the port list", lambda: (lambda item: item if showing(item) else None)(
+        find(ports, "list item", lambda n: n.endswith("relay-line"))))
+    click(port)
+    connect = find(window, "push button", "Connect")
+    wait_for("Connect usable", lambda: enabled(connect))
+    shoot("line-server.png", window)
+    click(connect)
+    wait_for("the line open", lambda: enabled(find(window, "push button", "Disconnect")))
+    click(find(window, "push button", "Hide"))
+
+
 def main():
+    connect_line()
     zek = Zek()
 
     # Connected, the relay's set read.
@@ -58,7 +83,7 @@ def main():
     click(zek.wait_control(zek.workspace(), "table cell", "Parameter"), double=True)
     table = wait_table(zek.frame, relay_table)
     wait_for("the read to end", lambda: idle(zek))
-    shoot(zek, "connected.png")
+    shoot("connected.png", zek.frame)
 
     # Editing: the characteristic becomes normal inverse.
     click(table_cell(table, "Kennlinie", 1), double=True)
@@ -66,7 +91,7 @@ def main():
     click(zek.wait_control(dialog, "radio button", "NORMAL_INVERSE"))
     wait_for("the choice", lambda: find(dialog, "radio button", "NORMAL_INVERSE").get_state_set().contains(
         Atspi.StateType.CHECKED))
-    shoot(zek, "edit-characteristic.png")
+    shoot("edit-characteristic.png", zek.frame)
     click(zek.wait_control(dialog, "push button", "OK"))
     wait_for("the new characteristic", lambda: name(table_cell(table, "Kennlinie", 1)) == "NORMAL_INVERSE")
 
@@ -75,7 +100,7 @@ def main():
     prompt = zek.wait_window("dialog", "Passwortabfrage ", "the write password prompt")
     set_text(zek.wait_control(prompt, "password text", lambda n: True), PASSWORD)
     ok = zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password")
-    shoot(zek, "write-password.png")
+    shoot("write-password.png", zek.frame)
     click(ok)
     zek.wait_window_gone("dialog", "Passwortabfrage ")
     wait_for("the write to end", lambda: idle(zek) and not zek.dialogs())
@@ -83,7 +108,7 @@ def main():
     # The print driver's dialog.
     click(zek.toolbar_button("Aktuelles Dokument drucken"))
     driver = zek.wait_window("dialog", lambda n: n.startswith("Print:"), "the print driver's dialog")
-    shoot(zek, "print-dialog.png", driver)
+    shoot("print-dialog.png", driver)
     click(zek.wait_control(driver, "push button", "Close"))
     zek.wait_window_gone("dialog", lambda n: n.startswith("Print:"))
 
@@ -94,7 +119,7 @@ def main():
     click(table_cell(table, "Kennlinie", 0))
     click(zek.toolbar_button("Auslösekennlinie"))
     curve = wait_for("the curve window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Auslösekennlinie")))
-    shoot(zek, "curve.png", curve)
+    shoot("curve.png", curve)
 
     # The handheld's sets, after the relay is let go.
     click(zek.toolbar_button("Abbrechen"))
@@ -103,13 +128,13 @@ def main():
     wait_for("the handheld's sets", lambda: "abzweig3.zek" in zek.workspace_items())
     click(zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), double=True)
     wait_table(zek.frame, lambda n: n.startswith("abzweig3"))
-    shoot(zek, "handheld.png")
+    shoot("handheld.png", zek.frame)
 
     # Comparing the handheld's set with the PC file: the first entry of
     # "Vergleichen mit" in the menu of the handheld's set.
     context_menu(zek, zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), ["Down", "Right", "Return"])
     compare = wait_for("the compare window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Vergleich")))
-    shoot(zek, "compare.png", compare)
+    shoot("compare.png", compare)
     zek.menu_command("Datei", "Beenden")
 
 

@@ -4,7 +4,7 @@
 # session bus on which the frame hub, the serial line server and the
 # accessibility bus start by activation, relay-sim on a pseudo-terminal
 # connected as the serial line server's port, settings in a temporary
-# folder, and zek with its accessibility interface on.
+# folder, and zek; every program with its accessibility interface on.
 #
 #   desktop_missing_tools       prints the tools that are missing, if any
 #   desktop_start BIN DIR       starts all but zek, with DIR as the scratch folder
@@ -67,7 +67,10 @@ desktop_start() {
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
   export LANG=C.UTF-8 LC_ALL=
-  unset SESSION_MANAGER WAYLAND_DISPLAY
+  # Every program here, the servers started by the bus too, is on the
+  # display with its accessibility interface on.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  unset SESSION_MANAGER WAYLAND_DISPLAY QT_QPA_PLATFORM
 
   # Xvfb writes its display number once it accepts clients.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
@@ -100,8 +103,7 @@ desktop_start() {
 }
 
 desktop_start_zek() {
-  QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-    "$desktop_bin/zek" "$@" >"$desktop_dir/zek.log" 2>&1 &
+  "$desktop_bin/zek" "$@" >"$desktop_dir/zek.log" 2>&1 &
   desktop_zek_pid=$!
 }
 

@@ -103,13 +103,18 @@ def click(acc, double=False):
                     "click", "--repeat", "2" if double else "1", "--delay", "80", "1"], check=True)
 
 
+def application(app_name):
+    """A program's accessible root, once it is on the accessibility bus."""
+    desktop = Atspi.get_desktop(0)
+    return wait_for("the program %s on the accessibility bus" % app_name,
+                    lambda: next((a for a in children(desktop) if name(a) == app_name), None))
+
+
 class Zek:
     """The running program's accessible tree."""
 
     def __init__(self, app_name="ZEK"):
-        desktop = Atspi.get_desktop(0)
-        self.app = wait_for("the program %s on the accessibility bus" % app_name,
-                            lambda: next((a for a in children(desktop) if name(a) == app_name), None))
+        self.app = application(app_name)
         self.frame = self.wait_window("frame", lambda n: n.startswith("ZEK"))
         # Qt shows a window before the X server maps it; a click before
         # that would miss it.
