@@ -84,7 +84,7 @@ def main():
 
     step("edit %s" % TIME_ROW)
     click(table_cell(table, TIME_ROW, 1), double=True)
-    dialog = zek.wait_window("dialog", "", "the time dialog")  # it has no title
+    dialog = zek.wait_window("dialog", TIME_ROW, "the time dialog")  # titled with its row
     field = zek.wait_control(dialog, "text", lambda n: n.startswith("Bitte geben Sie eine Zeit zwischen"))
     if text_of(field) != "0.5":
         raise Failure("the time dialog shows %r" % text_of(field))
