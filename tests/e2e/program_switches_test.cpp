@@ -34,6 +34,8 @@ TEST(ProgramSwitches, HelpAndVersionPrintTheirTextAndStartNothing)
         {{"linetap", "--version"}, "linetap 1."},
         {{"zekctl", "--version"}, "zekctl 1."},
         {{"zekctl", "--help"}, "usage: zekctl "},
+        {{"zek", "--help"}, "usage: zek "},
+        {{"zek", "--version"}, "ZEK 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
