@@ -167,6 +167,7 @@ void CViewParameter::ShowCurve()
     if (!area)
         return;
     auto* curve = new CCurveWindow(set());
+    curve->setWindowIcon(frame->windowIcon());  // the set's own icon
     area->addSubWindow(curve);
     curve->show();
 }
