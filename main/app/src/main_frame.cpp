@@ -151,7 +151,11 @@ bool CMainFrame::LoadFrame()
     sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
     palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, this);
     connect(sets_, &CSetCommands::PalmSetActivated, palm_, &CPalmCommands::Open);
-    connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, &CMainFrame::ShowTreeMenu);
+    connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, [this] { ShowTreeMenu(QCursor::pos()); });
+    connect(&workspace_->tree(), &vlk::CMultiTree::MenuKey, this, [this] {
+        vlk::CMultiTree& tree = workspace_->tree();
+        ShowTreeMenu(tree.viewport()->mapToGlobal(tree.visualRect(tree.currentIndex()).center()));
+    });
     connect(sets_, &CSetCommands::RecentFilesChanged, this, &CMainFrame::UpdateRecentFiles);
     connect(workspace_->tree().selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CMainFrame::UpdateCommands);
@@ -327,7 +331,7 @@ void CMainFrame::ReleaseClients()
     connection_state_ = ConnectionState::None;
 }
 
-void CMainFrame::ShowTreeMenu()
+void CMainFrame::ShowTreeMenu(const QPoint& where)
 {
     QStandardItem* caret = workspace_->CaretItem();
     if (!caret)
@@ -340,7 +344,7 @@ void CMainFrame::ShowTreeMenu()
     for (QStandardItem* other : others)
         connect(compare->addAction(other->text()), &QAction::triggered, this,
                 [this, caret, other] { sets_->Compare(*caret, *other); });
-    menu.exec(QCursor::pos());
+    menu.exec(where);
 }
 
 void CMainFrame::ShowProgress(const QString& step)
