@@ -106,3 +106,21 @@ function(vlk_add_fuzzer name)
   endif()
   file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}${options}\n")
 endfunction()
+
+# A man page made from a program's --help and --version by help2man, built
+# with the program and installed into man1; nothing where help2man is missing.
+#   vlk_man_page(target "one line that says what it is")
+find_program(VLK_HELP2MAN help2man)
+function(vlk_man_page target description)
+  if(NOT VLK_HELP2MAN)
+    return()
+  endif()
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${target}.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${VLK_HELP2MAN} --no-info --no-discard-stderr --name=${description} --output=${page}
+            $<TARGET_FILE:${target}>
+    DEPENDS ${target}
+    COMMENT "Man page of ${target}")
+  add_custom_target(${target}_man ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

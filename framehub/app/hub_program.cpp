@@ -33,6 +33,17 @@ std::string HubName()
     return FirstLine(FramehubResources().String(text::kProgId));
 }
 
+// Why a second copy ends, for the starter's stderr (the journal of an
+// activation): the running copy may serve another session bus, where the
+// raise cannot reach it.
+void ReportRunningCopy(bool raised)
+{
+    const auto holder = vlk::SingleInstanceLock::Holder(HubInstanceName());
+    std::fprintf(stderr, "framehub: a frame hub already runs%s%s\n",
+                 holder ? (" as process " + std::to_string(*holder)).c_str() : "",
+                 raised ? "" : " (not on this session bus)");
+}
+
 bool WriteActivationFiles(std::string* error)
 {
     const auto program = vlk::CurrentProgramPath();
@@ -83,11 +94,11 @@ int CHubProgram::Fail(std::uint32_t text_id)
 std::optional<int> CHubProgram::Start()
 {
     std::string error;
-    switch (vlk::SingleInstanceLock::Acquire(HubName() + " Class", instance_, &error)) {
+    switch (vlk::SingleInstanceLock::Acquire(HubInstanceName(), instance_, &error)) {
     case vlk::SingleInstanceLock::Result::Acquired:
         break;
     case vlk::SingleInstanceLock::Result::AlreadyRunning:
-        vlk::RaiseRunningCopy(kApplicationBusName, kApplicationPath);
+        ReportRunningCopy(vlk::RaiseRunningCopy(kApplicationBusName, kApplicationPath));
         return Fail(text::kAlreadyRunning);
     case vlk::SingleInstanceLock::Result::Error:
         Report(error);

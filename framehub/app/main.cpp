@@ -1,16 +1,32 @@
-// framehub: the frame hub program.
-//
-//   framehub /REGSERVER     writes the D-Bus activation files and ends
-//   framehub /UNREGSERVER   removes them and ends
-//   framehub [-Embedding]   runs (-Embedding: started by D-Bus activation,
-//                           without a window until the user opens it)
+// framehub: the frame hub program (its usage below).
 
 #include "hub_program.h"
 #include "platform/dbus_activation.h"
+#include "platform/program_info.h"
 #include "ui/server_main.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: framehub [-Embedding | /REGSERVER | /UNREGSERVER | --help | --version]\n"
+    "The frame hub: registers the relay programs' clients, maps them to line servers\n"
+    "and routes their frame blocks (D-Bus VLK_Framehub.Application on the session bus).\n"
+    "\n"
+    "  (nothing)       run and show the window (a running copy is brought to the front)\n"
+    "  -Embedding      run as started by D-Bus activation: no window, and end when the\n"
+    "                  last client leaves\n"
+    "  /REGSERVER      write the activation files (for starting on demand) and end\n"
+    "  /UNREGSERVER    remove them and end\n"
+    "  -h, --help      this text\n"
+    "  --version       the program's version\n"
+    "A normal start also renews the activation files.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
+        return vlk::AnswerInfoSwitch(info, kUsage);
     switch (vlk::FindRegistrationSwitch(argc, argv)) {
     case vlk::RegistrationSwitch::Register:
         return framehub::RegisterServer();

@@ -83,4 +83,9 @@ std::string FirstLine(const std::string& text)
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
+std::string HubInstanceName()
+{
+    return FirstLine(FramehubResources().String(text::kProgId)) + " Class";
+}
+
 }  // namespace framehub

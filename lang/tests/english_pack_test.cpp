@@ -1,4 +1,4 @@
-// The English pack that ships beside the main program.
+// The language packs that ship beside the main program.
 #include <gtest/gtest.h>
 
 #include "lang/language_support.h"
@@ -25,6 +25,23 @@ TEST(EnglishPack, TranslatesEveryTextOfTheProgramWithTheSameConversions)
     ASSERT_TRUE(pack);
     ExpectEveryTextTranslated(pack->pack(), vlk::ZekBuiltinTexts());
     EXPECT_EQ(pack->version().language, 0x0409);
+}
+
+// German ships as a pack too, so that the language dialog can offer it.
+TEST(GermanPack, HoldsTheBuiltInTextsThemselves)
+{
+    std::string error;
+    const auto pack = vlk::LoadedLanguagePack::Load((testsupport::BuildBin() / "ZEK_L_DEU.so").string(), &error);
+    ASSERT_TRUE(pack) << error;
+    EXPECT_EQ(pack->version().language, 0x0407);
+    const vlk::BuiltinTexts builtin = vlk::ZekBuiltinTexts();
+    for (const auto& e : builtin.strings)
+        EXPECT_STREQ(pack->pack().string_text(e.id), e.text) << e.id;
+    for (const auto& e : builtin.dialogs)
+        EXPECT_STREQ(pack->pack().dialog_text(e.dialog, e.control), e.text) << e.dialog << "/" << e.control;
+    for (const auto& e : builtin.menus)
+        EXPECT_STREQ(pack->pack().menu_text(e.menu, e.command), e.text) << e.menu << "/" << e.command;
+    EXPECT_EQ(pack->pack().string_text(1), nullptr);
 }
 
 TEST(EnglishPack, IsLoadedFromBesideTheProgramForEng)

@@ -332,7 +332,13 @@ TEST_F(FramehubLinkTest, RegistrationCutShortAtARestartedHubIsMadeAgain)
         SCOPED_TRACE(testing::Message() << c.method << (refused ? " refused" : " failed"));
         auto first = std::make_unique<ScriptedHub>(echo);
         auto link = OpenedLink();
+        const int before = target.arrivals.load();
         ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
+        // The first hub's answer is taken before it goes, so it cannot pass
+        // for the answer to the last frame.
+        ASSERT_TRUE(ArrivalsReach(before + 1));
+        std::uint16_t first_length = 0;
+        ASSERT_NE(link->FetchAnswer(first_length), nullptr);
         first.reset();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
 

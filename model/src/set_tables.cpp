@@ -26,9 +26,16 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A shown value "1.20   x Is", "0.50   [ s ]", "EXIT": the number before the
-// first blank, the unit after it without its brackets.
-std::pair<std::string, std::string> Split(const std::string& shown)
+std::string Line(const std::string& name, const std::string& shown, const std::string& pickup)
+{
+    const auto [value, unit] = SplitShownValue(shown);
+    return Field(name) + "," + Field(value) + "," + Field(unit) + "," + Field(SplitShownValue(pickup).first) +
+           kLineEnd;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SplitShownValue(const std::string& shown)
 {
     const std::string text = Trim(shown);
     const auto blank = text.find(' ');
@@ -39,14 +46,6 @@ std::pair<std::string, std::string> Split(const std::string& shown)
         unit = Trim(unit.substr(1, unit.size() - 2));
     return {text.substr(0, blank), unit};
 }
-
-std::string Line(const std::string& name, const std::string& shown, const std::string& pickup)
-{
-    const auto [value, unit] = Split(shown);
-    return Field(name) + "," + Field(value) + "," + Field(unit) + "," + Field(Split(pickup).first) + kLineEnd;
-}
-
-}  // namespace
 
 std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block)
 {

@@ -245,7 +245,9 @@ TEST_F(NamedEventTest, AStartRemovesOnlyTheEventsWhoseCreatorHasEnded)
     auto mine = NamedEvent::CreateNew(living);
     ASSERT_TRUE(mine);
 
-    EXPECT_GE(NamedEvent::RemoveStale(), 2u);
+    // Another program's start may sweep the same names at the same time, so
+    // what this sweep counts is no measure; what is left is.
+    NamedEvent::RemoveStale();
     EXPECT_FALSE(Exists(File(killed)));
     EXPECT_FALSE(Exists(File(reused)));
     EXPECT_TRUE(Exists(File(living)));

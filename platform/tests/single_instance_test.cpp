@@ -25,10 +25,12 @@ TEST_F(SingleInstanceTest, ASecondHolderIsRefusedUntilTheFirstLetsGo)
     ASSERT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", first), Result::Acquired);
     EXPECT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", second), Result::AlreadyRunning);
     EXPECT_FALSE(second);
+    EXPECT_EQ(SingleInstanceLock::Holder("VLK_FRAME_HUB Class"), ::getpid());
     // Another name is another lock.
     EXPECT_EQ(SingleInstanceLock::Acquire("VLK_ZEK_SERVIAL_SERVER Class", second), Result::Acquired);
     second.reset();
     first.reset();
+    EXPECT_EQ(SingleInstanceLock::Holder("VLK_FRAME_HUB Class"), std::nullopt);  // the file stays, unheld
     EXPECT_EQ(SingleInstanceLock::Acquire("VLK_FRAME_HUB Class", first), Result::Acquired);
 
     const auto folder = env_.runtime_dir() / "vlk";

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_info.h"
 #include "tools/line_io.h"
 
 namespace {
@@ -65,8 +66,20 @@ int Fail(const std::string& message)
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: linetap --to PATH [--path-file FILE]\n"
+    "Sits on the line between the serial line server and the relay and prints every\n"
+    "byte in both directions in hex.\n"
+    "\n"
+    "  --to PATH          the relay's side of the line (a pseudo-terminal or a device)\n"
+    "  --path-file FILE   where the path of the server's side is written as well\n"
+    "  -h, --help         this text\n"
+    "  --version          the program's version\n";
+
 int main(int argc, char** argv)
 {
+    if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
+        return vlk::AnswerInfoSwitch(info, kUsage);
     std::string to, path_file;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
@@ -76,7 +89,7 @@ int main(int argc, char** argv)
             path_file = argv[i + 1];
     }
     if (to.empty() || argc % 2 == 0) {
-        std::fprintf(stderr, "usage: linetap --to PATH [--path-file FILE]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 

@@ -1,17 +1,33 @@
-// uartgate: the serial line server. Owns one serial port and serves the
-// automation object "VLK_ZEK_Serial.Application" on the session bus.
-//
-//   uartgate /REGSERVER     writes the D-Bus activation file and ends
-//   uartgate /UNREGSERVER   removes it and ends
-//   uartgate [-Embedding]   runs (-Embedding: started by D-Bus activation,
-//                           without a window until the user opens it)
+// uartgate: the serial line server (its usage below). Owns one serial port
+// and serves the automation object "VLK_ZEK_Serial.Application" on the
+// session bus.
 
 #include "platform/dbus_activation.h"
+#include "platform/program_info.h"
 #include "serial_program.h"
 #include "ui/server_main.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: uartgate [-Embedding | /REGSERVER | /UNREGSERVER | --help | --version]\n"
+    "The serial line server: owns one serial port and carries the frame hub's frame\n"
+    "blocks over it (D-Bus VLK_ZEK_Serial.Application on the session bus).\n"
+    "\n"
+    "  (nothing)       run and show the window (a running copy is brought to the front)\n"
+    "  -Embedding      run as started by D-Bus activation: no window\n"
+    "  /REGSERVER      write the activation file (for starting on demand) and end\n"
+    "  /UNREGSERVER    remove it and end\n"
+    "  -h, --help      this text\n"
+    "  --version       the program's version\n"
+    "A normal start also renews the activation file.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
+        return vlk::AnswerInfoSwitch(info, kUsage);
     switch (vlk::FindRegistrationSwitch(argc, argv)) {
     case vlk::RegistrationSwitch::Register:
         return uartgate::RegisterServer(true);

@@ -67,12 +67,7 @@ CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, QWidget* parent) : QDi
     vlk::SetControlId(*ports_, kPortList);
     ports_->setAccessibleName(Text(kStaticPort));
     ports_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const QIcon port_icon(vlk::PaintedTile(QColor(0x00838f), "RS", 16));
-    const auto ports = core_.PortList();
-    for (std::size_t i = 0; i < ports.size(); ++i)
-        ports_->addItem(port_icon, QStringLiteral("%1: %2").arg(i).arg(QString::fromStdString(ports[i].name)));
-    const std::int32_t stored = core_.PortIndex();
-    ports_->setCurrentIndex(stored >= 0 && stored < ports_->count() ? stored : -1);
+    FillPorts();
 
     auto* port_label = new QLabel(Text(kStaticPort));
     port_label->setBuddy(ports_);
@@ -123,9 +118,23 @@ CVLK_ZEK_SerialDlg::~CVLK_ZEK_SerialDlg()
     core_.SetLineStateWatcher({});
 }
 
+void CVLK_ZEK_SerialDlg::FillPorts()
+{
+    const QIcon port_icon(vlk::PaintedTile(QColor(0x00838f), "RS", 16));
+    const auto ports = core_.PortList();
+    ports_->clear();
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        ports_->addItem(port_icon, QStringLiteral("%1: %2").arg(i).arg(QString::fromStdString(ports[i].name)));
+    const std::int32_t stored = core_.PortIndex();
+    ports_->setCurrentIndex(stored >= 0 && stored < ports_->count() ? stored : -1);
+}
+
 void CVLK_ZEK_SerialDlg::UpdateButtonStates()
 {
     const bool connected = core_.IsPortOpen();
+    const std::int32_t index = core_.PortIndex();
+    if (connected && index >= 0 && index < ports_->count())
+        ports_->setCurrentIndex(index);
     connect_->setEnabled(!connected);
     ports_->setEnabled(!connected);
     disconnect_->setEnabled(connected);

@@ -43,6 +43,8 @@ public:
     void HideIntoTray();
     // "Show" of the tray, and a copy of the program started by hand.
     void ShowInFront();
+    // Fills the port list from the core's list, the open or stored port chosen.
+    void FillPorts();
 
     vlk::CServerTray* tray() const { return tray_; }
 

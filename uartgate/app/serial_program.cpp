@@ -9,6 +9,7 @@
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
 #include "serial_dialog.h"
+#include "tty_watch.h"
 #include "uartgate/serial_texts.h"
 #include "ui/bus_pump.h"
 #include "ui/message_seam.h"
@@ -24,11 +25,14 @@ void Report(const std::string& text)
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// The name of the single-instance lock: first line of text 102 + " Class".
-std::string InstanceName()
+// Why a second copy ends, for the starter's stderr (the journal of an
+// activation): the running copy may serve another session bus.
+void ReportRunningCopy(bool raised)
 {
-    const std::string text = Texts().String(kTextServerClass);
-    return text.substr(0, text.find('\n')) + " Class";
+    const auto holder = vlk::SingleInstanceLock::Holder(InstanceName());
+    std::fprintf(stderr, "uartgate: a serial line server already runs%s%s\n",
+                 holder ? (" as process " + std::to_string(*holder)).c_str() : "",
+                 raised ? "" : " (not on this session bus)");
 }
 
 }  // namespace
@@ -44,7 +48,7 @@ int RegisterServer(bool add)
 }
 
 CSerialProgram::CSerialProgram(bool started_by_activation, SerialPortRoots roots)
-    : started_by_activation_(started_by_activation), core_(std::move(roots))
+    : started_by_activation_(started_by_activation), roots_(roots), core_(std::move(roots))
 {
 }
 
@@ -66,7 +70,7 @@ std::optional<int> CSerialProgram::Start()
     case vlk::SingleInstanceLock::Result::Acquired:
         break;
     case vlk::SingleInstanceLock::Result::AlreadyRunning:
-        vlk::RaiseRunningCopy(kBusName, kObjectPath);
+        ReportRunningCopy(vlk::RaiseRunningCopy(kBusName, kObjectPath));
         return Fail(kTextAlreadyRunning);
     case vlk::SingleInstanceLock::Result::Error:
         Report(error);
@@ -95,6 +99,10 @@ std::optional<int> CSerialProgram::Start()
     }
     pump_ = std::make_unique<vlk::BusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
+    tty_watch_ = std::make_unique<CTtyWatch>(roots_, [this] {
+        core_.BuildPortList();
+        PortListChanged();
+    });
     if (!started_by_activation_)
         window_->show();
     return std::nullopt;
@@ -121,6 +129,11 @@ void CSerialProgram::CloseApp()
 void CSerialProgram::HideApp()
 {
     window_->HideIntoTray();
+}
+
+void CSerialProgram::PortListChanged()
+{
+    window_->FillPorts();
 }
 
 }  // namespace uartgate

@@ -30,6 +30,7 @@ class SingleInstanceLock;
 
 namespace uartgate {
 
+class CTtyWatch;
 class CVLK_ZEK_SerialDlg;
 
 class CSerialProgram : public QObject, public CAppControl {
@@ -52,6 +53,7 @@ public:
     // gone out) and ZEKHideApp.
     void CloseApp() override;
     void HideApp() override;
+    void PortListChanged() override;
 
 signals:
     // The window ended: the program leaves its event loop.
@@ -62,6 +64,7 @@ private:
     int Fail(TextId id, const std::string& detail = {});
 
     const bool started_by_activation_;
+    const SerialPortRoots roots_;
     CSerialCore core_;
     std::unique_ptr<vlk::SingleInstanceLock> instance_;
     std::unique_ptr<sdbus::IConnection> connection_;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<vlk::CRaiseObject> raise_;
     std::unique_ptr<vlk::BusPump> pump_;
     std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
+    std::unique_ptr<CTtyWatch> tty_watch_;  // the list follows the system's serial devices
 };
 
 // "/REGSERVER" (add) and "/UNREGSERVER": the activation file.

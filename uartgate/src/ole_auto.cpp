@@ -124,6 +124,11 @@ bool COleAuto::ZEKRemMapping(const std::int32_t& id, const std::int32_t& request
 bool COleAuto::ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index)
 {
     std::string error_not_shown;
+    // A port added to "ExtraPorts" since the list was built: list it first.
+    if (port_index < 0 || static_cast<std::size_t>(port_index) >= core_.PortList().size()) {
+        core_.BuildPortList();
+        app_.PortListChanged();
+    }
     return core_.OpenPort(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
                           error_not_shown);
 }

@@ -44,6 +44,16 @@ void CSerialCore::BuildPortList()
             ports.push_back({path, path});
     }
     std::lock_guard lock(line_lock_);
+    // The open port keeps its device: its index follows it into the new list,
+    // where it stays while it is open even when the system no longer lists it.
+    if (port_ && saved_port_index_ < ports_.size()) {
+        const SerialPortInfo open = ports_[saved_port_index_];
+        auto it = std::find_if(ports.begin(), ports.end(), [&](const SerialPortInfo& p) { return p.device == open.device; });
+        if (it == ports.end())
+            it = ports.insert(ports.end(), open);
+        saved_port_index_ = static_cast<std::uint16_t>(it - ports.begin());
+        port_index_ = saved_port_index_;
+    }
     ports_ = std::move(ports);
 }
 
@@ -87,15 +97,18 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
         return false;
     }
     port_ = port;
+    // The index is in place before the news of the connection goes out, so
+    // a window told of it shows this port.
+    const std::int32_t previous_index = port_index_.exchange(port_index);
     SetConnected(true);
     try {
         receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port);
     } catch (const std::system_error&) {
         ClosePortLocked();
+        port_index_ = previous_index;
         error = FormatText(kTextReceiveThread);
         return false;
     }
-    port_index_ = port_index;
     return true;
 }
 

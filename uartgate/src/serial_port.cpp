@@ -1,6 +1,7 @@
 #include "uartgate/serial_port.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -166,6 +167,14 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
     return ports;
 }
 
+std::vector<std::uint32_t> SupportedBaudRates()
+{
+    std::vector<std::uint32_t> rates;
+    for (const auto& entry : kBaudRates)
+        rates.push_back(entry.rate);
+    return rates;
+}
+
 std::shared_ptr<CSerialPort> CSerialPort::Open(const std::string& device, std::uint32_t baud_rate,
                                                Failure& failure)
 {
@@ -179,6 +188,12 @@ std::shared_ptr<CSerialPort> CSerialPort::Open(const std::string& device, std::u
         close(fd);
         return nullptr;
     };
+    // Root passes TIOCEXCL; the lock is what other serial programs look at.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            errno = EBUSY;
+        return fail(Step::Open);
+    }
     if (ioctl(fd, TIOCEXCL) != 0 || !ApplyLineSettings(fd, baud_rate) || !SetModemLine(fd, TIOCM_DTR, false) ||
         !SetModemLine(fd, TIOCM_RTS, true))
         return fail(Step::Settings);

@@ -49,17 +49,6 @@ constexpr vlk::MenuText kMenus[] = {
     {kMenuTray, 32771, "Show"},
 };
 
-// The group that owns the device, which the user must belong to.
-std::string DeviceGroup(const std::string& device)
-{
-    struct stat st {};
-    if (stat(device.c_str(), &st) == 0) {
-        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_gid != 0)
-            return g->gr_name;
-    }
-    return "dialout";
-}
-
 }  // namespace
 
 const vlk::ResourceTable& Texts()
@@ -96,6 +85,22 @@ std::string SystemErrorText(int code)
     if (const char* text = strerrordesc_np(code); text != nullptr)
         return text;
     return FormatText(kTextUnknownSystemError, {std::to_string(static_cast<unsigned long>(code))});
+}
+
+std::string InstanceName()
+{
+    const std::string text = Texts().String(kTextServerClass);
+    return text.substr(0, text.find('\n')) + " Class";
+}
+
+std::string DeviceGroup(const std::string& device)
+{
+    struct stat st {};
+    if (stat(device.c_str(), &st) == 0) {
+        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_gid != 0)
+            return g->gr_name;
+    }
+    return "dialout";
 }
 
 std::string PortOpenFailureText(const std::string& device, int error)

@@ -141,10 +141,12 @@ TEST_F(SerialWindowTest, TheButtonsFollowTheLineAlsoOverDBusAndWhenItHangsUp)
 
     OverBus([](vlkbus::SerialClient& serial) { serial.ZEKDisconnect(); return true; });
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
+    Ports().setCurrentIndex(-1);
     EXPECT_TRUE(OverBus([&](vlkbus::SerialClient& serial) {
         return serial.ZEKConnect(19200, static_cast<std::int16_t>(pty_index_));
     }));
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsOpen(); }));
+    EXPECT_EQ(Ports().currentIndex(), pty_index_) << "the window shows the port connected over the bus";
 
     // The adapter is pulled out.
     pty_.CloseSlave();

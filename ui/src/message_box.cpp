@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ui/message_seam.h"
+#include "ui/wait_cursor.h"
 
 namespace vlk {
 namespace {
@@ -76,6 +77,7 @@ MessageAnswer ShowMessage(QWidget* parent, const CMessage& message)
     request.text = message.text;
     request.icon = IconOf(message.icon);
     request.buttons = ButtonsOf(message.buttons);
+    const CAskingCursor arrow;
     return AnswerOf(ShowMessageAndWait(parent, request));
 }
 

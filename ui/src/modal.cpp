@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/wait_cursor.h"
+
 namespace vlk {
 namespace {
 
@@ -15,6 +17,7 @@ ModalRunner& Runner()
 
 int RunModal(QDialog& dialog)
 {
+    const CAskingCursor arrow;
     if (Runner())
         return Runner()(dialog);
     return dialog.exec();

@@ -1,6 +1,7 @@
 #include "ui/multi_tree.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -449,6 +450,17 @@ void CMultiTree::EmitClick()
         emit LeftClick();
     else
         emit RightClick();
+}
+
+// The mouse's menu comes with RightClick; the keyboard's is told here.
+void CMultiTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit MenuKey();
 }
 
 void CMultiTree::StartBand(const CPress& press)

@@ -15,4 +15,16 @@ CWaitCursor::~CWaitCursor()
     QGuiApplication::restoreOverrideCursor();
 }
 
+CAskingCursor::CAskingCursor() : lifted_(QGuiApplication::overrideCursor() != nullptr)
+{
+    if (lifted_)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+CAskingCursor::~CAskingCursor()
+{
+    if (lifted_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 }  // namespace vlk

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -162,6 +163,20 @@ TEST(MultiTree, ClicksMarkByTheirButtonsAndModifiers)
         EXPECT_EQ(tree.Marked(), c.marked);
         EXPECT_EQ(tree.Caret(), c.caret);
     }
+}
+
+// The keyboard's menu request reaches the owner, which the mouse's right
+// click does through RightClick.
+TEST(MultiTree, TheMenuKeyIsToldAndTheMouseMenuIsNot)
+{
+    Tree tree;
+    QSignalSpy menu_key(&tree.view, &CMultiTree::MenuKey);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(tree.view.viewport(), &mouse);
+    EXPECT_EQ(menu_key.count(), 0);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(tree.view.viewport(), &keyboard);
+    EXPECT_EQ(menu_key.count(), 1);
 }
 
 TEST(MultiTree, APlainPressOnAMarkedItemUnmarksTheOthersOnlyAtTheRelease)

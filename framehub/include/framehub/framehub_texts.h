@@ -16,6 +16,9 @@ const vlk::ResourceTable& FramehubResources();
 // A text up to its first line break.
 std::string FirstLine(const std::string& text);
 
+// The name of the hub's single-instance lock: first line of text 102 + " Class".
+std::string HubInstanceName();
+
 namespace text {
 
 inline constexpr std::uint32_t kOleFailed = 100;

@@ -202,8 +202,15 @@ QMenu* CCommandCatalogue::BuildMenuBar(QMenuBar& bar) const
     return window_menu;
 }
 
+// A button is named by its tool tip; where two buttons share one ("Speichern"
+// for the relay's and the PC's set), each is named by its longer prompt so a
+// screen reader can tell them apart.
 void CCommandCatalogue::BuildToolBar(QToolBar& bar) const
 {
+    QStringList tips;
+    for (const CommandId id : kToolbar)
+        if (id != kSeparator)
+            tips << Action(id)->toolTip();
     for (const CommandId id : kToolbar) {
         if (id == kSeparator) {
             bar.addSeparator();
@@ -211,8 +218,12 @@ void CCommandCatalogue::BuildToolBar(QToolBar& bar) const
         }
         QAction* action = Action(id);
         bar.addAction(action);
-        if (QWidget* button = bar.widgetForAction(action))
-            button->setAccessibleName(action->toolTip());
+        QWidget* button = bar.widgetForAction(action);
+        if (!button)
+            continue;
+        const bool shared = tips.count(action->toolTip()) > 1 && !action->statusTip().isEmpty();
+        button->setAccessibleName(shared ? action->statusTip() : action->toolTip());
+        button->setAccessibleDescription(action->statusTip());
     }
 }
 

@@ -69,7 +69,7 @@ CLanguageDialog::CLanguageDialog(QWidget* parent)
     layout->addWidget(list_);
     layout->addLayout(buttons);
 
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { ok_->setEnabled(row >= 0); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { ok_->setEnabled(SelectedRow() >= 0); });
     connect(list_, &QListWidget::itemDoubleClicked, this, &CLanguageDialog::OnOk);
     connect(ok_, &QPushButton::clicked, this, &CLanguageDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -77,11 +77,20 @@ CLanguageDialog::CLanguageDialog(QWidget* parent)
 
 CLanguageDialog::~CLanguageDialog() = default;
 
+// The chosen language is the selected row; the current row alone (set by
+// focus or the keyboard without selecting) is no choice.
+int CLanguageDialog::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    return selected.isEmpty() ? -1 : list_->row(selected.front());
+}
+
 void CLanguageDialog::OnOk()
 {
-    if (list_->currentRow() < 0)
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    if (support_->SelectLanguageByIndex(list_->currentRow()) != wanted_)
+    if (support_->SelectLanguageByIndex(row) != wanted_)
         vlk::ShowMessage(this, {kRestartNeeded, Text(kRestartNeeded), {}, vlk::MessageButtons::Ok,
                                 vlk::MessageIcon::Information});
     accept();

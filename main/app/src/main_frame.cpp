@@ -62,7 +62,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kNewSet, &Frame::OnNewSet},
         {kAddPcFile, &Frame::OnAddPcFile},
         {kIGrPermission, &Frame::OnToggleIGrPermission, nullptr, &Frame::HasIGrPermission},
-        {kPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
         {kPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
         {kPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
         {kPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
@@ -76,7 +76,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kMenuNewSet, &Frame::OnNewSet},
         {kMenuOpen, &Frame::OnAddPcFile},
         {kMenuPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
-        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::IsIdle},
+        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
         {kMenuPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
         {kMenuPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
         {kMenuPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
@@ -151,7 +151,11 @@ bool CMainFrame::LoadFrame()
     sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
     palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, this);
     connect(sets_, &CSetCommands::PalmSetActivated, palm_, &CPalmCommands::Open);
-    connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, &CMainFrame::ShowTreeMenu);
+    connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, [this] { ShowTreeMenu(QCursor::pos()); });
+    connect(&workspace_->tree(), &vlk::CMultiTree::MenuKey, this, [this] {
+        vlk::CMultiTree& tree = workspace_->tree();
+        ShowTreeMenu(tree.viewport()->mapToGlobal(tree.visualRect(tree.currentIndex()).center()));
+    });
     connect(sets_, &CSetCommands::RecentFilesChanged, this, &CMainFrame::UpdateRecentFiles);
     connect(workspace_->tree().selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CMainFrame::UpdateCommands);
@@ -294,6 +298,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Not while the relay works: its result would find no window.
     if (relay_->busy()) {
         event->ignore();
+        const std::uint32_t id = vlk::zek_text::kRelayStillWorking;
+        vlk::ShowMessage(this, {id, Text(id), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
         return;
     }
     // The documents close first, each with its save prompt: a save to the
@@ -325,7 +331,7 @@ void CMainFrame::ReleaseClients()
     connection_state_ = ConnectionState::None;
 }
 
-void CMainFrame::ShowTreeMenu()
+void CMainFrame::ShowTreeMenu(const QPoint& where)
 {
     QStandardItem* caret = workspace_->CaretItem();
     if (!caret)
@@ -338,7 +344,7 @@ void CMainFrame::ShowTreeMenu()
     for (QStandardItem* other : others)
         connect(compare->addAction(other->text()), &QAction::triggered, this,
                 [this, caret, other] { sets_->Compare(*caret, *other); });
-    menu.exec(QCursor::pos());
+    menu.exec(where);
 }
 
 void CMainFrame::ShowProgress(const QString& step)
@@ -354,6 +360,8 @@ bool CMainFrame::IsIdle() const
     return connection_state_ == ConnectionState::None;
 }
 
+// Relay and handheld exclude each other: neither connects while one is
+// connected or a relay connect is still on its way.
 bool CMainFrame::CanConnect() const
 {
     return IsIdle() && !relay_->busy();

@@ -216,6 +216,7 @@ void CSetCommands::Compare(const QStandardItem& first, const QStandardItem& seco
     if (!a || !b)
         return;
     auto* window = new CCompareWindow(*a, first.text(), *b, second.text());
+    window->setWindowIcon(documents_.area()->window()->windowIcon());
     documents_.area()->addSubWindow(window);
     window->show();
 }

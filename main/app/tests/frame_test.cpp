@@ -105,12 +105,15 @@ TEST_F(ZekTest, TheConnectionStateDecidesTheConnectAndDisconnectCommands)
 TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
 {
     CMainFrame& f = Start();
+    QStringList names;
     for (QAction* action : f.toolbar().actions()) {
         if (action->isSeparator())
             continue;
         auto* button = qobject_cast<QToolButton*>(f.toolbar().widgetForAction(action));
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->accessibleName().isEmpty()) << action->data().toUInt();
+        EXPECT_FALSE(names.contains(button->accessibleName())) << button->accessibleName().toStdString();
+        names << button->accessibleName();
         EXPECT_FALSE(action->toolTip().isEmpty()) << action->data().toUInt();
         EXPECT_FALSE(action->icon().isNull()) << action->data().toUInt();
     }
@@ -127,6 +130,7 @@ TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
     for (QAction* action : f.menuBar()->actions())
         check(action->menu());
     EXPECT_EQ(f.Action(kMenuPalmConnect)->text(), "Palm mit PC verbinden");
+    EXPECT_EQ(f.Action(kCsvExport)->text(), "&CSV-Export...");
     EXPECT_EQ(f.Action(kConnect)->toolTip(), "Verbinden");
     EXPECT_EQ(f.Action(kConnect)->statusTip(), "Schutzgerät mit PC Verbinden");
 }

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -100,6 +101,30 @@ TEST_F(LanguageDialogTest, ChoosingTheActiveLanguageNeedsNoRestart)
     });
     ASSERT_TRUE(f.Execute(cmd::kLanguage));
     EXPECT_EQ(MenuTitles(f).front(), "&File");
+}
+
+// With the German pack beside the English one, a user who chose English
+// finds the way back; focus alone puts no language under OK.
+TEST_F(LanguageDialogTest, GermanIsOfferedToComeBackToAndOkWaitsForASelection)
+{
+    fs::copy_file(testsupport::BuildBin() / "ZEK_L_DEU.so", folder() / "ZEK_L_DEU.so");
+    ChooseLanguage("ENG");
+    CMainFrame& f = Start();
+    dialogs.Expect([](QDialog& d) {
+        auto* list = FindControl<QListWidget>(&d, 1080);
+        ASSERT_EQ(list->count(), 2);
+        auto* ok = FindControl<QPushButton>(&d, 1);
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        EXPECT_FALSE(ok->isEnabled()) << "a current row without a selection is no choice";
+        const QList<QListWidgetItem*> german = list->findItems("German (Deutsch)", Qt::MatchExactly);
+        ASSERT_EQ(german.size(), 1);
+        german.front()->setSelected(true);
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
+    });
+    messages.Expect(57362);
+    ASSERT_TRUE(f.Execute(cmd::kLanguage));
+    EXPECT_EQ(LanguageValue(), "DEU");
 }
 
 TEST_F(ZekTest, TheAboutBoxShowsTheReleaseAndEveryLoadedModule)

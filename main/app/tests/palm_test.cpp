@@ -1,5 +1,7 @@
 // The handheld in the main program, on a handheld folder of the test's own.
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItem>
@@ -174,6 +176,58 @@ TEST_F(PalmTest, SetsCopiedToThePcNeverLeaveTheChosenFolder)
     EXPECT_EQ(written, std::vector<fs::path>({target, target / "gut"}));
 }
 
+// A file of the same name in the chosen folder is replaced only on Yes.
+TEST_F(PalmTest, CopyingToThePcAsksBeforeReplacingAFile)
+{
+    Store("Eins", 20);
+    Store("Zwei", 20);
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    std::ofstream(target / "Eins") << "alt";
+    Start();
+    ConnectPalm();
+    const auto copy = [&](vlk::MessageAnswer answer) {
+        Mark({"Eins", "Zwei"});
+        frame().workspace_bar().tree().setCurrentIndex(Item("Eins"));
+        dialogs.Expect([&](QDialog& d) {
+            vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        messages.Expect(vlk::zek_text::kAskReplaceFile, answer);
+        ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    };
+    copy(vlk::MessageAnswer::No);
+    EXPECT_EQ(fs::file_size(target / "Eins"), 3u) << "kept on No";
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Zwei", read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.block[2], 20);
+
+    messages.Expect(vlk::zek_text::kAskReplaceFile, vlk::MessageAnswer::Yes);  // both files are there now
+    copy(vlk::MessageAnswer::Yes);
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.block[2], 20);
+}
+
+// Open handheld sets are closed, on Yes, before the handheld goes; on No
+// the handheld stays.
+TEST_F(PalmTest, DisconnectAsksToCloseTheOpenHandheldSets)
+{
+    Store("Eins");
+    Start();
+    ConnectPalm();
+    emit frame().workspace_bar().ItemActivated(frame().workspace_bar().FindItemByText("Eins"));
+    ASSERT_NE(app->state().open_sets.Find(DocKind::PalmSet, "Eins"), nullptr);
+    messages.Expect(57357, vlk::MessageAnswer::No);
+    frame().Execute(kPalmDisconnect);
+    EXPECT_EQ(frame().connection_state(), ConnectionState::Palm);
+    EXPECT_NE(app->state().open_sets.Find(DocKind::PalmSet, "Eins"), nullptr);
+
+    messages.Expect(57357, vlk::MessageAnswer::Yes);
+    ASSERT_TRUE(frame().Execute(kPalmDisconnect));
+    EXPECT_EQ(app->state().open_sets.Find(DocKind::PalmSet, "Eins"), nullptr);
+    EXPECT_EQ(frame().workspace_bar().FindItemByData(ItemData::PalmRoot), nullptr);
+}
+
 TEST_F(PalmTest, DeleteActsOnMarkedHandheldSetsOnlyAndAsksForOpenOnes)
 {
     Store("Parameter");
@@ -209,6 +263,8 @@ TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
     frame().workspace_bar().tree().setCurrentIndex(Item("Alt"));
     ASSERT_TRUE(Enabled(kPalmRename));
     dialogs.Expect([](QDialog& d) {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        EXPECT_TRUE(!cursor || cursor->shape() != Qt::WaitCursor) << "the user is asked, not kept waiting";
         vlk::FindControl<QLineEdit>(&d, 1107)->setText("Neu");
         vlk::FindControl<QPushButton>(&d, 1)->click();
     });

@@ -1,6 +1,7 @@
 // The main program with a relay: the whole chain for real (a private bus,
 // the frame hub and the serial line server by activation, relay-sim on a
 // pseudo-terminal, the client libraries loaded by name).
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -133,6 +134,18 @@ TEST_F(RelayTest, ConnectShowsTheRelayWhoseParametersAndTripValuesAreThoseZekctl
                 !app->state().open_sets.AnyOfKind(DocKind::RelayParameters));
     EXPECT_EQ(shown, Zekctl({"read"}));
     EXPECT_EQ(trip, Zekctl({"trip"}));
+}
+
+// While the relay connect is on its way the handheld cannot connect either.
+TEST_F(RelayTest, TheHandheldWaitsWhileTheRelayConnects)
+{
+    StartChain();
+    ASSERT_TRUE(frame().Execute(kConnect));
+    EXPECT_FALSE(Enabled(kPalmConnect));
+    EXPECT_FALSE(Enabled(kMenuPalmConnect));
+    WaitIdle(frame());
+    EXPECT_EQ(frame().connection_state(), ConnectionState::Relay);
+    EXPECT_FALSE(Enabled(kPalmConnect));
 }
 
 TEST_F(RelayTest, AWriteUnderThePasswordReachesTheRelayAndIsReadBack)
@@ -307,6 +320,28 @@ TEST_F(RelayTest, ARangeChosenForTheRelayRescalesTheTripValues)
     const std::string in_amperes = Rows();
     EXPECT_EQ(in_amperes.find("x I min"), std::string::npos) << in_amperes;
     EXPECT_NE(in_amperes.find("[ A ]"), std::string::npos) << in_amperes;
+    QMdiSubWindow* trip_window = frame().mdi_area().currentSubWindow();
+    const auto note = [&] {
+        for (QLabel* label : trip_window->findChildren<QLabel*>())
+            if (label->text().startsWith("Die Auslösewerte konnten"))
+                return label->isVisibleTo(trip_window);
+        return false;
+    };
+    EXPECT_FALSE(note());
+
+    // A new range whose read fails empties the rows and says why.
+    chain_->Control("status 5");
+    for (QMdiSubWindow* window : frame().mdi_area().subWindowList())
+        if (&qobject_cast<CChildFrame*>(window)->document() != trip)
+            frame().mdi_area().setActiveSubWindow(window);
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QRadioButton>(&d, 1085)->click();  // W4
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    EditRow(0);
+    WaitIdle(frame());
+    EXPECT_FALSE(trip->has_values());
+    EXPECT_TRUE(note());
 }
 
 // A PC file and the relay's trip values, marked together, print as one job.
@@ -349,17 +384,25 @@ TEST_F(RelayTest, MarkedSetsPrintOneAfterTheOtherAsTheirViewsShowThem)
     EXPECT_EQ(first_column[16], "Nennstrom  (W2)");
 }
 
-// The window keeps answering while both libraries try a relay that says nothing.
+// The window keeps answering while both libraries try a relay that says
+// nothing; closing it meanwhile is refused with a word why.
 TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
 {
     StartChain(kRelayBlock, {"--silent"});
     bool answered = false;
-    QTimer::singleShot(200, [&] { answered = frame().relay().busy(); });
+    bool closed = true;
+    QTimer::singleShot(200, [&] {
+        answered = frame().relay().busy();
+        closed = frame().close();
+    });
+    messages.Expect(vlk::zek_text::kRelayStillWorking);
     messages.Expect(1449);
     ASSERT_TRUE(frame().Execute(kConnect));
     EXPECT_FALSE(Enabled(kConnect));
     WaitIdle(frame());
     EXPECT_TRUE(answered);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(frame().isVisible());
     EXPECT_EQ(frame().connection_state(), ConnectionState::None);
     EXPECT_TRUE(Enabled(kConnect));
 }

@@ -193,9 +193,12 @@ TEST_F(SetsTest, TheIGrRowsAreGreyWhileTheStageMayNotBeChanged)
         EXPECT_EQ(m.index(row, 0).data(Qt::BackgroundRole).value<QColor>(), grey ? QColor(193, 193, 193) : QColor())
             << number;
     }
+    ActiveSet().MarkChanged(true);
     frame().SetIGrPermission(true);
     for (int row = 0; row < m.rowCount(); ++row)
         EXPECT_FALSE(m.index(row, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(ActiveSet().IsChanged()) << "the rebuilt view keeps the pending edit";
+    EXPECT_TRUE(Enabled(cmd::kPcSave));
 }
 
 TEST_F(SetsTest, SavingANewSetOffersTheParameterDirectoryAndNamesTheSetAfterTheFile)

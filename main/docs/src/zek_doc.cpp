@@ -242,7 +242,9 @@ void CZEKDocAusloesewerte::OnTripValuesRead(bool read, const std::array<std::uin
         record_ = record;
         hardware_type_ = hardware_type;
         has_values_ = true;
+        values_dropped_ = false;
     } else if (range_type_ != state_.trip_range_type) {
+        values_dropped_ = has_values_;
         has_values_ = false;
     }
     range_type_ = state_.trip_range_type;

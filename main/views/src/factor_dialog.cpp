@@ -28,6 +28,7 @@ constexpr std::uint32_t kExplanationText = 1495;
 CFactorResult AskFactor(QWidget* parent, const CFactorRequest& request)
 {
     QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
     const QString explanation = QString::fromStdString(vlk::ZekResources().FormatString(
         kExplanationText, {vlk::ZekResources().String(request.name_id), request.lower, request.upper}));
     auto* text = new QLabel(explanation, &dialog);

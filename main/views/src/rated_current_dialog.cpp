@@ -113,11 +113,14 @@ CRatedCurrentDialog::CRatedCurrentDialog(QWidget* parent, const CRatedCurrentReq
     Fill();
 }
 
-// The value must suit the range it was typed in before it is converted;
-// otherwise the old range stays chosen and the typed text stays.
+// A typed value must suit the range it was typed in before it is converted;
+// otherwise the old range stays chosen and the typed text stays. A locked
+// value is converted as it is, so that a range that cannot hold it can be
+// left again.
 void CRatedCurrentDialog::OnRange(int index)
 {
-    const std::optional<double> value = ReadNumber(*edit_, RangeLimits(index_, upper_factor_));
+    const std::optional<double> value =
+        edit_->isEnabled() ? ReadNumber(*edit_, RangeLimits(index_, upper_factor_)) : std::optional(value_);
     if (!value) {
         radios_->button(index_)->setChecked(true);
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "model/edit_rules.h"
 #include "model/para_calc.h"
 #include "model/value_conversion.h"
 #include "model/view_rows.h"
@@ -20,82 +21,34 @@ namespace byte = vlk::param_byte;
 
 enum class Editor { RatedCurrent, Characteristic, Factor, Value };
 
-// Rows whose scale depends on the phase characteristic (byte 1).
-enum class Phase { Any, DefiniteTime, Inverse };
-
-struct CScale {
-    double (*value)(std::uint8_t code);
-    std::uint8_t (*code)(double value);
-};
-
-struct CRowRule {
+// The dialog of each row that has one on hardware types 1 and 3 (rows 8..11
+// have none); the factor and time rows take their scales and limits from
+// the model's rules.
+struct CRowDialog {
     int row;
     Editor editor;
-    Phase phase = Phase::Any;
-    std::size_t byte = 0;
-    CScale scale = {};
-    CLimits limits = {};
-    std::uint32_t text_id = 0;  // the factor dialog's stage name, or the value dialog's message
-    bool needs_permission = false;  // the I>> rows
+    std::uint32_t stage_name = 0;  // the factor dialog's stage name
 };
 
-constexpr std::uint32_t kNameI1 = 1481;
-constexpr std::uint32_t kNameI2 = 1482;
-constexpr std::uint32_t kNameIe1 = 1483;
 constexpr std::uint32_t kTimeMessage = 1474;
 constexpr std::uint32_t kFactorMessage = 1475;
 
-constexpr CScale kA{vlk::FactorA, vlk::FactorACode};
-constexpr CScale kB{vlk::FactorB, vlk::FactorBCode};
-constexpr CScale kC{vlk::FactorC, vlk::FactorCCode};
-constexpr CScale kT1{vlk::TimeT1, vlk::TimeT1Code};
-constexpr CScale kT2{vlk::TimeT2, vlk::TimeT2Code};
-constexpr CScale kT3{vlk::TimeT3, vlk::TimeT3Code};
-constexpr CScale kF{vlk::FactorF, vlk::FactorFCode};
-
-// The editors of hardware types 1 and 3. Rows 8..11 have none.
-constexpr CRowRule kRules[] = {
-    {.row = row::kRatedCurrent, .editor = Editor::RatedCurrent},
-    {.row = row::kCharacteristic, .editor = Editor::Characteristic},
-    {.row = row::kFactorI1, .editor = Editor::Factor, .byte = byte::kFactorI1, .scale = kA,
-     .limits = {0.90, 2.50}, .text_id = kNameI1},
-    {.row = row::kTimeI1, .editor = Editor::Value, .phase = Phase::DefiniteTime, .byte = byte::kTimeI1,
-     .scale = kT1, .limits = {0.04, 300}, .text_id = kTimeMessage},
-    {.row = row::kTimeI1, .editor = Editor::Value, .phase = Phase::Inverse, .byte = byte::kTimeI1,
-     .scale = kF, .limits = {0.05, 10}, .text_id = kFactorMessage},
-    {.row = row::kFactorI2, .editor = Editor::Factor, .byte = byte::kFactorI2, .scale = kB,
-     .limits = {0.90, 20.00}, .text_id = kNameI2, .needs_permission = true},
-    {.row = row::kTimeI2, .editor = Editor::Value, .byte = byte::kTimeI2, .scale = kT2,
-     .limits = {0.04, 3.00}, .text_id = kTimeMessage, .needs_permission = true},
-    {.row = row::kFactorIe1, .editor = Editor::Factor, .byte = byte::kFactorIe1, .scale = kC,
-     .limits = {0.20, 2.50}, .text_id = kNameIe1},
-    {.row = row::kTimeIe1, .editor = Editor::Value, .byte = byte::kTimeIe1, .scale = kT3,
-     .limits = {0.10, 20.00}, .text_id = kTimeMessage},
+constexpr CRowDialog kDialogs[] = {
+    {row::kRatedCurrent, Editor::RatedCurrent},
+    {row::kCharacteristic, Editor::Characteristic},
+    {row::kFactorI1, Editor::Factor, 1481},
+    {row::kTimeI1, Editor::Value},
+    {row::kFactorI2, Editor::Factor, 1482},
+    {row::kTimeI2, Editor::Value},
+    {row::kFactorIe1, Editor::Factor, 1483},
+    {row::kTimeIe1, Editor::Value},
 };
 
-// Hardware types whose rows all have their editors; on the others only
-// the range of row 0 can be chosen.
-bool IsEditable(std::int32_t hardware_type)
+const CRowDialog* FindDialog(int row_number)
 {
-    return hardware_type == vlk::hardware::kZek11 || hardware_type == vlk::hardware::kZek11Earth;
-}
-
-bool IsDefiniteTime(std::uint8_t characteristic)
-{
-    return characteristic == 0;
-}
-
-Phase PhaseOf(const vlk::dt_parameter& block)
-{
-    return IsDefiniteTime(block.block[byte::kCharacteristic]) ? Phase::DefiniteTime : Phase::Inverse;
-}
-
-const CRowRule* FindRule(const vlk::dt_parameter& block, int row_number)
-{
-    const Phase phase = PhaseOf(block);
-    for (const CRowRule& rule : kRules)
-        if (rule.row == row_number && (rule.phase == Phase::Any || rule.phase == phase))
-            return &rule;
+    for (const CRowDialog& dialog : kDialogs)
+        if (dialog.row == row_number)
+            return &dialog;
     return nullptr;
 }
 
@@ -139,37 +92,38 @@ std::optional<CRowEdit> EditRatedCurrent(QWidget* parent, vlk::dt_parameter& blo
     return edit;
 }
 
-// A switch between definite time and an inverse characteristic gives the
-// time byte the first step of its new meaning: 0.04 s, or a = 0.05.
 std::optional<CRowEdit> EditCharacteristic(QWidget* parent, vlk::dt_parameter& block)
 {
-    constexpr std::uint8_t kFirstTime = 0;
-    constexpr std::uint8_t kFirstMultiplier = 199;
-    std::uint8_t& characteristic = block.block[byte::kCharacteristic];
-    const std::optional<std::uint8_t> choice = AskCharacteristic(parent, characteristic);
+    const std::optional<std::uint8_t> choice = AskCharacteristic(parent, block.block[byte::kCharacteristic]);
     if (!choice)
         return std::nullopt;
-    if (IsDefiniteTime(*choice) != IsDefiniteTime(characteristic))
-        block.block[byte::kTimeI1] = IsDefiniteTime(*choice) ? kFirstTime : kFirstMultiplier;
-    characteristic = *choice;
+    vlk::SetCharacteristic(block, *choice);
     return Changed(block, {row::kCharacteristic, row::kTimeI1});
 }
 
-std::optional<CRowEdit> EditFactor(QWidget* parent, vlk::dt_parameter& block, const CRowRule& rule)
+// The factor and value dialogs are titled with the row's name as the table shows it.
+std::string RowTitle(const vlk::dt_parameter& block, int row_number)
+{
+    return vlk::CParaCalc().FormatParameter(block, row_number, vlk::column::kName);
+}
+
+std::optional<CRowEdit> EditFactor(QWidget* parent, vlk::dt_parameter& block, const vlk::NumberRowRule& rule,
+                                   std::uint32_t stage_name)
 {
     std::uint8_t& code = block.block[rule.byte];
     CFactorRequest request;
+    request.title = RowTitle(block, rule.row);
     request.locked = code == vlk::kOffCode;
-    request.factor = request.locked ? 0 : rule.scale.value(code);
+    request.factor = request.locked ? 0 : rule.value(code);
     request.lower = rule.limits.lower;
     request.upper = rule.limits.upper;
-    request.name_id = rule.text_id;
+    request.name_id = stage_name;
     const CFactorResult answer = AskFactor(parent, request);
     switch (answer.answer) {
     case FactorAnswer::Cancelled:
         return std::nullopt;
     case FactorAnswer::Factor:
-        code = rule.scale.code(answer.factor);
+        code = rule.code(answer.factor);
         break;
     case FactorAnswer::SwitchedOff:
         code = vlk::kOffCode;
@@ -178,14 +132,15 @@ std::optional<CRowEdit> EditFactor(QWidget* parent, vlk::dt_parameter& block, co
     return Changed(block, {rule.row});
 }
 
-std::optional<CRowEdit> EditValue(QWidget* parent, vlk::dt_parameter& block, const CRowRule& rule)
+std::optional<CRowEdit> EditValue(QWidget* parent, vlk::dt_parameter& block, const vlk::NumberRowRule& rule)
 {
     std::uint8_t& code = block.block[rule.byte];
-    const std::optional<double> value =
-        AskValue(parent, {rule.scale.value(code), rule.limits.lower, rule.limits.upper, rule.text_id});
+    const std::uint32_t message = rule.kind == vlk::NumberKind::kMultiplier ? kFactorMessage : kTimeMessage;
+    const std::optional<double> value = AskValue(
+        parent, {rule.value(code), rule.limits.lower, rule.limits.upper, message, RowTitle(block, rule.row)});
     if (!value)
         return std::nullopt;
-    code = rule.scale.code(*value);
+    code = rule.code(*value);
     return Changed(block, {rule.row});
 }
 
@@ -196,21 +151,22 @@ std::optional<CRowEdit> EditParameterRow(QWidget* parent, vlk::dt_parameter& blo
 {
     if (!IsShown(block, row_number))
         return std::nullopt;
-    if (!IsEditable(block.hardware_type)) {
+    if (!vlk::HasRowEditors(block.hardware_type)) {
         if (row_number != row::kRatedCurrent)
             return std::nullopt;
         return EditRatedCurrent(parent, block, true);
     }
-    const CRowRule* rule = FindRule(block, row_number);
-    if (!rule || (rule->needs_permission && !igr_permission))
+    const CRowDialog* dialog = FindDialog(row_number);
+    if (!dialog || (vlk::IsIGrRow(row_number) && !igr_permission))
         return std::nullopt;
-    switch (rule->editor) {
+    const vlk::NumberRowRule* rule = vlk::FindNumberRowRule(block, row_number);
+    switch (dialog->editor) {
     case Editor::RatedCurrent:
         return EditRatedCurrent(parent, block, false);
     case Editor::Characteristic:
         return EditCharacteristic(parent, block);
     case Editor::Factor:
-        return EditFactor(parent, block, *rule);
+        return EditFactor(parent, block, *rule, dialog->stage_name);
     case Editor::Value:
         return EditValue(parent, block, *rule);
     }

@@ -24,6 +24,7 @@ constexpr std::uint32_t kOk = 1;
 std::optional<double> AskValue(QWidget* parent, const CValueRequest& request)
 {
     QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
     const QString explanation = QString::fromStdString(
         vlk::ZekResources().FormatString(request.message_id, {request.lower, request.upper}));
     auto* text = new QLabel(explanation, &dialog);

@@ -2,11 +2,13 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include "ui/separator_list_ctrl.h"
 #include <QVBoxLayout>
 
+#include "docs/texts.h"
 #include "docs/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "models/parameter_table_model.h"
@@ -165,6 +167,7 @@ void CViewParameter::ShowCurve()
     if (!area)
         return;
     auto* curve = new CCurveWindow(set());
+    curve->setWindowIcon(frame->windowIcon());  // the set's own icon
     area->addSubWindow(curve);
     curve->show();
 }
@@ -214,7 +217,8 @@ bool CViewParameter::CanClose()
 }
 
 CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
-    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CTripTableModel(this))
+    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CTripTableModel(this)),
+      note_(new QLabel(Text(vlk::zek_text::kTripValuesDropped), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +238,10 @@ CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
     list_->SetShowSelectionAlways(true);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
+    note_->setWordWrap(true);
+    note_->setMargin(4);
+    note_->hide();
+    layout->addWidget(note_);
     connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);
     connect(static_cast<CZEKDoc*>(&document), &CZEKDoc::ViewUpdateNeeded, this, &CViewAusloesewerte::BuildRows);
 }
@@ -288,6 +296,7 @@ void CViewAusloesewerte::OnInitialUpdate()
 void CViewAusloesewerte::BuildRows()
 {
     const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
+    note_->setVisible(trip.values_dropped());
     if (!trip.has_values()) {
         table_->Clear();
         return;

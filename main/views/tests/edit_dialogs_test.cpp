@@ -88,6 +88,27 @@ TEST_P(EditDialogTest, RatedCurrentWithTheValueLockedStillChoosesTheRange)
     EXPECT_EQ(answer->value, 10);
 }
 
+// A relative current above 1.875 fits no W range of these types: choosing
+// one shows it outside the limits, and the way back stays open.
+TEST_P(EditDialogTest, RatedCurrentWithTheValueLockedGoesBackFromARangeThatCannotHoldIt)
+{
+    messages.Expect(kEnterNumberBetween);
+    dialogs.Expect([](QDialog& d) {
+        ExpectCurrent(d, "2.25", "1", "3.5");
+        Radio(d, kW1).click();
+        ExpectCurrent(d, "18", "8", "15");
+        Button(d, kOk).click();  // refused: no W1 current is 18 A
+        EXPECT_TRUE(d.isVisible());
+        Radio(d, kRelativ).click();
+        ExpectCurrent(d, "2.25", "1", "3.5");
+        Button(d, kOk).click();
+    });
+    const auto answer = AskRatedCurrent(nullptr, {{7, 2.25}, true, 1.875});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->range_type, 7);
+    EXPECT_EQ(answer->value, 2.25);
+}
+
 TEST_P(EditDialogTest, RatedCurrentKeepsTheOldRangeWhileTheEditHoldsNoValueOfIt)
 {
     messages.Expect(kEnterNumberBetween);
@@ -178,7 +199,7 @@ enum : std::uint32_t { kFactorText = 1101, kFactor = 1099, kLock = 1100, kFactor
 
 TEST_P(EditDialogTest, FactorLockedOkSwitchesTheStageOffWithoutReadingTheEdit)
 {
-    const CFactorRequest locked{true, 0, 0.90, 2.50, 1481};
+    const CFactorRequest locked{true, 0, 0.90, 2.50, 1481, "Faktor I>"};
     dialogs.Expect([](QDialog& d) {
         EXPECT_EQ(TextOf(Label(d, kFactorText)), "Bitte geben Sie einen Faktor für I> zwischen 0.90 und 2.50 ein");
         EXPECT_TRUE(Box(d, kLock).isChecked());
@@ -203,7 +224,7 @@ TEST_P(EditDialogTest, FactorLockedOkSwitchesTheStageOffWithoutReadingTheEdit)
         EXPECT_FALSE(Edit(d, kFactor).isEnabled());
         Button(d, kCancel).click();
     });
-    EXPECT_EQ(AskFactor(nullptr, {false, 1.2, 0.90, 2.50, 1481}).answer, FactorAnswer::Cancelled);
+    EXPECT_EQ(AskFactor(nullptr, {false, 1.2, 0.90, 2.50, 1481, "Faktor I>"}).answer, FactorAnswer::Cancelled);
 }
 
 TEST_P(EditDialogTest, FactorOkKeepsTheDialogOpenUntilTheFactorIsWithinItsLimits)
@@ -219,7 +240,7 @@ TEST_P(EditDialogTest, FactorOkKeepsTheDialogOpenUntilTheFactorIsWithinItsLimits
         EXPECT_TRUE(d.isVisible());
         TypeAndClick(d, kFactor, "0,2", kFactorOk);
     });
-    const CFactorResult answer = AskFactor(nullptr, {false, 1, 0.20, 2.50, 1483});
+    const CFactorResult answer = AskFactor(nullptr, {false, 1, 0.20, 2.50, 1483, "Faktor Ie>"});
     EXPECT_EQ(messages.shown().at(0).text, "Bitte geben Sie eine Zahl zwischen 0.2 und 2.5 ein.");
     EXPECT_EQ(answer.answer, FactorAnswer::Factor);
     EXPECT_EQ(answer.factor, 0.2);
@@ -244,11 +265,11 @@ TEST_P(EditDialogTest, ValueRefusesNumbersOutsideItsLimitsAndTakesTheLimitItself
         }
         TypeAndClick(d, kValue, "300", kOk);
     });
-    EXPECT_EQ(AskValue(nullptr, {1.1, 0.04, 300, 1474}), 300);
+    EXPECT_EQ(AskValue(nullptr, {1.1, 0.04, 300, 1474, "Zeit tI>"}), 300);
     EXPECT_EQ(messages.shown().at(0).text, "Bitte geben Sie eine Zahl zwischen 0.04 und 300 ein.");
 
     dialogs.Expect([](QDialog& d) { TypeAndClick(d, kValue, "0.04", kOk); });
-    EXPECT_EQ(AskValue(nullptr, {1.1, 0.04, 300, 1474}), 0.04);
+    EXPECT_EQ(AskValue(nullptr, {1.1, 0.04, 300, 1474, "Zeit tI>"}), 0.04);
 }
 
 TEST_P(EditDialogTest, ValueTakesADecimalCommaAndCancelGivesNothing)
@@ -258,13 +279,13 @@ TEST_P(EditDialogTest, ValueTakesADecimalCommaAndCancelGivesNothing)
         EXPECT_EQ(TextOf(Edit(d, kValue)), "0.05");
         TypeAndClick(d, kValue, "1,5", kOk);
     });
-    EXPECT_EQ(AskValue(nullptr, {0.05, 0.05, 10, 1475}), 1.5);
+    EXPECT_EQ(AskValue(nullptr, {0.05, 0.05, 10, 1475, "Faktor (a)"}), 1.5);
 
     dialogs.Expect([](QDialog& d) {
         Edit(d, kValue).setText("2");
         Button(d, kCancel).click();
     });
-    EXPECT_FALSE(AskValue(nullptr, {0.05, 0.05, 10, 1475}));
+    EXPECT_FALSE(AskValue(nullptr, {0.05, 0.05, 10, 1475, "Faktor (a)"}));
 }
 
 }  // namespace

@@ -217,7 +217,9 @@ TEST_F(RowEditorTest, FactorAndValueRowsWriteTheirScalesCodes)
         block.block[c.byte] = c.before;
         vlk::dt_parameter expected = block;
         expected.block[c.byte] = c.after;
+        const std::string title = vlk::CParaCalc().FormatParameter(block, c.row, vlk::column::kName);
         dialogs.Expect([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), title) << "a screen reader names the dialog by its row";
             EXPECT_EQ(Explanation(d), c.text);
             EXPECT_EQ(TextOf(NumberEdit(d)), c.shown);
             c.answer(d);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/para_calc.h"
@@ -20,6 +21,11 @@ std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block);
 // The same for a trip record (no pick-up; the rule line left out).
 std::string TripCsv(const CParaCalc& calc, const TripValueRecord& record, std::int32_t hardware_type,
                      std::int32_t range_type);
+
+// A value as the view shows it ("1.20   x Is", "0.50   [ s ]", "EXIT")
+// split into the number and its unit without brackets ("1.20", "x Is");
+// a text that starts with no number is the value, with no unit.
+std::pair<std::string, std::string> SplitShownValue(const std::string& shown);
 
 struct ComparedRow {
     std::string name;    // as the first set shows it

@@ -8,7 +8,10 @@
 // lock is held while the object lives and released by the system when the
 // process ends, however it ends.
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,10 @@ public:
     // Acquired: *out holds the lock. AlreadyRunning: another process holds it.
     static Result Acquire(std::string_view name, std::unique_ptr<SingleInstanceLock>& out,
                           std::string* error = nullptr);
+
+    // The process that holds the lock of this name, as its file tells;
+    // nothing when no process holds it or the file cannot be read.
+    static std::optional<pid_t> Holder(std::string_view name);
 
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;

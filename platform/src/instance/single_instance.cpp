@@ -69,7 +69,35 @@ bool PrivateFolder(const std::filesystem::path& folder, std::string* error)
     return true;
 }
 
+std::filesystem::path LockFile(const std::filesystem::path& folder, std::string_view name)
+{
+    return folder / (detail::ObjectName("", name, 200) + ".lock");
+}
+
 }  // namespace
+
+std::optional<pid_t> SingleInstanceLock::Holder(std::string_view name)
+{
+    const std::filesystem::path parent = LockParent();
+    if (parent.empty())
+        return std::nullopt;
+    const auto file = LockFile(parent / "vlk", name);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    // Held: a shared lock is refused while the holder keeps its exclusive one.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    char text[16] = {};
+    const ssize_t n = held ? ::pread(fd, text, sizeof text - 1, 0) : 0;
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (end == text || pid <= 0)
+        return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire(std::string_view name, std::unique_ptr<SingleInstanceLock>& out,
                                                        std::string* error)
@@ -87,7 +115,7 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(std::string_view name, st
     const std::filesystem::path folder = parent / "vlk";
     if (!PrivateFolder(folder, error))
         return Result::Error;
-    const auto file = folder / (detail::ObjectName("", name, 200) + ".lock");
+    const auto file = LockFile(folder, name);
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot open " + file.string(), errno));

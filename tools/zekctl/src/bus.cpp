@@ -4,12 +4,15 @@
 #include <string_view>
 
 #include "dbus/clients.h"
+#include "framehub/framehub_texts.h"
+#include "platform/single_instance.h"
 #include "support.h"
+#include "uartgate/serial_texts.h"
 
 namespace zekctl {
 
-const Server kHubServer{vlkbus::kHubConfigName, "the frame hub", "framehub"};
-const Server kLineServer{vlkbus::kSerialName, "the serial line server", "uartgate"};
+const Server kHubServer{vlkbus::kHubConfigName, "the frame hub", "framehub", framehub::HubInstanceName};
+const Server kLineServer{vlkbus::kSerialName, "the serial line server", "uartgate", uartgate::InstanceName};
 
 namespace {
 
@@ -66,6 +69,16 @@ std::optional<pid_t> NameOwnerPid(sdbus::IConnection& bus, const std::string& na
     return std::nullopt;
 }
 
+std::optional<std::string> RunsElsewhere(sdbus::IConnection& bus, const Server& server)
+{
+    const auto holder = vlk::SingleInstanceLock::Holder(server.instance_name());
+    if (!holder || NameOwnerPid(bus, server.bus_name) == holder)
+        return std::nullopt;
+    return std::string(server.title) + " already runs as process " + std::to_string(*holder) +
+           ", but not on this session bus, so a copy started here ends at once: end that process, or use its bus "
+           "(DBUS_SESSION_BUS_ADDRESS)";
+}
+
 int BusFailure(Output& output, const Server& server, const sdbus::Error& error)
 {
     for (const ErrorMeaning& m : kErrorMeanings) {
@@ -73,7 +86,12 @@ int BusFailure(Output& output, const Server& server, const sdbus::Error& error)
             std::string text = std::string(server.title) + " " + std::string(m.words);
             if (m.name_prefix.ends_with("ServiceUnknown"))
                 text += " (run scripts/install, or '" + std::string(server.program) + " /REGSERVER')";
-            return Fail(output, text + ": " + error.getMessage(), kDeviceFailed);
+            text += ": " + error.getMessage();
+            if (m.name_prefix.ends_with("Spawn.")) {
+                if (const auto bus = sdbus::createSessionBusConnection(); const auto why = RunsElsewhere(*bus, server))
+                    text += "; " + *why;
+            }
+            return Fail(output, text, kDeviceFailed);
         }
     }
     return Fail(output, std::string(server.title) + ": " + error.getName() + ": " + error.getMessage(),

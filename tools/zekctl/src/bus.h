@@ -18,6 +18,7 @@ struct Server {
     const char* bus_name;
     const char* title;    // "the frame hub"
     const char* program;  // "framehub", for "framehub /REGSERVER"
+    std::string (*instance_name)();  // the name of its single-instance lock
 };
 extern const Server kHubServer;
 extern const Server kLineServer;
@@ -28,6 +29,15 @@ std::unique_ptr<sdbus::IConnection> OpenSessionBus(Output& output);
 bool NameHasOwner(sdbus::IConnection& bus, const std::string& name);
 // The process that owns the name, if any.
 std::optional<pid_t> NameOwnerPid(sdbus::IConnection& bus, const std::string& name);
+
+// Whether the serial line server runs and holds one of its ports open
+// (also when its descriptors cannot be read); false without a bus.
+bool SerialLineOpen();
+
+// "the frame hub already runs as process N, but not on this session bus
+// ..." when the server's single-instance lock is held by another process
+// than the owner of its bus name: a copy started here ends at once.
+std::optional<std::string> RunsElsewhere(sdbus::IConnection& bus, const Server& server);
 
 // Fails (kDeviceFailed) with a failed call to the server in words.
 int BusFailure(Output& output, const Server& server, const sdbus::Error& error);

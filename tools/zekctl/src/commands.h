@@ -22,20 +22,31 @@ inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub, the
 inline constexpr int kPasswordRefused = 4;  // a wrong password, or two entries that differ
 inline constexpr int kSettingsFailed = 5;   // settings cannot be written: the machine's (root only) or the hub's
 
+// How much a command tells beside its data: -q nothing, -v also each step
+// (the libraries tried on the way to the relay).
+enum class Verbosity { Quiet, Normal, Verbose };
+
 struct Output {
     std::string out;
     std::string err;
     std::function<void(const std::string& text)> progress;
+    Verbosity verbosity = Verbosity::Normal;
+};
+
+// An option of a command as its help lists it.
+struct OptionSpec {
+    std::string_view name;   // without the leading "--"
+    std::string_view value;  // the value's name in the help ("FILE"); empty for a flag
+    std::string_view help;   // one sentence
+    char letter = 0;         // the one-letter spelling ("-o"), if any
 };
 
 struct Command {
     std::string_view name;
     std::string_view usage;    // arguments after the command name
     std::string_view summary;  // one line for the help
-    std::vector<std::string_view> options;
+    std::vector<OptionSpec> options;
     int (*run)(const Arguments& args, Output& output);
-    std::vector<ShortOption> short_options = {};
-    std::vector<std::string_view> flags = {};  // options without a value
 };
 
 // The whole program: words after the program name.
@@ -45,6 +56,8 @@ int Run(const std::vector<std::string>& words, Output& output);
 // file_commands.cpp
 int Show(const Arguments& args, Output& output);
 int TripFromHex(const Arguments& args, Output& output);
+int New(const Arguments& args, Output& output);
+int Set(const Arguments& args, Output& output);
 // relay_commands.cpp
 int Info(const Arguments& args, Output& output);
 int Read(const Arguments& args, Output& output);
@@ -58,6 +71,7 @@ int HubClients(const Arguments& args, Output& output);
 int LinePorts(const Arguments& args, Output& output);
 int LineConnect(const Arguments& args, Output& output);
 int LineDisconnect(const Arguments& args, Output& output);
+int LineForget(const Arguments& args, Output& output);
 // password_commands.cpp
 int PasswordSetWrite(const Arguments& args, Output& output);
 int PasswordDeleteWrite(const Arguments& args, Output& output);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "bus.h"
 #include "dbus/clients.h"
@@ -14,6 +15,7 @@
 #include "support.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
+#include "uartgate/serial_texts.h"
 
 namespace zekctl {
 
@@ -23,6 +25,27 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kDefaultBaud = 19200;
 constexpr std::int32_t kMaxBaud = 0xFFFF;  // the server takes the rate as a 16-bit number
+
+// The rates that the server's line takes through its 16-bit argument.
+std::vector<std::int32_t> UsableBaudRates()
+{
+    std::vector<std::int32_t> rates;
+    for (const std::uint32_t rate : uartgate::SupportedBaudRates())
+        if (rate <= static_cast<std::uint32_t>(kMaxBaud))
+            rates.push_back(static_cast<std::int32_t>(rate));
+    return rates;
+}
+
+int CheckBaud(std::int32_t baud, Output& output)
+{
+    const auto rates = UsableBaudRates();
+    if (std::find(rates.begin(), rates.end(), baud) != rates.end())
+        return kOk;
+    std::string list;
+    for (const std::int32_t rate : rates)
+        list += (list.empty() ? "" : ", ") + std::to_string(rate);
+    return Fail(output, "unsupported baud rate " + std::to_string(baud) + " (the line takes " + list + ")");
+}
 
 struct ListedPort {
     std::string device;  // the path that is opened
@@ -61,11 +84,12 @@ int CheckDeviceAccess(const std::string& device, Output& output)
     if (access(device.c_str(), R_OK | W_OK) == 0)
         return kOk;
     const int error = errno;
-    if (error == EACCES || error == EPERM)
-        return Fail(output, "no permission to use " + device +
-                                ": add your user to the group of the device (dialout: 'sudo adduser $USER "
-                                "dialout', then log in again)",
+    if (error == EACCES || error == EPERM) {
+        const std::string group = uartgate::DeviceGroup(device);
+        return Fail(output, "no permission to use " + device + ": add your user to the device's group " + group +
+                                " ('sudo adduser $USER " + group + "', then log in again)",
                     kDeviceFailed);
+    }
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
 }
 
@@ -89,11 +113,11 @@ int AddExtraPort(const std::string& device, Output& output)
 }
 
 // The port that DEVICE|INDEX names; a device not in the list is added to the
-// extra ports first (*added tells). kOk or the failure's status.
-int ChoosePort(const std::string& word, std::size_t& index, std::string& device, bool& added, Output& output)
+// extra ports first (a running server lists it when asked to connect an
+// index that it does not know). kOk or the failure's status.
+int ChoosePort(const std::string& word, std::size_t& index, std::string& device, Output& output)
 {
     auto ports = PortList();
-    added = false;
     if (const auto number = ParseInt32(word)) {
         if (*number < 0 || static_cast<std::size_t>(*number) >= ports.size())
             return Fail(output, "there is no port " + word + " (see zekctl line ports)");
@@ -107,7 +131,6 @@ int ChoosePort(const std::string& word, std::size_t& index, std::string& device,
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
-        added = true;
         ports = PortList();
     }
     const auto found = FindPort(ports, path);
@@ -137,16 +160,48 @@ std::optional<bool> HoldsOpen(pid_t pid, const std::string& device)
     return false;
 }
 
+// The command name of a process ("minicom"), "" when it cannot be read.
+std::string ProcessName(pid_t pid)
+{
+    std::ifstream comm(fs::path("/proc") / std::to_string(pid) / "comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// "process 1234 (minicom)" for the first other process that holds the
+// device open, "" when none is found (another user's processes are not
+// readable).
+std::string DeviceHolder(const std::string& device, pid_t server)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const auto pid = ParseInt32(entry.path().filename().string());
+        if (!pid || *pid == server || *pid == getpid())
+            continue;
+        if (HoldsOpen(*pid, device) == true) {
+            const std::string name = ProcessName(*pid);
+            return "process " + std::to_string(*pid) + (name.empty() ? "" : " (" + name + ")");
+        }
+    }
+    return {};
+}
+
 int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& device, std::int32_t baud,
             bool server_was_running, Output& output)
 {
     vlkbus::SerialClient serial(bus);
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
-                           static_cast<std::int16_t>(index)))
+                           static_cast<std::int16_t>(index))) {
+        const auto server = NameOwnerPid(bus, kLineServer.bus_name);
+        const std::string holder = DeviceHolder(device, server.value_or(0));
         return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
-                                "); is another program using it?",
+                                (holder.empty() ? std::string("); is another program using it?")
+                                                : "): it is in use by " + holder),
                     kDeviceFailed);
-    // A server started before the list changed counts its ports otherwise.
+    }
+    // A server whose "ExtraPorts" were changed otherwise than by appending
+    // counts its ports otherwise.
     const auto pid = NameOwnerPid(bus, kLineServer.bus_name);
     if (pid && HoldsOpen(*pid, device) == false) {
         serial.ZEKDisconnect();
@@ -162,7 +217,63 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& devic
     return kOk;
 }
 
+// The user's "ExtraPorts" without path; false (after Fail) when they
+// cannot be written.
+bool RemoveExtraPort(const std::string& path, bool& removed, Output& output)
+{
+    std::string joined;
+    removed = false;
+    for (const std::string& p : uartgate::ReadExtraPortsSetting()) {
+        if (p == path) {
+            removed = true;
+            continue;
+        }
+        joined += (joined.empty() ? "" : ";") + p;
+    }
+    if (!removed)
+        return true;
+    vlk::RegistryKey key;
+    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key);
+    if (status == vlk::RegStatus::Ok)
+        status = key.WriteString(uartgate::kExtraPortsValue, joined);
+    if (status != vlk::RegStatus::Ok) {
+        Fail(output, "cannot remove " + path + " from the extra ports: " + vlk::RegStatusText(status),
+             kSettingsFailed);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool SerialLineOpen()
+{
+    try {
+        const auto bus = sdbus::createSessionBusConnection();
+        const auto pid = NameOwnerPid(*bus, kLineServer.bus_name);
+        if (!pid)
+            return false;
+        for (const ListedPort& port : PortList()) {
+            if (HoldsOpen(*pid, port.device) != false)
+                return true;  // open, or its descriptors cannot be read
+        }
+        return false;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+int LineForget(const Arguments& args, Output& output)
+{
+    if (args.positional.size() != 1)
+        return Fail(output, "line forget needs one DEVICE");
+    const std::string path = fs::absolute(args.positional[0]).lexically_normal().string();
+    bool removed = false;
+    if (!RemoveExtraPort(path, removed, output))
+        return kSettingsFailed;
+    output.out = removed ? path + " is no extra port any more\n" : path + " was no extra port\n";
+    return kOk;
+}
 
 int LinePorts(const Arguments& args, Output& output)
 {
@@ -185,12 +296,11 @@ int LineConnect(const Arguments& args, Output& output)
     std::int32_t baud = kDefaultBaud;
     if (!OptionalNumber(args, "baud", baud, output))
         return kBadInput;
-    if (baud <= 0 || baud > kMaxBaud)
-        return Fail(output, "--baud must be 1.." + std::to_string(kMaxBaud) + ", not " + std::to_string(baud));
+    if (const int status = CheckBaud(baud, output); status != kOk)
+        return status;
     std::size_t index = 0;
     std::string device;
-    bool added = false;
-    if (const int status = ChoosePort(args.positional[0], index, device, added, output); status != kOk)
+    if (const int status = ChoosePort(args.positional[0], index, device, output); status != kOk)
         return status;
     if (const int status = CheckDeviceAccess(device, output); status != kOk)
         return status;
@@ -198,15 +308,7 @@ int LineConnect(const Arguments& args, Output& output)
     if (!bus)
         return kDeviceFailed;
     try {
-        const bool running = NameHasOwner(*bus, kLineServer.bus_name);
-        if (added && running) {
-            const auto pid = NameOwnerPid(*bus, kLineServer.bus_name);
-            return Fail(output, device + " is an extra port now, but the serial line server (process " +
-                                    (pid ? std::to_string(*pid) : std::string("?")) +
-                                    ") reads its ports when it starts: stop it and connect again",
-                        kDeviceFailed);
-        }
-        return Connect(*bus, index, device, baud, running, output);
+        return Connect(*bus, index, device, baud, NameHasOwner(*bus, kLineServer.bus_name), output);
     } catch (const sdbus::Error& e) {
         return BusFailure(output, kLineServer, e);
     }

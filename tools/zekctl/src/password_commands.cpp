@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "app/password_store.h"
 #include "password_input.h"
 #include "platform/registry.h"
@@ -12,6 +14,8 @@
 namespace zekctl {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kFailedToSetPassword = "Failed to set Password!";
 
@@ -35,14 +39,34 @@ int SettingsFailure(Output& output)
     return Fail(output, std::string(kFailedToSetPassword) + " (" + why + ")", kSettingsFailed);
 }
 
-// A new password: asked twice on the terminal, never empty.
-int NewPassword(const Arguments& args, const std::string& prompt, std::string& password, Output& output)
+// A new password is never empty.
+int CheckNew(const std::string& password, Output& output)
 {
-    if (const int status = GetPassword(args, {"password-file", prompt, true}, password, output); status != kOk)
-        return status;
-    if (password.empty())
-        return Fail(output, "an empty password is not accepted", kPasswordRefused);
-    return kOk;
+    return password.empty() ? Fail(output, "an empty password is not accepted", kPasswordRefused) : kOk;
+}
+
+// The machine settings: only root may change them. For another user the
+// change is refused before anything is asked or checked.
+int NeedsMachineSettings(Output& output)
+{
+    if (geteuid() == 0)
+        return kOk;
+    fs::path path = vlk::HiveRoot(vlk::RegHive::LocalMachine);
+    for (const char* part : {"software", "vlk", "vintra", "prefs"}) {
+        std::error_code error;
+        if (!fs::exists(path / part, error))
+            break;
+        path /= part;
+    }
+    std::error_code error;
+    if (!fs::exists(path, error))
+        path = path.parent_path();
+    if (access(path.c_str(), W_OK) == 0)
+        return kOk;  // a settings folder of this user (as in a test or a private install)
+    return Fail(output, "the passwords live in the machine settings (" +
+                            vlk::HiveRoot(vlk::RegHive::LocalMachine).string() +
+                            "), which only root may change: run this with sudo; nothing was changed",
+                kSettingsFailed);
 }
 
 int NoArguments(const Arguments& args, Output& output)
@@ -56,17 +80,17 @@ int PasswordSetWrite(const Arguments& args, Output& output)
 {
     if (const int status = NoArguments(args, output); status != kOk)
         return status;
+    if (const int status = NeedsMachineSettings(output); status != kOk)
+        return status;
     Store store;
-    std::string password;
-    if (store->HasWritePassword()) {
-        if (const int status =
-                GetPassword(args, {"old-password-file", "current write password: ", false}, password, output);
-            status != kOk)
-            return status;
-        if (!store->CheckWritePassword(password))
-            return Fail(output, "the current write password is wrong; nothing was changed", kPasswordRefused);
-    }
-    if (const int status = NewPassword(args, "new write password: ", password, output); status != kOk)
+    const bool has_password = store->HasWritePassword();
+    std::string current, password;
+    if (const int status = GetPasswordChange(args, {"write password", has_password}, current, password, output);
+        status != kOk)
+        return status;
+    if (has_password && !store->CheckWritePassword(current))
+        return Fail(output, "the current write password is wrong; nothing was changed", kPasswordRefused);
+    if (const int status = CheckNew(password, output); status != kOk)
         return status;
     if (!store->SetWritePassword(password))
         return SettingsFailure(output);
@@ -77,6 +101,8 @@ int PasswordSetWrite(const Arguments& args, Output& output)
 int PasswordDeleteWrite(const Arguments& args, Output& output)
 {
     if (const int status = NoArguments(args, output); status != kOk)
+        return status;
+    if (const int status = NeedsMachineSettings(output); status != kOk)
         return status;
     Store store;
     std::string why;
@@ -105,17 +131,18 @@ int PasswordSetIGr(const Arguments& args, Output& output)
 {
     if (const int status = NoArguments(args, output); status != kOk)
         return status;
-    Store store;
-    std::string password;
-    if (const int status = GetPassword(args, {"old-password-file", "current I>> password: ", false}, password, output);
-        status != kOk)
+    if (const int status = NeedsMachineSettings(output); status != kOk)
         return status;
-    if (!store->CheckIGrPassword(password)) {
+    Store store;
+    std::string current, password;
+    if (const int status = GetPasswordChange(args, {"I>> password", true}, current, password, output); status != kOk)
+        return status;
+    if (!store->CheckIGrPassword(current)) {
         if (store.failed_to_write())
             return SettingsFailure(output);
         return Fail(output, "the current I>> password is wrong; nothing was changed", kPasswordRefused);
     }
-    if (const int status = NewPassword(args, "new I>> password: ", password, output); status != kOk)
+    if (const int status = CheckNew(password, output); status != kOk)
         return status;
     if (!store->SetIGrPassword(password))
         return SettingsFailure(output);
@@ -127,9 +154,14 @@ int PasswordSeedInitial(const Arguments& args, Output& output)
 {
     if (const int status = NoArguments(args, output); status != kOk)
         return status;
+    if (const int status = NeedsMachineSettings(output); status != kOk)
+        return status;
     std::string password;
-    if (const int status = NewPassword(args, "initial I>> password of this installation: ", password, output);
+    if (const int status =
+            GetPassword(args, {"password-file", "initial I>> password of this installation: ", true}, password, output);
         status != kOk)
+        return status;
+    if (const int status = CheckNew(password, output); status != kOk)
         return status;
     Store store;
     if (!store->SeedInitialIGrPassword(password))

@@ -137,19 +137,26 @@ bool AskOnTty(const std::string& prompt, std::string& password, Output& output)
     return true;
 }
 
-bool ReadPasswordFile(const std::string& file, std::string& password, Output& output)
+// The first line (the password) and, when asked for, the second one.
+bool ReadPasswordFile(const std::string& file, std::string& password, Output& output,
+                      std::optional<std::string>* second = nullptr)
 {
     std::optional<std::string> line;
-    if (file == "-") {
-        line = PasswordLine(std::cin);
-    } else if (std::ifstream in(file); in) {
-        line = PasswordLine(in);
+    std::ifstream file_in;
+    std::istream* in = &std::cin;
+    if (file != "-") {
+        file_in.open(file);
+        in = file_in ? &file_in : nullptr;
     }
+    if (in)
+        line = PasswordLine(*in);
     if (!line) {
         Fail(output, file == "-" ? "no password on standard input" : "cannot read a password from '" + file + "'");
         return false;
     }
     password = std::move(*line);
+    if (second)
+        *second = PasswordLine(*in);
     return true;
 }
 
@@ -168,6 +175,32 @@ int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& p
         return kBadInput;
     if (again != password)
         return Fail(output, "the two entries differ; nothing was changed", kPasswordRefused);
+    return kOk;
+}
+
+int GetPasswordChange(const Arguments& args, const PasswordChange& change, std::string& current,
+                      std::string& password, Output& output)
+{
+    if (!args.options.contains("password-file")) {
+        if (change.needs_current) {
+            if (const int status =
+                    GetPassword(args, {"old-password-file", "current " + change.what + ": ", false}, current, output);
+                status != kOk)
+                return status;
+        }
+        return GetPassword(args, {"password-file", "new " + change.what + ": ", true}, password, output);
+    }
+    std::optional<std::string> second;
+    if (!ReadPasswordFile(OptionText(args, "password-file"), password, output, &second))
+        return kBadInput;
+    if (!change.needs_current)
+        return kOk;
+    if (args.options.contains("old-password-file"))
+        return ReadPasswordFile(OptionText(args, "old-password-file"), current, output) ? kOk : kBadInput;
+    if (!second)
+        return Fail(output, "a " + change.what + " is set: give the current one with --old-password-file F, or as "
+                                "the second line of the password file; nothing was changed");
+    current = std::move(*second);
     return kOk;
 }
 

@@ -20,6 +20,17 @@ struct PasswordPrompt {
 // (kBadInput), two entries that differ (kPasswordRefused).
 int GetPassword(const Arguments& args, const PasswordPrompt& how, std::string& password, Output& output);
 
+// A change of a password: the current one (when needed) and the new one.
+// With --password-file F the new one is F's first line and the current one
+// comes from --old-password-file, else from F's second line; without it
+// both are asked on the terminal (the current one first, the new twice).
+struct PasswordChange {
+    std::string what;     // "write password"
+    bool needs_current;   // a password is set: the current one is needed
+};
+int GetPasswordChange(const Arguments& args, const PasswordChange& change, std::string& current,
+                      std::string& password, Output& output);
+
 // Asks for the write password when one is set and checks it with the
 // password store; kOk when the write may go on, else the failure's status.
 // Settings that cannot be read refuse the write (kPasswordRefused).

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "lang/zek_texts.h"
+#include "bus.h"
 #include "linkcore/link_errors.h"
 #include "rpc_basis/rpc_result.h"
 #include "support.h"
@@ -11,8 +11,6 @@
 namespace zekctl {
 
 namespace {
-
-constexpr std::uint32_t kCannotConnectMessage = 1449;
 
 struct Meaning {
     std::uint32_t code;
@@ -41,6 +39,25 @@ std::string TestOutcome(const CDeviceClient& device, bool passed)
     return ResultInWords(device.last_result());
 }
 
+
+// What the user can do about a connection that failed.
+std::string ConnectAdvice(bool all_silent)
+{
+    try {
+        const auto bus = sdbus::createSessionBusConnection();
+        if (const auto why = RunsElsewhere(*bus, kHubServer))
+            return "; " + *why;
+    } catch (const sdbus::Error&) {
+        return "; no session bus: is DBUS_SESSION_BUS_ADDRESS set?";
+    }
+    if (!all_silent)
+        return {};
+    if (!SerialLineOpen())
+        return "; the serial line is not connected: connect it with 'zekctl line connect DEVICE' (see 'zekctl line "
+               "ports')";
+    return "; check the relay's cable and power, and the line's rate (zekctl line connect DEVICE --baud N)";
+}
+
 }  // namespace
 
 std::string ResultInWords(std::uint32_t code)
@@ -61,20 +78,26 @@ std::string LastFailure(const CDeviceClient& device)
 std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
 {
     std::string outcomes;
+    bool all_silent = true;  // every library's test ended in a time-out
     ConnectObserver observer;
     observer.testing = [&](const CDeviceClient& device) {
-        Note(output, "connecting through " + device.library_file() + " ...");
+        Detail(output, "connecting through " + device.library_file() + " ...");
     };
     observer.tested = [&](const CDeviceClient& device, bool passed) {
         const std::string outcome = TestOutcome(device, passed);
-        Note(output, device.library_file() + ": " + outcome);
-        if (!passed)
+        Detail(output, device.library_file() + ": " + outcome);
+        if (!passed) {
             outcomes += (outcomes.empty() ? "" : "; ") + device.library_file() + ": " + outcome;
+            all_silent = all_silent && device.HasClient() && device.last_result() == rpc::kRpcTimeout;
+        }
     };
     const auto show = [&](const std::string& text) { Note(output, text); };
     auto device = ConnectDevice(show, observer);
     if (!device)
-        Fail(output, vlk::ZekResources().String(kCannotConnectMessage) + " (" + outcomes + ")", kDeviceFailed);
+        Fail(output,
+             std::string(all_silent ? "no relay answered" : "cannot connect to a relay") + " (" + outcomes + ")" +
+                 ConnectAdvice(all_silent),
+             kDeviceFailed);
     return device;
 }
 

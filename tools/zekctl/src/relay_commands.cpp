@@ -76,7 +76,7 @@ int Read(const Arguments& args, Output& output)
     block.range_type = range;
     const std::string file = OptionText(args, "output");
     if (file.empty()) {
-        output.out = ParameterTable(block, args.options.contains("csv"));
+        output.out = ParameterTable(block, FormatOption(args));
         return kOk;
     }
     std::error_code error;
@@ -143,7 +143,7 @@ int Trip(const Arguments& args, Output& output)
         return Fail(output, "cannot read the trip values: " + LastFailure(*device), kDeviceFailed);
     vlk::TripValueRecord record;
     std::copy(std::begin(raw), std::end(raw), record.begin());
-    output.out = TripTable(record, hardware, range, args.options.contains("csv"));
+    output.out = TripTable(record, hardware, range, FormatOption(args));
     return kOk;
 }
 
@@ -157,10 +157,15 @@ int Diff(const Arguments& args, Output& output)
         if (!relay[i] && !LoadFile(args.positional[i], sets[i], output))
             return kBadInput;
     }
-    // The relay has no range type: --range, else the file's beside it, else relative.
+    // The relay has no range type: --range, else the file's beside it, else
+    // relative. --range applies to both sides, so equal sets compare equal.
     std::int32_t range = relay[0] && relay[1] ? vlk::range::kRelative : sets[relay[0] ? 1 : 0].range_type;
     if (!RangeOption(args, range, output))
         return kBadInput;
+    if (args.options.contains("range")) {
+        for (vlk::dt_parameter& set : sets)
+            set.range_type = range;
+    }
     if (relay[0] || relay[1]) {
         const auto device = ConnectRelay(output);
         vlk::dt_parameter block;

@@ -15,7 +15,13 @@ int Fail(Output& output, const std::string& message, int status)
 
 void Note(Output& output, const std::string& text)
 {
-    if (output.progress)
+    if (output.progress && output.verbosity != Verbosity::Quiet)
+        output.progress(text);
+}
+
+void Detail(Output& output, const std::string& text)
+{
+    if (output.progress && output.verbosity == Verbosity::Verbose)
         output.progress(text);
 }
 

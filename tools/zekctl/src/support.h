@@ -16,8 +16,10 @@ namespace zekctl {
 // returns status.
 int Fail(Output& output, const std::string& message, int status = kBadInput);
 
-// A line on the progress stream (stderr), at once.
+// A line on the progress stream (stderr), at once; none with -q.
 void Note(Output& output, const std::string& text);
+// A step that only -v tells (the libraries tried on the way to the relay).
+void Detail(Output& output, const std::string& text);
 
 // --NAME as an i32 into value when given; false (after Fail) when it is no number.
 bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output);

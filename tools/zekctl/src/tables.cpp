@@ -1,5 +1,7 @@
 #include "tables.h"
 
+#include <cstdio>
+
 #include "model/set_tables.h"
 #include "model/view_rows.h"
 
@@ -9,13 +11,97 @@ namespace {
 
 constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
-}  // namespace
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes (UTF-8) as they are.
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
-std::string ParameterTable(const vlk::dt_parameter& block, bool csv)
+struct JsonField {
+    const char* key;
+    std::string text;
+};
+
+std::string JsonObject(int row, const std::vector<JsonField>& fields)
+{
+    std::string out = "{\"row\": " + std::to_string(row);
+    for (const JsonField& f : fields)
+        out += ", " + JsonString(f.key) + ": " + JsonString(f.text);
+    return out + "}";
+}
+
+// "[\n  {...},\n  {...}\n]\n"
+std::string JsonArray(const std::vector<std::string>& objects)
+{
+    std::string out = "[";
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        out += (i ? ",\n  " : "\n  ") + objects[i];
+    return out + (objects.empty() ? "]\n" : "\n]\n");
+}
+
+std::vector<JsonField> ValueFields(const std::string& name, const std::string& shown)
+{
+    const auto [value, unit] = vlk::SplitShownValue(shown);
+    return {{"name", name}, {"value", value}, {"unit", unit}, {"shown", shown}};
+}
+
+std::string ParameterJson(const vlk::dt_parameter& block)
 {
     const vlk::CParaCalc calc;
-    if (csv)
+    std::vector<std::string> objects;
+    for (int row : vlk::ParameterViewRows(block.hardware_type)) {
+        auto fields = ValueFields(vlk::ParameterViewCell(calc, block, row, vlk::column::kName),
+                                  vlk::ParameterViewCell(calc, block, row, vlk::column::kValue));
+        fields.push_back({"pickup", vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup)});
+        objects.push_back(JsonObject(row, fields));
+    }
+    return JsonArray(objects);
+}
+
+std::string TripJson(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type)
+{
+    const vlk::CParaCalc calc;
+    std::vector<std::string> objects;
+    for (int row : vlk::TripViewRows(hardware_type)) {
+        if (row == vlk::kTripSeparator)
+            continue;
+        objects.push_back(JsonObject(row, ValueFields(vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type),
+                                                      vlk::TripViewCell(calc, record, row, vlk::column::kValue, range_type))));
+    }
+    return JsonArray(objects);
+}
+
+}  // namespace
+
+TableFormat FormatOption(const Arguments& args)
+{
+    if (args.options.contains("json"))
+        return TableFormat::kJson;
+    return args.options.contains("csv") ? TableFormat::kCsv : TableFormat::kText;
+}
+
+std::string ParameterTable(const vlk::dt_parameter& block, TableFormat format)
+{
+    const vlk::CParaCalc calc;
+    if (format == TableFormat::kCsv)
         return vlk::ParameterCsv(calc, block);
+    if (format == TableFormat::kJson)
+        return ParameterJson(block);
     std::string text;
     for (int row : vlk::ParameterViewRows(block.hardware_type)) {
         text += vlk::ParameterViewCell(calc, block, row, vlk::column::kName) + "\t" +
@@ -26,11 +112,13 @@ std::string ParameterTable(const vlk::dt_parameter& block, bool csv)
 }
 
 std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type,
-                      bool csv)
+                      TableFormat format)
 {
     const vlk::CParaCalc calc;
-    if (csv)
+    if (format == TableFormat::kCsv)
         return vlk::TripCsv(calc, record, hardware_type, range_type);
+    if (format == TableFormat::kJson)
+        return TripJson(record, hardware_type, range_type);
     std::string text;
     for (int row : vlk::TripViewRows(hardware_type)) {
         text += vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type) + "\t" +

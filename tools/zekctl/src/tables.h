@@ -7,18 +7,30 @@
 #include <vector>
 
 #include "model/parameter_block.h"
+#include "arguments.h"
 #include "model/trip_values.h"
 
 namespace zekctl {
 
-// Name, value and pick-up current of every row of the block's hardware type;
-// with csv the same as comma-separated values with the units apart.
-std::string ParameterTable(const vlk::dt_parameter& block, bool csv = false);
+// How a table is printed: tab-separated text, comma-separated values with
+// the units apart, or JSON (below).
+enum class TableFormat { kText, kCsv, kJson };
 
-// Name and value of every row of the trip view of a hardware type (with
-// csv: comma-separated, the rule line left out).
+// The format that --csv or --json asks for.
+TableFormat FormatOption(const Arguments& args);
+
+// Name, value and pick-up current of every row of the block's hardware type.
+std::string ParameterTable(const vlk::dt_parameter& block, TableFormat format = TableFormat::kText);
+
+// Name and value of every row of the trip view of a hardware type (the
+// rule line left out of CSV and JSON).
 std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type,
-                      bool csv = false);
+                      TableFormat format = TableFormat::kText);
+
+// JSON is an array of objects, one a row: "row" (the row's number, which
+// zekctl set takes), "name", "value" and "unit" (the value and its unit as
+// the CSV splits them), "shown" (the value as the table shows it) and, for
+// the parameter table, "pickup".
 
 // One row in which two sets differ: the row's name (as the first set shows
 // it) and the value texts of both.

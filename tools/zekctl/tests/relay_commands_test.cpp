@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -91,8 +92,38 @@ TEST_F(ZekctlRelay, InfoNamesTheLibraryTheDeviceAndItsFamily)
         const RunResult r = Zekctl({"info"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.expected);
-        EXPECT_TRUE(Contains(r.err, "connecting through libCallwire8.so ...")) << r.err;
+        EXPECT_EQ(r.err, "");  // the libraries tried are told with -v only
     }
+}
+
+TEST_F(ZekctlRelay, VerboseTellsTheLibrariesTriedAndQuietOnlyTheData)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const std::string file = (road_->env().root() / "read.zek").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> err_has;  // empty: nothing on stderr
+    };
+    const Case cases[] = {
+        {{"-v", "info"}, {"connecting through libCallwire8.so ...", "libCallwire8.so: wrong program on the relay",
+                          "libCallwire32.so: ok"}},
+        {{"info", "--verbose"}, {"libCallwire8.so: wrong program on the relay"}},
+        {{"read", "-o", file}, {"the relay's parameters are in"}},
+        {{"read", "-q", "-o", file}, {}},
+        {{"-q", "info"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const RunResult r = Zekctl(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.err_has.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        for (const std::string& part : c.err_has)
+            EXPECT_TRUE(Contains(r.err, part)) << r.err;
+    }
+    EXPECT_EQ(Zekctl({"-q", "info"}).out, Zekctl({"info"}).out);
+    EXPECT_EQ(Zekctl({"-v", "-q", "info"}).status, 2);
 }
 
 // Each run sees the others' answers too (the hub delivers by address).
@@ -267,9 +298,13 @@ TEST_F(ZekctlRelay, DiffPrintsOnlyTheRowsThatDiffer)
         std::string a, b;
         int status;
         std::vector<std::string> rows;  // the first two columns of each line
+        std::vector<std::string> more = {};
     };
     const Case cases[] = {
         {sample, sample, 0, {}},
+        {sample, "relay", 0, {}, {"--range", "7"}},  // --range holds for both sides
+        {"relay", sample, 0, {}, {"--range", "4"}},
+        {sample, relative_file, 0, {}, {"--range", "2"}},
         {sample, "relay", 0, {}},            // the relay takes the file's range type
         {"relay", relative_file, 0, {}},
         {"relay", "relay", 0, {}},
@@ -280,7 +315,9 @@ TEST_F(ZekctlRelay, DiffPrintsOnlyTheRowsThatDiffer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a + " against " + c.b);
-        const RunResult r = Zekctl({"diff", c.a, c.b});
+        std::vector<std::string> args = {"diff", c.a, c.b};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const RunResult r = Zekctl(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         std::vector<std::string> rows;
         std::istringstream lines(r.out);
@@ -335,6 +372,12 @@ TEST(ZekctlNoRelay, AFailedConnectionSaysWhyAndEndsWithStatusThree)
         {"a silent relay", {"--silent"}, "no relay answers"},
         {"no frame hub", {}, "link to the hub lost"},
     };
+    // What zekctl makes of it: a silent relay on a connected line, or none.
+    const std::map<std::string, std::string> heads = {
+        {"a relay of another program", "zekctl: cannot connect to a relay ("},
+        {"a silent relay", "zekctl: no relay answered ("},
+        {"no frame hub", "zekctl: cannot connect to a relay ("},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<chain::Chain> road;
@@ -350,10 +393,23 @@ TEST(ZekctlNoRelay, AFailedConnectionSaysWhyAndEndsWithStatusThree)
         const RunResult r = Zekctl({"info"});
         EXPECT_EQ(r.status, 3);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(Contains(r.err, "Es kann man das Geräet nicht verbinden")) << r.err;
+        EXPECT_TRUE(Contains(r.err, heads.at(c.what))) << r.err;
+        EXPECT_FALSE(Contains(r.err, "Geräet")) << "zekctl speaks English: " << r.err;
         EXPECT_TRUE(Contains(r.err, "libCallwire8.so: " + c.words)) << r.err;
         EXPECT_TRUE(Contains(r.err, "libCallwire32.so: " + c.words)) << r.err;
     }
+}
+
+// A relay command with the line not connected says so at once after the
+// relay's silence, and names the command that connects it.
+TEST(ZekctlNoLine, ARelayCommandWithoutALineSuggestsConnectingIt)
+{
+    chain::Chain road(chain::Relay{24, {"--hardware", "3"}});  // the line is left unconnected
+    const RunResult r = Zekctl({"info"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "zekctl: no relay answered (")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "the serial line is not connected: connect it with 'zekctl line connect DEVICE'"))
+        << r.err;
 }
 
 }  // namespace

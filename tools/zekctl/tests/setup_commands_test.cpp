@@ -5,8 +5,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,7 @@ TEST(ZekctlLine, ConnectRefusesWhatNamesNoUsablePort)
         {"line", "connect", "-1"},
         {"line", "connect", "0", "--baud", "0"},
         {"line", "connect", "0", "--baud", "115200"},  // the server takes a 16-bit rate
+        {"line", "connect", "0", "--baud", "12345"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
@@ -192,11 +196,18 @@ TEST(ZekctlLine, ConnectRefusesWhatNamesNoUsablePort)
         EXPECT_NE(r.err, "");
     }
     EXPECT_EQ(UserExtraPorts(), "");
+
+    // A rate the line does not take is named as such, with the rates it takes.
+    const RunResult rate = Zekctl({"line", "connect", missing, "--baud", "12345"});
+    EXPECT_EQ(rate.err, "zekctl: unsupported baud rate 12345 (the line takes 50, 75, 110, 134, 150, 200, 300, 600, "
+                        "1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600)\n");
 }
 
 class ZekctlLineChain : public ::testing::Test {
 protected:
     ZekctlLineChain() : line_(road_.relay().line_path()) {}
+
+    std::optional<pid_t> bus_pid() const { return road_.bus().NameOwnerPid(vlkbus::kSerialName); }
 
     chain::Chain road_{chain::Relay{24, {"--hardware", "3"}}};
     std::string line_;  // relay-sim's pty, the extra port that the chain lists
@@ -237,10 +248,42 @@ TEST_F(ZekctlLineChain, AServerWithAnOlderPortListIsNotLeftOnTheWrongDevice)
     EXPECT_EQ(moved.status, 3);
     EXPECT_TRUE(Contains(moved.err, "opened another device")) << moved.err;
 
+    // A port added while the server runs is listed by it when it is asked for it.
+    const auto server = bus_pid();
     testsupport::PtyPair third;
     const RunResult added = Zekctl({"line", "connect", third.slave_path()});
-    EXPECT_EQ(added.status, 3);
-    EXPECT_TRUE(Contains(added.err, "reads its ports when it starts")) << added.err;
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "connected " + third.slave_path() + " (port " + std::to_string(machine_ports_ + 2) +
+                             ") at 19200 baud\n");
+    EXPECT_EQ(bus_pid(), server) << "no restart";
+    EXPECT_EQ(Zekctl({"line", "forget", third.slave_path()}).out, third.slave_path() + " is no extra port any more\n");
+    EXPECT_EQ(UserExtraPorts(), other.slave_path() + ";" + line_);
+}
+
+// The port is locked as other serial programs lock it, and a port that
+// another program holds is refused with that program named.
+TEST_F(ZekctlLineChain, APortThatAnotherProgramLocksIsRefusedWithItsHolderNamed)
+{
+    testsupport::PtyPair pty;
+    const int held = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult refused = Zekctl({"line", "connect", pty.slave_path()});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_TRUE(Contains(refused.err, "it is in use by process " + std::to_string(::getpid()))) << refused.err;
+    ::close(held);
+
+    ASSERT_EQ(Zekctl({"line", "connect", pty.slave_path()}).status, 0);
+    // TIOCEXCL refuses the open itself, except to root, who meets the lock.
+    const int other = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (other < 0) {
+        EXPECT_EQ(errno, EBUSY);
+    } else {
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the serial line server holds the lock";
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        ::close(other);
+    }
+    EXPECT_EQ(Zekctl({"line", "disconnect"}).status, 0);
 }
 
 TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
@@ -250,6 +293,7 @@ TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
     const std::string neu = FileWith(env, "neu", "neu\r\n");
     const std::string wrong = FileWith(env, "wrong", "QMV\n");
     const std::string empty = FileWith(env, "empty", "\n");
+    const std::string two_lines = FileWith(env, "two", "drei\nneu\n");  // the new I>> password, then the current
     struct Step {
         std::vector<std::string> args;
         std::string stdin_text;
@@ -265,17 +309,25 @@ TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
         {{"password", "set-write", "--old-password-file", wrong, "--password-file", neu}, "", 4},
         {{"password", "delete-write", "--password-file", wrong}, "", 4},
         {{"password", "set-write", "--old-password-file", old_igr, "--password-file", neu}, "", 0},
+        // With a password set, one file without a second line is not enough; the second line is the current one.
+        {{"password", "set-write", "--password-file", old_igr}, "", 2},
+        {{"password", "set-write", "--password-file", "-"}, "zwei\nfalsch\n", 4},
+        {{"password", "set-write", "--password-file", "-"}, "zwei\nneu\n", 0},
+        {{"password", "set-igr", "--password-file", two_lines}, "", 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.args[1] + " " + s.args.back());
         const RunResult r = Zekctl(s.args, s.stdin_text);
         EXPECT_EQ(r.status, s.status) << r.err;
     }
-    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("neu"));
+    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("drei"));
     EXPECT_FALSE(CPasswordStore().CheckIGrPassword("qmv"));
-    EXPECT_TRUE(CPasswordStore().CheckWritePassword("neu"));
+    EXPECT_TRUE(CPasswordStore().CheckWritePassword("zwei"));
+    const RunResult one_line = Zekctl({"password", "set-write", "--password-file", neu});
+    EXPECT_TRUE(Contains(one_line.err, "give the current one with --old-password-file F, or as the second line"))
+        << one_line.err;
 
-    EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", neu}).status, 0);
+    EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", "-"}, "zwei\n").status, 0);
     EXPECT_FALSE(CPasswordStore().HasWritePassword());
 }
 

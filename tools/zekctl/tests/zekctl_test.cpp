@@ -5,9 +5,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/password_store.h"
 #include "model/parameter_file.h"
 #include "zekctl_run.h"
 
@@ -70,6 +76,58 @@ TEST(ZekctlShow, CsvGivesTheRowsWithTheirUnitsApart)
     EXPECT_EQ(trip.status, 0);
     EXPECT_EQ(trip.out.find("--------"), std::string::npos);
     EXPECT_NE(trip.out.find(",A,\r\n"), std::string::npos) << trip.out;
+}
+
+// The JSON rows carry what the table shows, split as the CSV splits it.
+TEST(ZekctlShow, JsonGivesEveryRowOfTheTableAsAnObject)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> table;  // the same command without --json
+        std::vector<const char*> keys;
+    };
+    const char* const trip = "e8030000d007f40118ee";
+    const Case cases[] = {
+        {{"show", Sample().string(), "--json"}, {"show", Sample().string()},
+         {"row", "name", "value", "unit", "shown", "pickup"}},
+        {{"trip", "--hex", trip, "--hardware", "3", "--range", "2", "--json"},
+         {"trip", "--hex", trip, "--hardware", "3", "--range", "2"}, {"row", "name", "value", "unit", "shown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const RunResult r = Zekctl(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+        ASSERT_TRUE(doc.isArray());
+        // Every table line but the trip table's rule line is one object, in order.
+        std::vector<std::string> lines;
+        std::istringstream table(Zekctl(c.table).out);
+        for (std::string line; std::getline(table, line);)
+            if (line.rfind("--------", 0) != 0)
+                lines.push_back(line);
+        const QJsonArray rows = doc.array();
+        ASSERT_EQ(static_cast<std::size_t>(rows.size()), lines.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonObject row = rows[i].toObject();
+            EXPECT_EQ(static_cast<std::size_t>(row.size()), c.keys.size());
+            for (const char* key : c.keys)
+                EXPECT_TRUE(row.contains(key)) << key;
+            const std::string& line = lines[static_cast<std::size_t>(i)];
+            const std::string name = line.substr(0, line.find('\t'));
+            EXPECT_EQ(row["name"].toString().toStdString(), name);
+            EXPECT_EQ(line.substr(name.size() + 1, row["shown"].toString().toUtf8().size()),
+                      row["shown"].toString().toStdString());
+        }
+    }
+    const QJsonArray rows =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Zekctl({"show", Sample().string(), "--json"}).out)).array();
+    EXPECT_EQ(rows[2].toObject()["row"].toInt(), 2);
+    EXPECT_EQ(rows[2].toObject()["value"].toString(), "1.20");
+    EXPECT_EQ(rows[2].toObject()["unit"].toString(), "x Is");
+    EXPECT_EQ(rows[2].toObject()["pickup"].toString(), "24.00   [ A ]");
+    EXPECT_EQ(Zekctl({"show", Sample().string(), "--json", "--csv"}).status, 2);
 }
 
 TEST(ZekctlShow, HexGivesTheSameTableAsTheFile)
@@ -227,6 +285,89 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
     }
 }
 
+TEST_F(ZekctlFiles, NewWritesTheDefaultSetOfAHardwareType)
+{
+    const std::string file = (dir_.path() / "neu.zek").string();
+    const RunResult made = Zekctl({"new", "--hardware", "3", "-o", file});
+    ASSERT_EQ(made.status, 0) << made.err;
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    vlk::dt_parameter expected;
+    vlk::SetDefaultParameters(expected, 3);
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(vlk::IsChecksumValid(read));
+
+    EXPECT_EQ(Zekctl({"new", "--hardware", "6", "-o", file}).status, 2) << "an existing file stays";
+    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.hardware_type, 3);
+    ASSERT_EQ(Zekctl({"new", "--hardware", "6", "-o", file, "--force"}).status, 0);
+    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.hardware_type, 6);
+    for (const char* wrong : {"5", "0", "x"})
+        EXPECT_EQ(Zekctl({"new", "--hardware", wrong, "-o", file, "--force"}).status, 2) << wrong;
+    EXPECT_EQ(Zekctl({"new", "-o", file, "--force"}).status, 2);
+}
+
+// set takes a value as the table shows it, converts it with the edit
+// dialogs' rules and refuses one outside their limits, naming them.
+TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
+{
+    testsupport::TestEnvironment env;  // the I>> password's settings
+    const std::string file = (dir_.path() / "set.zek").string();
+    ASSERT_EQ(Zekctl({"new", "--hardware", "3", "-o", file}).status, 0);
+    const std::string igr = Put("igr", "qmv\n");
+    const std::string wrong = Put("wrong", "QMV\n");
+    struct Step {
+        std::vector<std::string> words;  // ROW VALUE [options]
+        int status;
+        std::string out_or_err;  // stdout when it succeeds, else the message
+    };
+    const Step steps[] = {
+        {{"Faktor I>", "1.5"}, 0, "Faktor I>\t1.50   x Is\n"},
+        {{"2", "2,25"}, 0, "Faktor I>\t2.25   x Is\n"},
+        {{"Faktor I>", "2.51"}, 2, "zekctl: 'Faktor I>' takes 0.9 .. 2.5, not 2.51\n"},
+        {{"Zeit tI>", "0.03"}, 2, "zekctl: 'Zeit tI>' takes 0.04 .. 300, not 0.03\n"},
+        {{"Zeit tI>", "12"}, 0, "Zeit tI>\t12.00   [ s ]\n"},
+        {{"Ie>", "EXIT"}, 0, "Ie>\tEXIT\n"},
+        {{"Ie>", "many"}, 2, "zekctl: 'many' is no value of 'Ie>' (0.2 .. 2.5)\n"},
+        {{"Kennlinie", "normal_inverse"}, 0, "Kennlinie\tNORMAL_INVERSE\n"},
+        {{"Faktor (a)", "0.5"}, 0, "Faktor (a)\t0.50\n"},  // the inverse characteristic's multiplier
+        {{"Nennstrom relativ", "3.6"}, 2, "zekctl: 'Nennstrom relativ' takes 1 .. 3.5, not 3.6\n"},
+        {{"Nennstrom  relativ", "1.5"}, 0, "Nennstrom relativ\t1.50 x I min\n"},
+        {{"Faktor I>>", "5", "--password-file", wrong}, 4, "zekctl: the I>> password is wrong; nothing was changed\n"},
+        {{"Faktor I>>", "5", "--password-file", igr}, 0, "Faktor I>>\t5.00   x Is\n"},
+        {{"Ie>>", "1"}, 2, "zekctl: the set has no row 'Ie>>' (see zekctl show " + file + ")\n"},
+        {{"99", "1"}, 2, "zekctl: the set has no row '99' (see zekctl show " + file + ")\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.words[0] + " = " + step.words[1]);
+        std::vector<std::string> args = {"set", file};
+        args.insert(args.end(), step.words.begin(), step.words.end());
+        const RunResult r = Zekctl(args);
+        EXPECT_EQ(r.status, step.status) << r.err;
+        EXPECT_EQ(step.status == 0 ? r.out : r.err, step.out_or_err);
+    }
+    vlk::dt_parameter set;
+    ASSERT_EQ(vlk::ReadParameterFile(file, set), vlk::ParameterFileRead::kOk);
+    EXPECT_TRUE(vlk::IsChecksumValid(set));
+    EXPECT_EQ(Zekctl({"show", file}).out,
+              "Nennstrom relativ\t1.50 x I min\t\n"
+              "Kennlinie\tNORMAL_INVERSE\t\n"
+              "Faktor I>\t2.25   x Is\t3.38 x I min\n"
+              "Faktor (a)\t0.50\t\n"
+              "Faktor I>>\t5.00   x Is\t7.50 x I min\n"
+              "Zeit tI>>\t0.04   [ s ]\t\n"
+              "Ie>\tEXIT\t\n"
+              "tIe>\t0.10   [ s ]\t\n");
+
+    // Types beyond 1 and 3 have no editors but the range's.
+    const std::string qol = (dir_.path() / "qol.zek").string();
+    ASSERT_EQ(Zekctl({"new", "--hardware", "6", "-o", qol}).status, 0);
+    const RunResult refused = Zekctl({"set", qol, "Faktor I>", "1.5"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "zekctl: 'Faktor I>' cannot be changed on hardware type 6\n");
+}
+
 // Settings that cannot be read refuse the write before any relay is asked.
 TEST(ZekctlWrite, MachineSettingsThatCannotBeReadRefuseTheWrite)
 {
@@ -253,6 +394,12 @@ TEST(ZekctlHelp, DescribesTheCommands)
     const RunResult show = Zekctl({"show", "--help"});
     EXPECT_EQ(show.status, 0);
     EXPECT_EQ(show.out.rfind("usage: zekctl show ", 0), 0u);
+    // Every option of a command is listed with its sentence.
+    for (const char* option : {"--hex HEX", "--hardware N", "--range N", "--csv", "--json", "-v, --verbose",
+                               "-q, --quiet"})
+        EXPECT_NE(show.out.find(std::string(option) + "  "), std::string::npos) << option << "\n" << show.out;
+    EXPECT_EQ(Zekctl({"help", "read"}).out, Zekctl({"read", "-h"}).out);
+    EXPECT_NE(Zekctl({"help", "read"}).out.find("-o, --output FILE"), std::string::npos);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ public:
     // Ends the program through its normal end: port closed, index stored.
     virtual void CloseApp() = 0;
     virtual void HideApp() = 0;
+    // The port list was built anew (the window shows it again).
+    virtual void PortListChanged() = 0;
 
 protected:
     ~CAppControl() = default;

@@ -57,6 +57,8 @@ public:
     // --- the line ---
 
     // The machine's serial devices, then the device paths of "ExtraPorts".
+    // Built again when the devices or the setting change; an open port keeps
+    // its device (its index moves with it).
     void BuildPortList();
     std::vector<SerialPortInfo> PortList() const;
 

@@ -39,6 +39,9 @@ struct SerialPortRoots {
 // names (ttyACM0, ttyS0, ttyS1, ttyS10, ttyUSB0 ...).
 std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
 
+// The baud rates that Open takes, lowest first.
+std::vector<std::uint32_t> SupportedBaudRates();
+
 class CSerialPort {
 public:
     enum class Step { Open, Settings };
@@ -49,7 +52,9 @@ public:
     };
     enum class ReadResult { Data, Cancelled, HungUp };
 
-    // Opens the device O_RDWR|O_NOCTTY, takes it exclusively (TIOCEXCL), sets
+    // Opens the device O_RDWR|O_NOCTTY, takes it exclusively (TIOCEXCL, and
+    // flock(LOCK_EX|LOCK_NB) for programs that use the usual serial lock:
+    // a device that another holds fails with EBUSY), sets
     // it raw at 8N1 with the given baud rate and no flow control, clears DTR,
     // sets RTS (drivers without modem lines, such as ptys, are accepted), asks
     // for low latency where the driver has it, and discards both directions.

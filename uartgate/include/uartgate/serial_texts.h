@@ -52,6 +52,13 @@ std::string FormatText(TextId id, std::initializer_list<std::string_view> args =
 // the system has none.
 std::string SystemErrorText(int code);
 
+// The name of the server's single-instance lock: first line of text 102 + " Class".
+std::string InstanceName();
+
+// The group that owns the device, whose members may open it ("dialout"
+// when the device cannot be read or belongs to root's group).
+std::string DeviceGroup(const std::string& device);
+
 // Message 108 for a device that could not be opened; a permission error adds
 // the group whose membership gives access to the device.
 std::string PortOpenFailureText(const std::string& device, int error);

@@ -76,6 +76,8 @@ signals:
     // After a click on an item or a rectangle drag with that button.
     void LeftClick();
     void RightClick();
+    // The keyboard asked for the context menu (the menu key, Shift+F10).
+    void MenuKey();
     // The mouse moved beyond the drag distance while pressed on item; point
     // is the press point in viewport coordinates.
     void BeginDrag(const QModelIndex& item, Qt::MouseButton button, const QPoint& point);
@@ -86,6 +88,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;

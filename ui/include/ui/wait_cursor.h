@@ -12,4 +12,18 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
+// Puts an arrow over a question or dialog that comes while a wait cursor
+// shows, and gives the wait cursor back after it: the user must see that
+// the program waits for them. Does nothing without a wait cursor.
+class CAskingCursor {
+public:
+    CAskingCursor();
+    ~CAskingCursor();
+    CAskingCursor(const CAskingCursor&) = delete;
+    CAskingCursor& operator=(const CAskingCursor&) = delete;
+
+private:
+    bool lifted_;
+};
+
 }  // namespace vlk

@@ -104,6 +104,10 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
 // A file of the recent-file list that is not there any more (its path).
 inline constexpr std::uint32_t kRecentFileGone = 57415;
+// Closing the main window while the relay works.
+inline constexpr std::uint32_t kRelayStillWorking = 57416;
+// The trip view after a new range type whose read failed.
+inline constexpr std::uint32_t kTripValuesDropped = 57417;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

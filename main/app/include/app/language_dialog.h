@@ -24,6 +24,7 @@ public:
 
 private:
     void OnOk();
+    int SelectedRow() const;
 
     std::unique_ptr<vlk::CLanguageSupport> support_;
     std::uint16_t wanted_;

@@ -16,6 +16,7 @@
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QPoint;
 class QToolBar;
 
 namespace zek {
@@ -74,8 +75,8 @@ private:
     void UpdateTitle();
     void UpdateWindowMenu();
     void UpdateRecentFiles();
-    // The context menu of the workspace tree's caret item.
-    void ShowTreeMenu();
+    // The context menu of the workspace tree's caret item, at where (global).
+    void ShowTreeMenu(const QPoint& where);
     void ReleaseClients();
     void OnConnectFinished(bool connected, std::int32_t hardware_type);
     void ShowProgress(const QString& step);

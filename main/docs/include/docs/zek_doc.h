@@ -146,11 +146,14 @@ public:
     std::int32_t hardware_type() const { return hardware_type_; }
     // The range type the shown currents are scaled with.
     std::int32_t range_type() const { return range_type_; }
+    // The values went because a new range type could not read them anew.
+    bool values_dropped() const { return values_dropped_; }
 
 private:
     void OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
 
     bool has_values_ = false;
+    bool values_dropped_ = false;
     std::array<std::uint8_t, 10> record_{};
     std::int32_t hardware_type_ = 0;
     std::int32_t range_type_ = 7;

@@ -5,6 +5,7 @@
 // only.
 
 #include <cstdint>
+#include <string>
 
 class QWidget;
 
@@ -16,6 +17,7 @@ struct CFactorRequest {
     double lower = 0;
     double upper = 0;
     std::uint32_t name_id = 0;  // the stage's name string: 1481 "I>", 1482 "I>>", 1483 "Ie>"
+    std::string title;          // the row's name, as the window's title
 };
 
 enum class FactorAnswer { Cancelled, Factor, SwitchedOff };

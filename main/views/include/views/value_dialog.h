@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -15,6 +16,7 @@ struct CValueRequest {
     double lower = 0;
     double upper = 0;
     std::uint32_t message_id = 0;  // 1474 or 1475, filled with the two limits
+    std::string title;             // the row's name, as the window's title
 };
 
 // The accepted value; nothing after Cancel.

@@ -9,6 +9,7 @@
 #include "views/view.h"
 
 class QFrame;
+class QLabel;
 
 namespace vlk {
 class CSeparatorListCtrl;
@@ -80,6 +81,7 @@ private:
 
     vlk::CSeparatorListCtrl* list_;
     CTripTableModel* table_;
+    QLabel* note_;  // why the rows are empty, when they went
 };
 
 }  // namespace zek

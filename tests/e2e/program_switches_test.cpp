@@ -1,0 +1,54 @@
+// --help and --version of the installed programs: each prints its text and
+// ends with status 0, and a server starts nothing and writes no activation
+// file on the way.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dbus/clients.h"
+#include "testsupport/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramSwitches, HelpAndVersionPrintTheirTextAndStartNothing)
+{
+    testsupport::TestEnvironment env;
+    testsupport::PrivateBus bus(env.service_dir());
+    struct Case {
+        std::vector<std::string> args;  // the program, then its words
+        std::string head;               // how stdout begins
+    };
+    const Case cases[] = {
+        {{"framehub", "--help"}, "usage: framehub "},
+        {{"framehub", "-h"}, "usage: framehub "},
+        {{"framehub", "-Embedding", "--help"}, "usage: framehub "},
+        {{"framehub", "--version"}, "Frame Hub 1."},
+        {{"uartgate", "--help"}, "usage: uartgate "},
+        {{"uartgate", "--version"}, "VLK ZEK Serial Server 1."},
+        {{"linetap", "--help"}, "usage: linetap "},
+        {{"linetap", "--version"}, "linetap 1."},
+        {{"zekctl", "--version"}, "zekctl 1."},
+        {{"zekctl", "--help"}, "usage: zekctl "},
+        {{"zek", "--help"}, "usage: zek "},
+        {{"zek", "--version"}, "ZEK 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        std::vector<std::string> argv = c.args;
+        argv[0] = (testsupport::BuildBin() / argv[0]).string();
+        const testsupport::RunResult r = testsupport::Run(argv);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.head, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(fs::exists(env.service_dir()) && !fs::is_empty(env.service_dir())) << "no activation file";
+    for (const char* name : {vlkbus::kHubName, vlkbus::kHubConfigName, vlkbus::kSerialName})
+        EXPECT_FALSE(bus.NameHasOwner(name)) << name;
+}
+
+}  // namespace
