@@ -107,7 +107,8 @@ TEST_F(ZekctlRelay, VerboseTellsTheLibrariesTriedAndQuietOnlyTheData)
     const Case cases[] = {
         {{"-v", "info"}, {"connecting through libCallwire8.so ...", "libCallwire8.so: wrong program on the relay",
                           "libCallwire32.so: ok"}},
-        {{"info", "--verbose"}, {"libCallwire8.so: wrong program on the relay"}},
+        // The library that passed on this line comes first from now on.
+        {{"info", "--verbose"}, {"libCallwire32.so: ok"}},
         {{"read", "-o", file}, {"the relay's parameters are in"}},
         {{"read", "-q", "-o", file}, {}},
         {{"-q", "info"}, {}},
@@ -346,7 +347,14 @@ TEST_F(ZekctlRelay, TheEventOfAKilledRunIsRemovedByTheNextRun)
     ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--silent"})));
     testsupport::ChildProcess killed({(testsupport::BuildBin() / "zekctl").string(), "info"}, {},
                                      road_->env().root() / "killed.out", road_->env().root() / "killed.err");
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !LinkEvents(killed.pid()).empty(); }));
+    // Killed once its event stands with its creator's record (written just
+    // after the semaphore is made).
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const auto events = LinkEvents(killed.pid());
+        return !events.empty() && std::all_of(events.begin(), events.end(), [](const fs::path& file) {
+            return testsupport::ReadFile(file).find("vlk-creator ") != std::string::npos;
+        });
+    }));
     const std::vector<fs::path> left = LinkEvents(killed.pid());
     killed.Signal(SIGKILL);
     ASSERT_TRUE(killed.Wait(std::chrono::seconds(20)));
