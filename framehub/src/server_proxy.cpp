@@ -240,18 +240,11 @@ void CServerProxy::ReceiveLoop()
 
 void CServerProxy::ReceivePushed(int pipe)
 {
-    pollfd polled[2] = {{wake_.get(), POLLIN, 0}, {pipe, POLLIN, 0}};
     while (receive_running_) {
-        if (::poll(polled, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        const framepipe::WaitResult waited = framepipe::WaitForPipe(pipe, wake_.get());
+        if (waited == framepipe::WaitResult::Failed)
             return;
-        }
-        if (polled[0].revents != 0) {
-            std::uint64_t wakes = 0;
-            [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &wakes, sizeof wakes);
-        }
-        if (polled[1].revents == 0)
+        if (waited == framepipe::WaitResult::Woken)
             continue;
         for (;;) {
             TaggedAnswer answer{index(), {}};

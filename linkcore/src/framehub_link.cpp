@@ -467,18 +467,9 @@ void CFramehubLink::ReceiveLoop()
 
 void CFramehubLink::ReceivePushed(const std::shared_ptr<const vlk::UniqueFd>& pipe)
 {
-    pollfd polled[2] = {{wake_.get(), POLLIN, 0}, {pipe->get(), POLLIN, 0}};
     for (;;) {
-        if (::poll(polled, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (framepipe::WaitForPipe(pipe->get(), wake_.get()) != framepipe::WaitResult::Readable)
             return;
-        }
-        if (polled[0].revents != 0) {
-            std::uint64_t wakes = 0;
-            [[maybe_unused]] const ssize_t got = ::read(wake_.get(), &wakes, sizeof wakes);
-            return;
-        }
         for (;;) {
             FrameBlock block;
             const auto result = framepipe::Receive(pipe->get(), block);

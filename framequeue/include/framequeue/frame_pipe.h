@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -94,6 +95,30 @@ inline std::optional<bool> ReceiveVerdict(int fd, int timeout_ms)
         if (got != 1)
             return std::nullopt;
         return verdict != 0;
+    }
+}
+
+enum class WaitResult { Readable, Woken, Failed };
+
+// Waits for a message on the pipe or for the wake descriptor (an eventfd
+// that the owner sets to stop the waiting thread); a wake is taken off the
+// eventfd and comes first.
+inline WaitResult WaitForPipe(int pipe, int wake)
+{
+    pollfd polled[2] = {{wake, POLLIN, 0}, {pipe, POLLIN, 0}};
+    for (;;) {
+        if (::poll(polled, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return WaitResult::Failed;
+        }
+        if (polled[0].revents != 0) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake, &wakes, sizeof wakes);
+            return WaitResult::Woken;
+        }
+        if (polled[1].revents != 0)
+            return WaitResult::Readable;
     }
 }
 
