@@ -71,6 +71,20 @@ function(vlk_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLK_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;VLK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# Tests whose Qt runs threads of its own (painting, file system models,
+# the thread pool): the thread sanitizer cannot see the locks inside Qt,
+# which is not instrumented, so it watches only our own code there (what it
+# then cannot tell apart is in tests/support/tsan.supp).
+#   vlk_sanitize_only_own_code(test ...)
+function(vlk_sanitize_only_own_code)
+  if(VLK_SANITIZE STREQUAL "thread")
+    set(options "ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+    foreach(test ${ARGN})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TSAN_OPTIONS=${options}")
+    endforeach()
+  endif()
+endfunction()
+
 # The same test program once more as <name>_<SUFFIX>, with its label and
 # time bound and extra environment entries (in the directory of the test).
 #   vlk_add_test_variant(name SUFFIX suffix ENV "NAME=value" ...)
