@@ -126,29 +126,29 @@ QString WithoutMnemonic(QString text)
     return text.remove("...").trimmed();
 }
 
-QString MenuTextOf(const CCommandSpec& spec)
+QString MenuTextOf(const CCommandSpec& command)
 {
-    const QString text = spec.menu ? MenuText(spec.menu, spec.id) : QString();
+    const QString text = command.menu ? MenuText(command.menu, command.id) : QString();
     if (!text.isEmpty())
         return text;
-    const QString string = spec.text_id ? Text(spec.text_id) : QString();
+    const QString string = command.text_id ? Text(command.text_id) : QString();
     const QString tip = TipOf(string);
-    return spec.menu || tip.isEmpty() ? PromptOf(string) : tip;
+    return command.menu || tip.isEmpty() ? PromptOf(string) : tip;
 }
 
-QAction* MakeAction(const CCommandSpec& spec, QWidget& owner)
+QAction* MakeAction(const CCommandSpec& command, QWidget& owner)
 {
-    auto* action = new QAction(MenuTextOf(spec), &owner);
-    action->setData(spec.id);
-    action->setObjectName(QString::number(spec.id));
-    const QString string = spec.text_id ? Text(spec.text_id) : QString();
+    auto* action = new QAction(MenuTextOf(command), &owner);
+    action->setData(command.id);
+    action->setObjectName(QString::number(command.id));
+    const QString string = command.text_id ? Text(command.text_id) : QString();
     action->setStatusTip(PromptOf(string));
     const QString tip = TipOf(string);
     action->setToolTip(tip.isEmpty() ? WithoutMnemonic(action->text()) : tip);
-    if (*spec.shortcut)
-        action->setShortcut(QKeySequence(spec.shortcut));
-    if (spec.icon)
-        action->setIcon(QIcon(QString(":/zek/icons/%1.svg").arg(spec.icon)));
+    if (*command.shortcut)
+        action->setShortcut(QKeySequence(command.shortcut));
+    if (command.icon)
+        action->setIcon(QIcon(QString(":/zek/icons/%1.svg").arg(command.icon)));
     owner.addAction(action);
     return action;
 }
@@ -157,8 +157,8 @@ QAction* MakeAction(const CCommandSpec& spec, QWidget& owner)
 
 CCommandCatalogue::CCommandCatalogue(QWidget& owner)
 {
-    for (const CCommandSpec& spec : kCommands)
-        actions_[spec.id] = MakeAction(spec, owner);
+    for (const CCommandSpec& command : kCommands)
+        actions_[command.id] = MakeAction(command, owner);
 }
 
 QAction* CCommandCatalogue::Action(CommandId id) const
