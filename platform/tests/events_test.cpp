@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -254,6 +255,28 @@ TEST_F(NamedEventTest, AStartRemovesOnlyTheEventsWhoseCreatorHasEnded)
     EXPECT_TRUE(Exists(File(unrecorded)));
     mine->Set();
     EXPECT_TRUE(mine->WaitFor(0ms));
+}
+
+// A creator may be killed at any moment of making its event; whatever it
+// leaves under the event's name, the next sweep can tell its creator gone.
+TEST_F(NamedEventTest, ACreatorKilledWhileCreatingLeavesNothingTheSweepCannotTake)
+{
+    const std::string stem = Name("killed-while-creating");
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                NamedEvent::CreateNew(stem + "-" + std::to_string(i)).release();  // kept, as a kill keeps it
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(File(stem + "-0")); }));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        NamedEvent::RemoveStale();
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+            EXPECT_EQ(entry.path().filename().string().find(NamedEvent::SystemName(stem).substr(1)),
+                      std::string::npos)
+                << entry.path() << " in round " << round;
+    }
 }
 
 TEST(Event, ResetModes)

@@ -4,9 +4,11 @@
 //
 // The creator's record: the C library keeps a semaphore in the file
 // /dev/shm/sem.<name> and maps only its first sizeof(sem_t) bytes, so the
-// creator appends one text line there, "vlk-creator <pid> <start time>"
+// creator puts one text line after them, "vlk-creator <pid> <start time>"
 // (the start time in clock ticks after boot, from /proc/<pid>/stat, so that
-// a process id used again is not taken for the creator).
+// a process id used again is not taken for the creator). The creator writes
+// the whole file without a name and then links it to the event's name, so
+// that no name is ever without its record.
 #include "platform/events.h"
 
 #include "platform/unique_fd.h"
@@ -90,18 +92,40 @@ bool CreatorGone(std::string_view record)
     return !now || *now != start;
 }
 
-// Appends the creator's record to the semaphore file just created; its
-// identity goes to *id. False when the file could not be looked at; the
-// event works without a record all the same.
-bool WriteRecord(const std::string& system_name, struct stat* id)
+// A new semaphore's file: the semaphore with no count, shared between
+// processes, then the creator's record.
+std::string SemaphoreImage()
 {
-    UniqueFd file(::open(SemaphoreFile(system_name).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0 || ::fstat(file.get(), id) != 0 || !S_ISREG(id->st_mode) || id->st_uid != ::geteuid())
-        return false;
-    const std::string record = CreatorRecord();
-    const ssize_t written = ::pwrite(file.get(), record.data(), record.size(), sizeof(sem_t));
-    (void)written;  // only the clean-up after a crash needs it
+    sem_t initial;
+    ::sem_init(&initial, 1, 0);
+    return std::string(reinterpret_cast<const char*>(&initial), sizeof initial) + CreatorRecord();
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
     return true;
+}
+
+// Puts the file of a new semaphore under the event's name, whole: made as a
+// private file without a name (O_TMPFILE), so that a creator killed on the
+// way leaves nothing behind, and then linked. errno is EEXIST when the name
+// is taken.
+bool LinkNewSemaphore(const std::string& system_name, struct stat* id)
+{
+    UniqueFd file(::open(kShmFolder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (file.get() < 0 || !WriteAll(file.get(), SemaphoreImage()) || ::fstat(file.get(), id) != 0)
+        return false;
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(file.get());
+    return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, SemaphoreFile(system_name).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Checks that the semaphore file is ours and private. On success *id holds
@@ -153,12 +177,25 @@ sem_t* OpenExisting(const std::string& system_name, bool& vanished, std::string*
     return sem;
 }
 
-// Creates the semaphore exclusively: its handle, or SEM_FAILED with errno set.
+// Creates the semaphore exclusively: its handle, or SEM_FAILED with errno
+// set (EEXIST when the name is taken, also by one that replaced ours at once).
 sem_t* CreateExclusive(const std::string& system_name, struct stat* id)
 {
-    sem_t* sem = ::sem_open(system_name.c_str(), O_CREAT | O_EXCL, 0600, 0);
-    if (sem != SEM_FAILED && !WriteRecord(system_name, id))
-        ::lstat(SemaphoreFile(system_name).c_str(), id);
+    if (!LinkNewSemaphore(system_name, id))
+        return SEM_FAILED;
+    sem_t* sem = ::sem_open(system_name.c_str(), 0);
+    if (sem == SEM_FAILED) {
+        const int failure = errno;
+        if (SameFile(system_name, *id))
+            ::sem_unlink(system_name.c_str());
+        errno = failure == ENOENT ? EEXIST : failure;
+        return SEM_FAILED;
+    }
+    if (!SameFile(system_name, *id)) {
+        ::sem_close(sem);
+        errno = EEXIST;
+        return SEM_FAILED;
+    }
     return sem;
 }
 
