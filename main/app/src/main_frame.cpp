@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/bar_state.h"
@@ -249,6 +250,8 @@ void CMainFrame::WatchDocument(QObject* document)
     connect(watched, &CDocument::ModifiedChanged, this, &CMainFrame::UpdateCommands);
     connect(watched, &CDocument::TitleChanged, this, &CMainFrame::UpdateTitle);
     connect(watched, &QObject::destroyed, this, &CMainFrame::UpdateCommands, Qt::QueuedConnection);
+    if (auto* relay_set = qobject_cast<CZEKDocParameter*>(watched))
+        connect(relay_set, &CZEKDocParameter::WriteEnded, this, &CMainFrame::OnWriteEnded);
 }
 
 void CMainFrame::UpdateTitle()
@@ -282,6 +285,8 @@ void CMainFrame::UpdateWindowMenu()
 void CMainFrame::SetConnectionState(ConnectionState state)
 {
     connection_state_ = state;
+    if (!relay_->busy())
+        idle_->setText(IdleText());
     UpdateCommands();
 }
 
@@ -308,6 +313,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     for (QMdiSubWindow* window : mdi_->subWindowList()) {
         if (!window->close()) {
             event->ignore();
+            AwaitWrite(AfterWrite::Close);
             return;
         }
     }
@@ -347,12 +353,19 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
     menu.exec(where);
 }
 
+// The step stays in the status line's own label until the operation ends:
+// a menu's prompts only cover it for a while.
 void CMainFrame::ShowProgress(const QString& step)
 {
-    if (step.isEmpty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(step);
+    idle_->setText(step.isEmpty() ? IdleText() : step);
+}
+
+QString CMainFrame::IdleText() const
+{
+    if (!relay_->connected())
+        return Text(vlk::zek_text::kIdleMessage);
+    const std::string library = relay_->library().toStdString();
+    return QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kConnectedThrough, {library}));
 }
 
 bool CMainFrame::IsIdle() const
@@ -464,13 +477,19 @@ bool CMainFrame::HasChildren() const
 
 void CMainFrame::OnToggleIGrPermission()
 {
-    if (app_.state().igr_permission) {
+    if (app_.state().igr_permission)
         SetIGrPermission(false);
-        return;
-    }
+    else
+        GrantIGrPermission();
+}
+
+bool CMainFrame::GrantIGrPermission()
+{
     CIGrPasswordPrompt prompt(this);
-    if (vlk::RunModal(prompt) == QDialog::Accepted)
-        SetIGrPermission(true);
+    if (vlk::RunModal(prompt) != QDialog::Accepted)
+        return false;
+    SetIGrPermission(true);
+    return true;
 }
 
 void CMainFrame::OnConnectRelay()
@@ -488,6 +507,25 @@ void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type)
     workspace_->AddRelayBranch(hardware_type);
 }
 
+// A write that the save prompt of a disconnect or of closing started: once
+// the relay holds the set, the disconnect or close goes on; a failed write
+// (its message says why) keeps the connection.
+void CMainFrame::OnWriteEnded(bool holds_set)
+{
+    const AfterWrite after = after_write_;
+    after_write_ = AfterWrite::Nothing;
+    if (!holds_set || after == AfterWrite::Nothing)
+        return;
+    QTimer::singleShot(0, this, after == AfterWrite::Disconnect ? &CMainFrame::OnDisconnectRelay : &CMainFrame::OnExit);
+}
+
+// A document that stays open: a write that its save prompt started is on
+// its way when the relay is busy, so the action waits for its end.
+void CMainFrame::AwaitWrite(AfterWrite after)
+{
+    after_write_ = relay_->busy() ? after : AfterWrite::Nothing;
+}
+
 // The relay's documents close first, with their prompts; one that stays
 // (a Cancel, a write still on its way) keeps the connection.
 void CMainFrame::OnDisconnectRelay()
@@ -495,7 +533,7 @@ void CMainFrame::OnDisconnectRelay()
     for (const DocKind kind : {DocKind::RelayParameters, DocKind::TripValues})
         for (CZEKDoc* document : app_.state().open_sets.OfKind(kind))
             if (!documents_.Close(*document))
-                return;
+                return AwaitWrite(AfterWrite::Disconnect);
     app_.state().SetOpen(DocKind::RelayParameters, false);
     app_.state().SetOpen(DocKind::TripValues, false);
     SetConnectionState(ConnectionState::None);

@@ -66,6 +66,7 @@ CZEKApp::~CZEKApp() = default;
 bool CZEKApp::InitInstance()
 {
     state_.confirm_write = [this] { return ConfirmWrite(); };
+    state_.grant_igr = [this] { return frame_->GrantIGrPermission(); };
     std::setlocale(LC_ALL, "");
     MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
     QApplication::setApplicationDisplayName(Text(1477));

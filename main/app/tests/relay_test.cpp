@@ -1,7 +1,10 @@
 // The main program with a relay: the whole chain for real (a private bus,
 // the frame hub and the serial line server by activation, relay-sim on a
 // pseudo-terminal, the client libraries loaded by name).
+#include <QApplication>
 #include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
@@ -15,6 +18,9 @@
 #include <filesystem>
 
 #include "app/password_store.h"
+#include "dbus/clients.h"
+#include "device/relay_operations.h"
+#include "rpc_basis/rpc_result.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"
@@ -226,6 +232,8 @@ TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
     EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
 }
 
+// A refusing relay refuses the read-back too: the user learns the cause
+// and that what the relay holds is unknown.
 TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
 {
     StartChain();
@@ -239,6 +247,261 @@ TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
     WaitIdle(frame());
     EXPECT_TRUE(set.IsChanged());
     EXPECT_TRUE(Enabled(kRelaySave));
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Fehler bei speichern der Parameter ins Gäret\nUrsache: das Relais meldet einen Fehler"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Was das Relais jetzt hält, ist unbekannt")) << text.toStdString();
+}
+
+// The write's answer comes after the client gave up, but the relay took
+// the block: the read-back finds it there, and the set is no longer changed.
+TEST_F(RelayTest, AWriteThatTimedOutIsReadBackAndFoundInTheRelay)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    // The relay sleeps over the first attempt for longer than all attempts
+    // take; what reaches it later is answered at once.
+    chain_->Control("late 4000");
+    QTimer::singleShot(1500, [this] { chain_->Control("late 0"); });
+    messages.Expect(1453);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.contains("Ursache: das Relais antwortet nicht.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Das Relais hält trotzdem den neuen Parametersatz.")) << text.toStdString();
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+    EXPECT_FALSE(set.IsChanged());
+    EXPECT_FALSE(Enabled(kRelaySave));
+}
+
+// What the user is told after a write, by what the relay took and what its
+// read-back found. The reports stand in for a write under way (a silent
+// relay's, whose own report comes later and finds no write waiting).
+TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    const vlk::dt_parameter relay = set.parameters();
+    struct Case {
+        bool taken;
+        ReadBlockResult read_back;
+        bool back_is_old;
+        std::uint32_t message;
+        const char* says;
+        bool changed;
+    };
+    const Case cases[] = {
+        {true, ReadBlockResult::ReadFailed, false, vlk::zek_text::kWrittenReadBackFailed,
+         "Das Relais hat die Parameter angenommen, aber das Zurücklesen ist fehlgeschlagen: das Relais antwortet nicht.",
+         true},
+        {false, ReadBlockResult::Ok, true, 1453, "Das Relais hält weiterhin den bisherigen Parametersatz.", true},
+        {true, ReadBlockResult::Ok, true, vlk::zek_text::kReadBackDiffers, "weichen nach dem Schreiben", true},
+    };
+    chain_->Control("silent on");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        set.parameters().block[2] = 12;
+        set.MarkChanged(true);
+        ASSERT_TRUE(frame().Execute(kRelaySave));
+        WriteReport report;
+        report.previous = relay;
+        report.sent = set.parameters();
+        report.taken = c.taken;
+        report.code = c.taken ? std::uint32_t{0} : std::uint32_t{rpc::kRpcTimeout};
+        report.fault = c.taken ? RelayFault::None : RelayFault::RelaySilent;
+        report.read_back.result = c.read_back;
+        report.read_back.block = relay;
+        report.read_back.code = rpc::kRpcTimeout;
+        report.read_back.fault = RelayFault::RelaySilent;
+        report.holds = c.read_back != ReadBlockResult::Ok ? RelayHolds::Unknown : RelayHolds::Previous;
+        const std::size_t before = messages.shown().size();
+        messages.Expect(c.message);
+        emit frame().relay().ParametersWritten(report);
+        ASSERT_EQ(messages.shown().size(), before + 1);
+        EXPECT_TRUE(messages.shown().back().text.contains(c.says)) << messages.shown().back().text.toStdString();
+        EXPECT_EQ(set.IsChanged(), c.changed);
+        WaitIdle(frame());
+    }
+}
+
+// A failed read says why and offers to read again; the window's commands
+// stay usable, and the refresh command reads once the relay answers.
+TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
+{
+    StartChain();
+    Connect();
+    EXPECT_EQ(frame().Action(kRefresh)->shortcut(), QKeySequence(Qt::Key_F5));
+    chain_->Control("silent on");
+    messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::Yes);
+    messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
+    CZEKDoc& set = Open("Parameter");
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Die Parameter konnten nicht aus dem Relais gelesen werden: das Relais antwortet nicht.\n"
+              "Möchten Sie sie erneut lesen?");
+    EXPECT_FALSE(set.HasParameters());
+    for (const CommandId id : {kRelayToPc, kPcToRelay, kRefresh})
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    chain_->Control("silent off");
+    ASSERT_TRUE(frame().Execute(kRefresh));
+    WaitIdle(frame());
+    EXPECT_TRUE(set.HasParameters());
+    EXPECT_FALSE(set.IsChanged());
+    EXPECT_EQ(Rows(), Zekctl({"read"}));
+}
+
+// With the line not connected the read says so, not that the relay is silent.
+TEST_F(RelayTest, AReadOverALineThatIsNotConnectedSaysSo)
+{
+    StartChain();
+    Connect();
+    vlkbus::SerialClient(chain_->connection()).ZEKDisconnect();
+    messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
+    Open("Parameter");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.contains("die serielle Leitung ist nicht verbunden"))
+        << messages.shown()[0].text.toStdString();
+}
+
+// A relay whose read fails is mended by fetching a file into its window
+// and writing it.
+TEST_F(RelayTest, AFileFetchedIntoAnUnreadSetIsWritten)
+{
+    StartChain();
+    Connect();
+    chain_->Control("silent on");
+    messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
+    CZEKDoc& set = Open("Parameter");
+    chain_->Control("silent off");
+    messages.Expect(vlk::zek_text::kNothingRead);
+    ASSERT_TRUE(frame().Execute(kRelayToPc));
+
+    vlk::dt_parameter file;
+    vlk::SetDefaultParameters(file, 3);
+    file.range_type = 2;
+    const fs::path path = env.root() / "typ3.zek";
+    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    testsupport::ExpectedFileChoices choices;
+    choices.Expect({Q(path)});
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    EXPECT_TRUE(set.IsChanged());
+    EXPECT_NE(Rows(), "");
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    EXPECT_FALSE(set.IsChanged());
+    vlk::dt_parameter expected = file;
+    expected.block[15] = vlk::ParameterChecksum(expected);
+    EXPECT_EQ(chain_->StoredBlock(), expected.block);
+}
+
+// A file that differs in the I>> rows changes them only under the I>>
+// password: without it the relay's rows stay, and the user is told.
+TEST_F(RelayTest, FetchingAFileKeepsTheIGrRowsWithoutTheIGrPassword)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    const vlk::dt_parameter relay = set.parameters();
+    vlk::dt_parameter file = relay;
+    file.block[vlk::param_byte::kFactorI1] += 1;
+    file.block[vlk::param_byte::kFactorI2] += 1;
+    file.block[vlk::param_byte::kTimeI2] += 1;
+    const fs::path path = env.root() / "igr.zek";
+    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    testsupport::ExpectedFileChoices choices;
+
+    choices.Expect({Q(path)});
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 2)->click(); });  // Cancel
+    messages.Expect(vlk::zek_text::kIGrRowsKept);
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    EXPECT_EQ(set.parameters().block[vlk::param_byte::kFactorI1], file.block[vlk::param_byte::kFactorI1]);
+    EXPECT_EQ(set.parameters().block[vlk::param_byte::kFactorI2], relay.block[vlk::param_byte::kFactorI2]);
+    EXPECT_EQ(set.parameters().block[vlk::param_byte::kTimeI2], relay.block[vlk::param_byte::kTimeI2]);
+    EXPECT_FALSE(Checked(kIGrPermission));
+
+    choices.Expect({Q(path)});
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1067)->setText("qmv");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+        WaitForChecks(d);
+    });
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    EXPECT_EQ(set.parameters().block, file.block);
+    EXPECT_TRUE(Checked(kIGrPermission));
+}
+
+// Speichern at the save prompt of a disconnect writes, reads back and then
+// disconnects; a failed write keeps the connection.
+TEST_F(RelayTest, SavingAtTheDisconnectsPromptFinishesTheDisconnectAfterTheWrite)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    const auto save = [](QDialog& d) { vlk::FindControl<QPushButton>(&d, vlk::zek_text::kSavePromptSave)->click(); };
+
+    chain_->Control("status 5");
+    dialogs.Expect(save);
+    messages.Expect(1453);
+    ASSERT_TRUE(frame().Execute(kDisconnect));
+    WaitIdle(frame());
+    QTest::qWait(0);
+    EXPECT_EQ(frame().connection_state(), ConnectionState::Relay);
+    EXPECT_TRUE(set.IsChanged());
+
+    chain_->Control("status 0");
+    dialogs.Expect(save);
+    ASSERT_TRUE(frame().Execute(kDisconnect));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame().connection_state() == ConnectionState::None; }, 60000));
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+    EXPECT_EQ(frame().workspace_bar().FindItemByData(ItemData::RelayRoot), nullptr);
+}
+
+// Speichern at the save prompt of closing the program closes it once the
+// relay holds the set.
+TEST_F(RelayTest, SavingAtTheCloseOfTheProgramClosesItAfterTheWrite)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, vlk::zek_text::kSavePromptSave)->click(); });
+    EXPECT_FALSE(frame().close());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !frame().isVisible(); }, 60000));
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+}
+
+// The step stays in the status line while the relay works, also after a
+// menu's prompts came and went; after connecting it names the library.
+TEST_F(RelayTest, TheStatusLineKeepsTheStepAndNamesTheLibraryThatAnswered)
+{
+    StartChain();
+    QLabel* status = frame().statusBar()->findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "Bereit");
+    ASSERT_TRUE(frame().Execute(kConnect));
+    const QString step = status->text();
+    EXPECT_TRUE(step.startsWith("Verbinden über")) << step.toStdString();
+    for (const QString& tip : {QString("Das Relais verbinden"), QString()}) {
+        QStatusTipEvent event(tip);
+        QApplication::sendEvent(&frame(), &event);
+    }
+    EXPECT_EQ(frame().statusBar()->currentMessage(), "");
+    EXPECT_TRUE(status->text().startsWith("Verbinden über")) << status->text().toStdString();
+    WaitIdle(frame());
+    EXPECT_EQ(status->text(), "Verbunden über libCallwire32.so");
+    ASSERT_TRUE(frame().Execute(kDisconnect));
+    WaitIdle(frame());
+    EXPECT_EQ(status->text(), "Bereit");
 }
 
 TEST_F(RelayTest, AWrongChecksumShowsTheDefaultsAsAChangeAndWritesNothing)

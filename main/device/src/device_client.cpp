@@ -6,6 +6,8 @@
 #include "platform/registry.h"
 #include "rpc_basis/le_bytes.h"
 #include "rpc_basis/rpc_result.h"
+#include "uartgate/line_state.h"
+#include "uartgate/serial_settings.h"
 
 namespace {
 
@@ -147,28 +149,25 @@ void CDeviceClient::ReleaseClient()
 
 namespace {
 
-constexpr const char* kLineSettingsKey = "Software\\VLK\\ZEK_Serial\\Settings";
-constexpr const char* kLinePortValue = "PORT";
 constexpr const char* kClientSettingsKey = "Software\\VLK\\ZEK\\Settings";
 constexpr const char* kLibraryValuePrefix = "ClientLibrary_";
 
-// The line the serial line server uses: its port index as it reads it (the
-// user's value first), or -1 when none is stored.
+// The line the serial line server uses: the index of the port that the
+// running server holds open, else the index it stored (the user's value
+// first), or -1 when neither is known.
 std::int32_t LinePortIndex()
 {
-    for (const vlk::RegHive hive : {vlk::RegHive::CurrentUser, vlk::RegHive::LocalMachine}) {
-        vlk::RegistryKey key;
-        std::uint32_t value = 0;
-        if (vlk::RegistryKey::Open(hive, kLineSettingsKey, false, key) == vlk::RegStatus::Ok &&
-            key.ReadDword(kLinePortValue, value) == vlk::RegStatus::Ok)
-            return static_cast<std::int32_t>(value);
-    }
-    return -1;
+    if (const auto server = uartgate::RunningServer())
+        if (const auto held = uartgate::HeldPortIndex(*server))
+            return static_cast<std::int32_t>(*held);
+    return uartgate::ReadPortIndexSetting();
 }
 
+// "" while the line's port index is not known: nothing is remembered then.
 std::string LibraryValueName()
 {
-    return kLibraryValuePrefix + std::to_string(LinePortIndex());
+    const std::int32_t index = LinePortIndex();
+    return index < 0 ? std::string() : kLibraryValuePrefix + std::to_string(index);
 }
 
 // The library that passed on this line last time; the first one when none
@@ -177,7 +176,7 @@ const char* FirstLibrary(const std::string& value_name)
 {
     vlk::RegistryKey key;
     std::string stored;
-    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, false, key) == vlk::RegStatus::Ok &&
+    if (!value_name.empty() && vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, false, key) == vlk::RegStatus::Ok &&
         key.ReadString(value_name, stored) == vlk::RegStatus::Ok && stored == kCallwire32Library)
         return kCallwire32Library;
     return kCallwire8Library;
@@ -187,7 +186,7 @@ const char* FirstLibrary(const std::string& value_name)
 void RememberLibrary(const std::string& value_name, const std::string& library)
 {
     vlk::RegistryKey key;
-    if (vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, true, key) == vlk::RegStatus::Ok)
+    if (!value_name.empty() && vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, true, key) == vlk::RegStatus::Ok)
         key.WriteString(value_name, library);
 }
 

@@ -3,9 +3,12 @@
 // by activation, relay-sim on a pseudo-terminal.
 
 #include "device/device_client.h"
+#include "platform/registry.h"
+#include "uartgate/line_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,32 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
         }
         EXPECT_EQ(connect(), step.tests);
     }
+}
+
+// The line is the port that the running line server holds open, also
+// before the server stored its index; a line whose index is not known gets
+// nothing remembered, under no made-up name.
+TEST(DeviceClientConnect, RemembersTheLibraryForThePortTheLineServerHoldsOpen)
+{
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    for (const vlk::RegHive hive : {vlk::RegHive::CurrentUser, vlk::RegHive::LocalMachine}) {
+        vlk::RegistryKey key;
+        if (vlk::RegistryKey::Open(hive, "Software\\VLK\\ZEK_Serial\\Settings", false, key) == vlk::RegStatus::Ok)
+            key.DeleteValue("PORT");
+    }
+    const auto server = uartgate::RunningServer();
+    ASSERT_TRUE(server);
+    const auto held = uartgate::HeldPortIndex(*server);
+    ASSERT_TRUE(held);
+    ASSERT_NE(ConnectDevice(), nullptr);
+    vlk::RegistryKey key;
+    std::vector<std::string> names;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, "Software\\VLK\\ZEK\\Settings", false, key),
+              vlk::RegStatus::Ok);
+    ASSERT_EQ(key.EnumValueNames(names), vlk::RegStatus::Ok);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ClientLibrary_" + std::to_string(*held)), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ClientLibrary_-1"), 0);
 }
 
 class DeviceClientChain : public ::testing::Test {

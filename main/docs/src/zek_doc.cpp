@@ -1,6 +1,10 @@
 #include "docs/zek_doc.h"
 
+#include <algorithm>
+
 #include "commands/command_ids.h"
+#include "device/relay_fault.h"
+#include "device/relay_operations.h"
 #include "device/palm_client.h"
 #include "docs/parameter_files.h"
 #include "relay/relay_link.h"
@@ -70,12 +74,8 @@ CZEKDocParameter::CZEKDocParameter(CProgramState& state)
     : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
 {
     if (state_.relay) {
-        connect(state_.relay, &CRelayLink::ParametersRead, this,
-                [this](ReadBlockResult result, const vlk::dt_parameter& block) {
-                    OnParametersRead(static_cast<int>(result), block);
-                });
-        connect(state_.relay, &CRelayLink::ParametersWritten, this,
-                [this](WriteOutcome outcome) { OnParametersWritten(static_cast<int>(outcome)); });
+        connect(state_.relay, &CRelayLink::ParametersRead, this, &CZEKDocParameter::OnParametersRead);
+        connect(state_.relay, &CRelayLink::ParametersWritten, this, &CZEKDocParameter::OnParametersWritten);
     }
 }
 
@@ -90,8 +90,9 @@ std::span<const CCommandRow<CZEKDocParameter>> CZEKDocParameter::Rows()
     using Doc = CZEKDocParameter;
     static const CCommandRow<Doc> rows[] = {
         {cmd::kRelaySave, &Doc::OnWrite, &Doc::CanWrite},    {cmd::kMenuRelaySave, &Doc::OnWrite, &Doc::CanWrite},
-        {cmd::kRelayToPc, &Doc::OnStore, &Doc::HasBlock},    {cmd::kMenuRelayToPc, &Doc::OnStore, &Doc::HasBlock},
-        {cmd::kPcToRelay, &Doc::OnFetch, &Doc::HasBlock},    {cmd::kMenuPcToRelay, &Doc::OnFetch, &Doc::HasBlock},
+        {cmd::kRelayToPc, &Doc::OnStore, &Doc::IsConnected}, {cmd::kMenuRelayToPc, &Doc::OnStore, &Doc::IsConnected},
+        {cmd::kPcToRelay, &Doc::OnFetch, &Doc::IsConnected}, {cmd::kMenuPcToRelay, &Doc::OnFetch, &Doc::IsConnected},
+        {cmd::kRefresh, &Doc::Refresh, &Doc::CanRead},
     };
     return rows;
 }
@@ -111,27 +112,72 @@ vlk::dt_parameter* CZEKDocParameter::GetParameters()
 {
     if (has_block_)
         return Fetched(true);
-    if (!read_started_ && state_.relay) {
-        read_started_ = true;
-        state_.relay->ReadParameters();
-    }
+    if (!read_pending_ && !sent_)
+        StartRead();
     return nullptr;
 }
 
-void CZEKDocParameter::OnParametersRead(int result, const vlk::dt_parameter& block)
+void CZEKDocParameter::StartRead()
 {
-    const auto read = static_cast<ReadBlockResult>(result);
-    if (!read_started_ || has_block_ || (read != ReadBlockResult::Ok && read != ReadBlockResult::ChecksumWrong))
+    if (!state_.relay)
         return;
-    parameters_ = block;
+    read_pending_ = true;
+    state_.relay->ReadParameters();
+}
+
+bool CZEKDocParameter::IsConnected() const
+{
+    return state_.relay && state_.relay->connected();
+}
+
+bool CZEKDocParameter::CanRead() const
+{
+    return IsConnected() && !state_.relay->busy();
+}
+
+void CZEKDocParameter::Refresh()
+{
+    if (!CanRead())
+        return;
+    if (IsChanged()) {
+        const std::uint32_t id = vlk::zek_text::kRefreshDiscards;
+        if (vlk::ShowMessage(nullptr, {id, Text(id), {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) !=
+            vlk::MessageAnswer::Yes)
+            return;
+    }
+    StartRead();
+}
+
+// A block that arrives replaces the one shown; a failed read says why and
+// offers to read again.
+void CZEKDocParameter::OnParametersRead(const ReadReport& report)
+{
+    if (!read_pending_)
+        return;
+    read_pending_ = false;
+    if (!report.HasBlock()) {
+        const std::string cause = FaultText(report.fault, report.code);
+        const QString text =
+            QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kReadFailed, {cause}));
+        const vlk::CMessage question{vlk::zek_text::kReadFailed, text, {}, vlk::MessageButtons::YesNo,
+                                     vlk::MessageIcon::Warning};
+        if (vlk::ShowMessage(nullptr, question) == vlk::MessageAnswer::Yes && IsConnected())
+            StartRead();
+        return;
+    }
+    const bool first = !has_block_;
+    parameters_ = report.block;
     parameters_.range_type = state_.range_type;
+    relay_block_ = report.block;
     has_block_ = true;
     Fetched(true);
-    emit ParametersArrived();
+    if (first)
+        emit ParametersArrived();
+    else
+        UpdateParameterView();
     // A block with a wrong checksum shows the defaults, which only reach
     // the relay when the user writes them.
-    if (read == ReadBlockResult::ChecksumWrong)
-        MarkChanged(true);
+    MarkChanged(report.result == ReadBlockResult::ChecksumWrong);
 }
 
 bool CZEKDocParameter::CanWrite() const
@@ -144,7 +190,7 @@ bool CZEKDocParameter::StartWrite()
     if (!CanWrite() || (state_.confirm_write && !state_.confirm_write()))
         return false;
     sent_ = parameters_;
-    state_.relay->WriteParameters(parameters_);
+    state_.relay->WriteParameters(parameters_, relay_block_);
     return true;
 }
 
@@ -154,9 +200,10 @@ bool CZEKDocParameter::SaveParameters()
     return false;
 }
 
-// Unchanged only once the relay holds what was written, and only when the
-// set was not edited while it went.
-void CZEKDocParameter::OnParametersWritten(int outcome)
+// Unchanged only once the relay holds what was written (by its read-back,
+// also after a write that failed), and only when the set was not edited
+// while it went.
+void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
 {
     if (!sent_)
         return;
@@ -164,45 +211,106 @@ void CZEKDocParameter::OnParametersWritten(int outcome)
     sent_.reset();
     const bool close = close_after_write_;
     close_after_write_ = false;
-    switch (static_cast<WriteOutcome>(outcome)) {
-    case WriteOutcome::Written:
-        if (edited_meanwhile)
-            return;
+    if (report.read_back.result == ReadBlockResult::Ok)
+        relay_block_ = report.read_back.block;
+    const bool holds_set = report.holds == RelayHolds::Sent;
+    if (!report.taken || !holds_set)
+        ReportWrite(report);
+    if (holds_set && !edited_meanwhile) {
         MarkChanged(false);
         if (close)
             emit CloseRequested();
-        return;
-    case WriteOutcome::Failed:
-        vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed), {}});
-        return;
-    case WriteOutcome::ReadBackDiffers:
-        vlk::ShowMessage(nullptr, {vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
+    }
+    emit WriteEnded(holds_set && !edited_meanwhile);
+}
+
+void CZEKDocParameter::ReportWrite(const WriteReport& report) const
+{
+    const auto format = [](std::uint32_t id, const std::string& argument) {
+        return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument}));
+    };
+    const std::string read_back_cause = FaultText(report.read_back.fault, report.read_back.code);
+    if (report.taken) {
+        if (report.holds == RelayHolds::Unknown)
+            vlk::ShowMessage(nullptr, {vlk::zek_text::kWrittenReadBackFailed,
+                                       format(vlk::zek_text::kWrittenReadBackFailed, read_back_cause), {}});
+        else
+            vlk::ShowMessage(nullptr, {vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
         return;
     }
+    QString holds;
+    switch (report.holds) {
+    case RelayHolds::Sent:
+        holds = Text(vlk::zek_text::kRelayHoldsNewSet);
+        break;
+    case RelayHolds::Previous:
+        holds = Text(vlk::zek_text::kRelayHoldsOldSet);
+        break;
+    case RelayHolds::Other:
+        holds = Text(vlk::zek_text::kReadBackDiffers);
+        break;
+    case RelayHolds::Unknown:
+        holds = format(vlk::zek_text::kRelayHoldsUnknown, read_back_cause);
+        break;
+    }
+    const QString cause = format(vlk::zek_text::kFaultCause, FaultText(report.fault, report.code));
+    vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed) + "\n" + cause + "\n" + holds, {}});
 }
 
 void CZEKDocParameter::OnStore()
 {
+    if (!has_block_) {
+        vlk::ShowMessage(nullptr, {vlk::zek_text::kNothingRead, Text(vlk::zek_text::kNothingRead), {},
+                                   vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
+        return;
+    }
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
     if (path && WriteParameterFileFor(*path, parameters_))
         state_.current_pc_path = *path;
 }
 
 // A PC file of the relay's hardware type replaces the block, as a change
-// that reaches the relay only when the user writes it.
+// that reaches the relay only when the user writes it. Before the relay's
+// block was read, the file brings the whole set (a relay whose read fails
+// is mended so: fetch a file, then write it).
 void CZEKDocParameter::OnFetch()
 {
     const QString path = ChooseParameterFileToOpen();
     vlk::dt_parameter read;
     if (path.isEmpty() || !ReadParameterFileFor(path, read))
         return;
-    if (read.hardware_type != parameters_.hardware_type) {
+    const std::int32_t relay_type = has_block_ ? parameters_.hardware_type : state_.relay->hardware_type();
+    if (read.hardware_type != relay_type) {
         vlk::ShowMessage(nullptr, {kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
         return;
     }
+    if (has_block_)
+        KeepIGrRowsUnlessGranted(read);
+    const bool first = !has_block_;
     parameters_ = read;
-    UpdateParameterView();
+    has_block_ = true;
+    Fetched(true);
+    if (first)
+        emit ParametersArrived();
+    else
+        UpdateParameterView();
     MarkChanged(true);
+}
+
+// The I>> stage changes only under the I>> password: without it the
+// relay's I>> rows stay, and the user is told.
+void CZEKDocParameter::KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched)
+{
+    constexpr std::size_t kIGrBytes[] = {vlk::param_byte::kFactorI2, vlk::param_byte::kTimeI2};
+    const bool differs = std::any_of(std::begin(kIGrBytes), std::end(kIGrBytes), [&](std::size_t byte) {
+        return fetched.block[byte] != parameters_.block[byte];
+    });
+    if (!differs || state_.igr_permission || (state_.grant_igr && state_.grant_igr()))
+        return;
+    for (const std::size_t byte : kIGrBytes)
+        fetched.block[byte] = parameters_.block[byte];
+    vlk::ShowMessage(nullptr, {vlk::zek_text::kIGrRowsKept, Text(vlk::zek_text::kIGrRowsKept), {},
+                               vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
 }
 
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)
@@ -231,6 +339,29 @@ void CZEKDocAusloesewerte::Refresh()
 {
     if (state_.relay)
         state_.relay->ReadTripValues();
+}
+
+bool CZEKDocAusloesewerte::CanRead() const
+{
+    return state_.relay && state_.relay->connected() && !state_.relay->busy();
+}
+
+std::span<const CCommandRow<CZEKDocAusloesewerte>> CZEKDocAusloesewerte::Rows()
+{
+    static const CCommandRow<CZEKDocAusloesewerte> rows[] = {
+        {cmd::kRefresh, &CZEKDocAusloesewerte::Refresh, &CZEKDocAusloesewerte::CanRead},
+    };
+    return rows;
+}
+
+bool CZEKDocAusloesewerte::RunCommand(CommandId id)
+{
+    return CCommandRows<CZEKDocAusloesewerte>(Rows()).Run(*this, id);
+}
+
+std::optional<CCommandState> CZEKDocAusloesewerte::CommandState(CommandId id) const
+{
+    return CCommandRows<CZEKDocAusloesewerte>(Rows()).State(*this, id);
 }
 
 // A failed read keeps what is shown, unless it was scaled with another

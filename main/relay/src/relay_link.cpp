@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "lang/zek_texts.h"
+#include "rpc_basis/rpc_result.h"
 
 namespace zek {
 namespace {
@@ -77,8 +78,11 @@ void CRelayLink::Connect()
         state.device = ConnectDevice(WorkerSink(), observer);
         const std::int32_t hardware_type = state.device ? state.device->GetHardwareType() : 0;
         const bool connected = state.device != nullptr;
-        Deliver([this, connected, hardware_type] {
+        const QString library = connected ? QString::fromStdString(state.device->library_file()) : QString();
+        Deliver([this, connected, hardware_type, library] {
             connected_ = connected;
+            hardware_type_ = hardware_type;
+            library_ = library;
             emit ConnectFinished(connected, hardware_type);
         });
     });
@@ -87,16 +91,20 @@ void CRelayLink::Connect()
 void CRelayLink::Disconnect()
 {
     connected_ = false;
+    hardware_type_ = 0;
+    library_.clear();
     Run({}, [](CWorkerState& state) { state.device.reset(); });
 }
 
 void CRelayLink::ReadParameters()
 {
     Run(Step(vlk::zek_text::kStepReading), [this](CWorkerState& state) {
-        vlk::dt_parameter block;
-        const ReadBlockResult result =
-            state.device ? state.device->ReadParameters(block) : ReadBlockResult::NoClient;
-        Deliver([this, result, block] { emit ParametersRead(result, block); });
+        ReadReport report;
+        if (state.device)
+            report = ReadParametersReport(*state.device);
+        else
+            report.fault = DiagnoseFault(report.code = rpc::kRpcLinkNotActive);
+        Deliver([this, report] { emit ParametersRead(report); });
     });
 }
 
@@ -109,18 +117,11 @@ void CRelayLink::ReadBlock()
     });
 }
 
-void CRelayLink::WriteParameters(const vlk::dt_parameter& block)
+void CRelayLink::WriteParameters(const vlk::dt_parameter& block, const vlk::dt_parameter& previous)
 {
-    Run(Step(vlk::zek_text::kStepWriting), [this, block](CWorkerState& state) {
-        WriteOutcome outcome = WriteOutcome::Failed;
-        if (state.device && state.device->WriteParameters(block)) {
-            vlk::dt_parameter sent = block;
-            sent.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(sent);
-            vlk::dt_parameter back;
-            const bool same = state.device->ReadBlock(back) == ReadBlockResult::Ok && back.block == sent.block;
-            outcome = same ? WriteOutcome::Written : WriteOutcome::ReadBackDiffers;
-        }
-        Deliver([this, outcome] { emit ParametersWritten(outcome); });
+    Run(Step(vlk::zek_text::kStepWriting), [this, block, previous](CWorkerState& state) {
+        const WriteReport report = WriteAndReadBack(state.device.get(), block, previous);
+        Deliver([this, report] { emit ParametersWritten(report); });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "dbus/clients.h"
 #include "platform/registry.h"
 #include "support.h"
+#include "uartgate/line_state.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
@@ -47,27 +48,8 @@ int CheckBaud(std::int32_t baud, Output& output)
     return Fail(output, "unsupported baud rate " + std::to_string(baud) + " (the line takes " + list + ")");
 }
 
-struct ListedPort {
-    std::string device;  // the path that is opened
-    std::string name;    // the path shown
-    bool extra = false;  // from the "ExtraPorts" setting
-};
-
-// The machine's serial devices, then the extra ports that are not among
-// them: the list, and so the indexes, that the server builds when it starts.
-std::vector<ListedPort> PortList()
-{
-    std::vector<ListedPort> ports;
-    for (const auto& port : uartgate::FindSerialPorts())
-        ports.push_back({port.device, port.name, false});
-    for (const std::string& path : uartgate::ReadExtraPortsSetting()) {
-        const bool known = std::any_of(ports.begin(), ports.end(),
-                                       [&](const ListedPort& p) { return p.device == path || p.name == path; });
-        if (!known)
-            ports.push_back({path, path, true});
-    }
-    return ports;
-}
+using uartgate::HoldsOpen;
+using uartgate::ListedPort;
 
 std::optional<std::size_t> FindPort(const std::vector<ListedPort>& ports, const std::string& path)
 {
@@ -117,7 +99,7 @@ int AddExtraPort(const std::string& device, Output& output)
 // index that it does not know). kOk or the failure's status.
 int ChoosePort(const std::string& word, std::size_t& index, std::string& device, Output& output)
 {
-    auto ports = PortList();
+    auto ports = uartgate::ListedPorts();
     if (const auto number = ParseInt32(word)) {
         if (*number < 0 || static_cast<std::size_t>(*number) >= ports.size())
             return Fail(output, "there is no port " + word + " (see zekctl line ports)");
@@ -131,7 +113,7 @@ int ChoosePort(const std::string& word, std::size_t& index, std::string& device,
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
-        ports = PortList();
+        ports = uartgate::ListedPorts();
     }
     const auto found = FindPort(ports, path);
     if (!found)
@@ -139,25 +121,6 @@ int ChoosePort(const std::string& word, std::size_t& index, std::string& device,
     index = *found;
     device = ports[index].device;
     return kOk;
-}
-
-// Whether the process holds the device open; nullopt when its descriptors
-// cannot be read.
-std::optional<bool> HoldsOpen(pid_t pid, const std::string& device)
-{
-    std::error_code error;
-    const fs::path target = fs::canonical(device, error);
-    if (error)
-        return std::nullopt;
-    fs::directory_iterator fds(fs::path("/proc") / std::to_string(pid) / "fd", error);
-    if (error)
-        return std::nullopt;
-    for (const auto& fd : fds) {
-        std::error_code link_error;
-        if (fs::read_symlink(fd.path(), link_error) == target)
-            return true;
-    }
-    return false;
 }
 
 // The command name of a process ("minicom"), "" when it cannot be read.
@@ -251,13 +214,7 @@ bool SerialLineOpen()
     try {
         const auto bus = sdbus::createSessionBusConnection();
         const auto pid = NameOwnerPid(*bus, kLineServer.bus_name);
-        if (!pid)
-            return false;
-        for (const ListedPort& port : PortList()) {
-            if (HoldsOpen(*pid, port.device) != false)
-                return true;  // open, or its descriptors cannot be read
-        }
-        return false;
+        return pid && uartgate::HoldsAListedPort(*pid);
     } catch (const sdbus::Error&) {
         return false;
     }
@@ -279,7 +236,7 @@ int LinePorts(const Arguments& args, Output& output)
 {
     if (!args.positional.empty())
         return Fail(output, "line ports takes no arguments");
-    const auto ports = PortList();
+    const auto ports = uartgate::ListedPorts();
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const ListedPort& p = ports[i];
         output.out += std::to_string(i) + "\t" + p.device + "\t" + (p.extra ? "extra port" : p.name) + "\n";

@@ -109,6 +109,38 @@ inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
 
+// Why a relay operation failed: the relay does not answer, the line is not
+// connected, the serial line server or the frame hub is gone, the relay
+// answered with an error (its code in words).
+inline constexpr std::uint32_t kFaultRelaySilent = 57440;
+inline constexpr std::uint32_t kFaultLineNotConnected = 57441;
+inline constexpr std::uint32_t kFaultLineServerGone = 57442;
+inline constexpr std::uint32_t kFaultHubGone = 57443;
+inline constexpr std::uint32_t kFaultRelayAnswered = 57444;
+// A read of the relay's parameters that failed (its cause), with the
+// offer to read again; a write's cause line (the cause); what the relay
+// holds after a write that failed: the new set, the old one, or unknown (the
+// read-back's cause); a write taken whose read-back failed (the cause).
+inline constexpr std::uint32_t kReadFailed = 57445;
+inline constexpr std::uint32_t kFaultCause = 57446;
+inline constexpr std::uint32_t kRelayHoldsNewSet = 57447;
+inline constexpr std::uint32_t kRelayHoldsOldSet = 57448;
+inline constexpr std::uint32_t kRelayHoldsUnknown = 57449;
+inline constexpr std::uint32_t kWrittenReadBackFailed = 57450;
+// Storing the relay's set before any was read.
+inline constexpr std::uint32_t kNothingRead = 57451;
+// The status line after connecting: the library that answered.
+inline constexpr std::uint32_t kConnectedThrough = 57452;
+// A PC file fetched into the relay's set that differs in the I>> rows
+// while the I>> permission is off: asked for, and kept without it.
+inline constexpr std::uint32_t kIGrRowsKept = 57453;
+// An I>> password that cannot be read (what could not be read).
+inline constexpr std::uint32_t kIGrPasswordUnreadable = 57454;
+// Refreshing a changed set replaces the changes with the relay's set (yes/no).
+inline constexpr std::uint32_t kRefreshDiscards = 57455;
+// Reads the active window's parameters or trip values from the relay again.
+inline constexpr std::uint32_t kCmdRefresh = 2880;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

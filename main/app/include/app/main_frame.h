@@ -43,6 +43,10 @@ public:
     ConnectionState connection_state() const { return connection_state_; }
     void SetConnectionState(ConnectionState state);
     void SetIGrPermission(bool granted);
+    // Asks for the I>> password; grants the permission when it is given.
+    bool GrantIGrPermission();
+    // A write of the relay's set ended (see CZEKDocParameter::WriteEnded).
+    void OnWriteEnded(bool holds_set);
 
     QMdiArea& mdi_area() const { return *mdi_; }
     CWorkspaceBar& workspace_bar() const { return *workspace_; }
@@ -80,6 +84,11 @@ private:
     void ReleaseClients();
     void OnConnectFinished(bool connected, std::int32_t hardware_type);
     void ShowProgress(const QString& step);
+    // The status line between operations: "Bereit", or the library that answered.
+    QString IdleText() const;
+    // What waits for the end of a write that a save prompt started.
+    enum class AfterWrite { Nothing, Disconnect, Close };
+    void AwaitWrite(AfterWrite after);
 
     // Enable and check rules.
     bool IsIdle() const;
@@ -141,6 +150,7 @@ private:
     ConnectionState connection_state_ = ConnectionState::None;
     // The relay connection; its client exists while connected.
     CRelayLink* relay_;
+    AfterWrite after_write_ = AfterWrite::Nothing;
 };
 
 }  // namespace zek

@@ -52,6 +52,9 @@ struct CProgramState {
     // Asks for the write password where one is set: false when the user
     // cancels (set by the application).
     std::function<bool()> confirm_write;
+    // Asks for the I>> password and grants the I>> permission: false when
+    // the user cancels (set by the application).
+    std::function<bool()> grant_igr;
     COpenSets open_sets;
     CProgramEvents events;
 

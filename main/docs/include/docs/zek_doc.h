@@ -16,6 +16,9 @@
 #include "docs/program_state.h"
 #include "model/parameter_block.h"
 
+struct ReadReport;
+struct WriteReport;
+
 namespace zek {
 
 // What the views copy from a document: where its set lives.
@@ -95,9 +98,11 @@ public:
 };
 
 // The relay's parameters. The block is read from the relay when the view
-// first asks for it and arrives later; writing asks for the write password,
-// sends the block and reads it back; the set can be stored as a PC file and
-// a PC file fetched into it.
+// first asks for it and arrives later; a read that fails says why and offers
+// to read again, as does the refresh command. Writing asks for the write
+// password, sends the block and reads it back, also after a write that
+// failed, and tells what the relay holds; the set can be stored as a PC file
+// and a PC file fetched into it (the I>> rows only under the I>> password).
 class CZEKDocParameter : public CZEKDocBasisParameter {
     Q_OBJECT
 public:
@@ -110,22 +115,36 @@ public:
 
     // Asks for the password and starts the write; false when nothing was sent.
     bool StartWrite();
+    // Reads the block from the relay again (after a question when the set is changed).
+    void Refresh();
 
     bool RunCommand(CommandId id) override;
     std::optional<CCommandState> CommandState(CommandId id) const override;
 
+signals:
+    // A write and its read-back ended; holds_set: the relay holds the set shown.
+    void WriteEnded(bool holds_set);
+
 private:
     static std::span<const CCommandRow<CZEKDocParameter>> Rows();
-    void OnParametersRead(int result, const vlk::dt_parameter& block);
-    void OnParametersWritten(int outcome);
+    void StartRead();
+    void OnParametersRead(const ReadReport& report);
+    void OnParametersWritten(const WriteReport& report);
+    // The message after a write that did not end with the relay holding the set.
+    void ReportWrite(const WriteReport& report) const;
     void OnWrite() { StartWrite(); }
     void OnStore();
     void OnFetch();
+    // The I>> rows of a fetched file, when they differ and the permission is off.
+    void KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched);
     bool CanWrite() const;
-    bool HasBlock() const { return has_block_; }
+    bool CanRead() const;
+    bool IsConnected() const;
 
     bool has_block_ = false;
-    bool read_started_ = false;
+    bool read_pending_ = false;
+    // The relay's set as last read or written: what a failed write compares with.
+    vlk::dt_parameter relay_block_;
     // The block on its way to the relay; empty while no write runs.
     std::optional<vlk::dt_parameter> sent_;
     bool close_after_write_ = false;
@@ -140,6 +159,7 @@ public:
     ~CZEKDocAusloesewerte() override;
     void OnNewDocument() override;
 
+    // Reads the record anew (the refresh command, and a new range type).
     void Refresh();
     bool has_values() const { return has_values_; }
     const std::array<std::uint8_t, 10>& record() const { return record_; }
@@ -149,7 +169,12 @@ public:
     // The values went because a new range type could not read them anew.
     bool values_dropped() const { return values_dropped_; }
 
+    bool RunCommand(CommandId id) override;
+    std::optional<CCommandState> CommandState(CommandId id) const override;
+
 private:
+    static std::span<const CCommandRow<CZEKDocAusloesewerte>> Rows();
+    bool CanRead() const;
     void OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
 
     bool has_values_ = false;

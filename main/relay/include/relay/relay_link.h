@@ -22,13 +22,12 @@
 #include <memory>
 
 #include "device/device_client.h"
+#include "device/relay_operations.h"
 #include "model/parameter_block.h"
 
 class QThread;
 
 namespace zek {
-
-enum class WriteOutcome { Written, Failed, ReadBackDiffers };
 
 class CRelayLink : public QObject {
     Q_OBJECT
@@ -38,6 +37,9 @@ public:
 
     bool busy() const { return pending_ > 0; }
     bool connected() const { return connected_; }
+    // The relay's hardware type and the library that answered, once connected.
+    std::int32_t hardware_type() const { return hardware_type_; }
+    const QString& library() const { return library_; }
 
     // Callwire8 first, then Callwire32, each with the connection test.
     void Connect();
@@ -47,8 +49,9 @@ public:
     // The block as the relay holds it, without replacing a wrong checksum
     // and without a message (for printing).
     void ReadBlock();
-    // Writes the block with a fresh checksum and reads it back.
-    void WriteParameters(const vlk::dt_parameter& block);
+    // Writes the block with a fresh checksum and reads it back (also after
+    // a failed write); previous is the relay's set as last read.
+    void WriteParameters(const vlk::dt_parameter& block, const vlk::dt_parameter& previous);
     void ReadTripValues();
 
 signals:
@@ -58,9 +61,9 @@ signals:
     // A message of the device client for the user.
     void Message(const QString& text);
     void ConnectFinished(bool connected, std::int32_t hardware_type);
-    void ParametersRead(ReadBlockResult result, const vlk::dt_parameter& block);
+    void ParametersRead(const ReadReport& report);
     void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
-    void ParametersWritten(WriteOutcome outcome);
+    void ParametersWritten(const WriteReport& report);
     void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
 
 private:
@@ -80,6 +83,8 @@ private:
     std::shared_ptr<CWorkerState> state_;
     int pending_ = 0;
     bool connected_ = false;
+    std::int32_t hardware_type_ = 0;
+    QString library_;
 };
 
 }  // namespace zek

@@ -1,0 +1,70 @@
+#include "device/relay_fault.h"
+
+#include <algorithm>
+#include <array>
+
+#include "framehub/framehub_texts.h"
+#include "lang/zek_texts.h"
+#include "linkcore/link_errors.h"
+#include "platform/single_instance.h"
+#include "rpc_basis/rpc_result.h"
+#include "uartgate/line_state.h"
+
+namespace {
+
+// Codes by which the client library says that its link to the hub broke.
+constexpr std::array<std::uint32_t, 6> kLinkCodes{
+    rpc::kRpcLinkNotActive,          linkcore::kLinkNoBus, linkcore::kLinkHubUnreachable,
+    linkcore::kLinkRegistrationRefused, linkcore::kLinkFrameRefused, linkcore::kLinkNotOpen,
+};
+
+struct FaultWords {
+    RelayFault fault;
+    std::uint32_t text_id;
+};
+
+constexpr FaultWords kFaultWords[] = {
+    {RelayFault::RelaySilent, vlk::zek_text::kFaultRelaySilent},
+    {RelayFault::LineNotConnected, vlk::zek_text::kFaultLineNotConnected},
+    {RelayFault::LineServerGone, vlk::zek_text::kFaultLineServerGone},
+    {RelayFault::HubGone, vlk::zek_text::kFaultHubGone},
+    {RelayFault::RelayAnswered, vlk::zek_text::kFaultRelayAnswered},
+};
+
+// A call without an answer: the first link of the chain that is missing.
+RelayFault SilentChain()
+{
+    if (!vlk::SingleInstanceLock::Holder(framehub::HubInstanceName()))
+        return RelayFault::HubGone;
+    const auto server = uartgate::RunningServer();
+    if (!server)
+        return RelayFault::LineServerGone;
+    if (!uartgate::HoldsAListedPort(*server))
+        return RelayFault::LineNotConnected;
+    return RelayFault::RelaySilent;
+}
+
+}  // namespace
+
+RelayFault DiagnoseFault(std::uint32_t result_code)
+{
+    if (result_code == rpc::kRpcOk)
+        return RelayFault::None;
+    if (std::find(kLinkCodes.begin(), kLinkCodes.end(), result_code) != kLinkCodes.end())
+        return RelayFault::HubGone;
+    if (result_code == rpc::kRpcTimeout)
+        return SilentChain();
+    return RelayFault::RelayAnswered;
+}
+
+std::string FaultText(RelayFault fault, std::uint32_t result_code)
+{
+    for (const FaultWords& words : kFaultWords) {
+        if (words.fault != fault)
+            continue;
+        if (fault == RelayFault::RelayAnswered)
+            return vlk::ZekResources().FormatString(words.text_id, {rpc::RpcResultText(result_code)});
+        return vlk::ZekResources().String(words.text_id);
+    }
+    return {};
+}
