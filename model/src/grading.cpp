@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <array>
 #include <limits>
 
 namespace vlk {
@@ -15,6 +16,15 @@ constexpr double kMarginTolerance = 1e-6;
 constexpr int kSamples = 2000;
 // An inverse curve has no time at its pick-up; it is looked at just above.
 constexpr double kAbovePickup = 1.0 + 1e-9;
+
+// Fixed decimals, always with a '.'.
+std::string Fixed(double value, int decimals)
+{
+    std::array<char, 64> buffer;
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}
 
 std::optional<double> ParseNumber(std::string_view text)
 {
@@ -273,5 +283,9 @@ bool AllGrade(const std::vector<GradeRow>& rows)
         return r.verdict == GradeVerdict::Grades || r.verdict == GradeVerdict::NotCompared;
     });
 }
+
+std::string FormatMargin(double seconds) { return Fixed(seconds, 3); }
+
+std::string FormatCurrent(double current) { return Fixed(current, 1); }
 
 }  // namespace vlk

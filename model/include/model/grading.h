@@ -87,4 +87,9 @@ std::vector<GradeRow> GradeSets(const std::vector<GradedSet>& sets, const Gradin
 
 bool AllGrade(const std::vector<GradeRow>& rows);
 
+// Numbers as the table shows them: "0.250" (s), "2048.0" (on the axis),
+// with '.' whatever the locale.
+std::string FormatMargin(double seconds);
+std::string FormatCurrent(double current);
+
 }  // namespace vlk
