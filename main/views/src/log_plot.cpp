@@ -82,4 +82,29 @@ QPainterPath StagePath(const CLogAxes& axes, const vlk::TripStage& stage)
     return path;
 }
 
+QPainterPath FastestPath(const CLogAxes& axes, const std::vector<vlk::TripStage>& stages)
+{
+    QPainterPath path;
+    if (stages.empty())
+        return path;
+    constexpr int kSamples = 300;
+    constexpr double kAbove = 1.0 + 1e-9;
+    double lowest = stages.front().pickup;
+    std::vector<double> currents;
+    for (const vlk::TripStage& s : stages) {
+        lowest = std::min(lowest, s.pickup);
+        currents.push_back(s.pickup);
+        currents.push_back(s.pickup * kAbove);
+    }
+    const double step = std::log(axes.max_current / lowest) / (kSamples - 1);
+    for (int i = 0; i < kSamples; ++i)
+        currents.push_back(lowest * std::exp(step * i));
+    std::sort(currents.begin(), currents.end());
+    path.moveTo(axes.X(lowest), axes.Y(kPlotMaxTime));
+    for (double current : currents)
+        if (const auto t = vlk::TripTime(stages, current); t && current <= axes.max_current)
+            path.lineTo(axes.X(current), axes.Y(*t));
+    return path;
+}
+
 }  // namespace zek

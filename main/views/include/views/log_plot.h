@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
 #include "model/tripping_curve.h"
 
 class QPainter;
@@ -37,5 +39,9 @@ void PaintLogGrid(QPainter& painter, const CLogAxes& axes, const QString& x_labe
 // The stage's curve from its pick-up (coming down from the top) to the
 // axes' highest current.
 QPainterPath StagePath(const CLogAxes& axes, const vlk::TripStage& stage);
+
+// The time at which the fastest of the stages trips, over the axes'
+// currents from the lowest pick-up: the relay's characteristic as a whole.
+QPainterPath FastestPath(const CLogAxes& axes, const std::vector<vlk::TripStage>& stages);
 
 }  // namespace zek
