@@ -74,6 +74,24 @@ void PaintLegend(QPainter& painter, const QRect& plot, const CCoordinationPictur
     }
 }
 
+// Each pair's smallest margin as a dashed line between its two curves,
+// green where the pair grades, red where it does not.
+void PaintMargins(QPainter& painter, const CLogAxes& axes, const CCoordinationPicture& picture, vlk::StageGroup group)
+{
+    for (const vlk::GradeRow& row : picture.rows) {
+        if (row.group != group || !row.current || !row.margin)
+            continue;
+        const auto down = vlk::TripTime(vlk::AxisStages(picture.sets[row.downstream], group), *row.current);
+        const auto up = vlk::TripTime(vlk::AxisStages(picture.sets[row.upstream], group), *row.current);
+        if (!down || !up)
+            continue;
+        const bool grades = row.verdict == vlk::GradeVerdict::Grades;
+        painter.setPen(QPen(grades ? QColor(0, 150, 0) : QColor(220, 0, 0), 2, Qt::DashLine));
+        const double x = axes.X(*row.current);
+        painter.drawLine(QPointF(x, axes.Y(*down)), QPointF(x, axes.Y(*up)));
+    }
+}
+
 void PaintGroup(QPainter& painter, const QRect& area, const CCoordinationPicture& picture, vlk::StageGroup group)
 {
     const QFontMetrics metrics = painter.fontMetrics();
@@ -95,6 +113,7 @@ void PaintGroup(QPainter& painter, const QRect& area, const CCoordinationPicture
         painter.setPen(QPen(SetColour(i), 2));
         painter.drawPath(FastestPath(axes, vlk::AxisStages(picture.sets[i], group)));
     }
+    PaintMargins(painter, axes, picture, group);
     painter.restore();
     PaintLegend(painter, plot, picture);
 }
