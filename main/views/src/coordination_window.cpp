@@ -417,27 +417,25 @@ void CCoordinationWindow::Print()
 
 void CCoordinationWindow::ChoosePdf()
 {
-    vlk::CFileChoice choice;
-    choice.mode = vlk::FileChoiceMode::Save;
-    choice.caption = Text(kCurvePdf).remove("...");
-    choice.filters = {"PDF (*.pdf)"};
-    choice.default_suffix = "pdf";
-    const QStringList chosen = vlk::ChooseFiles(this, choice);
-    QString why;
-    if (!chosen.isEmpty() && !SavePdf(chosen.front(), &why))
-        ReportNotSaved(chosen.front(), why);
+    ChooseAndSave(Text(kCurvePdf), "PDF (*.pdf)", "pdf", &CCoordinationWindow::SavePdf);
 }
 
 void CCoordinationWindow::ChooseCsv()
 {
+    ChooseAndSave(Text(kCoordCsv), "CSV (*.csv)", "csv", &CCoordinationWindow::SaveCsv);
+}
+
+void CCoordinationWindow::ChooseAndSave(const QString& caption, const QString& filter, const QString& suffix,
+                                        Saver save)
+{
     vlk::CFileChoice choice;
     choice.mode = vlk::FileChoiceMode::Save;
-    choice.caption = Text(kCoordCsv).remove("...");
-    choice.filters = {"CSV (*.csv)"};
-    choice.default_suffix = "csv";
+    choice.caption = QString(caption).remove("...");
+    choice.filters = {filter};
+    choice.default_suffix = suffix;
     const QStringList chosen = vlk::ChooseFiles(this, choice);
     QString why;
-    if (!chosen.isEmpty() && !SaveCsv(chosen.front(), &why))
+    if (!chosen.isEmpty() && !(this->*save)(chosen.front(), &why))
         ReportNotSaved(chosen.front(), why);
 }
 

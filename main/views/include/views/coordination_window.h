@@ -91,6 +91,9 @@ private:
     void Print();
     void ChoosePdf();
     void ChooseCsv();
+    using Saver = bool (CCoordinationWindow::*)(const QString& path, QString* why) const;
+    // Asks for the file to write and writes it with save; a failure is told.
+    void ChooseAndSave(const QString& caption, const QString& filter, const QString& suffix, Saver save);
     void FillAddMenu();
     void ReportNotSaved(const QString& path, const QString& why);
     void TakeListOrder();
