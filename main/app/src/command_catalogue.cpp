@@ -82,6 +82,7 @@ constexpr CCommandSpec kCommands[] = {
     {kCurve, kMenuFrame, kCurve, "", "curve"},
     {kCsvExport, kMenuFrame, kCsvExport},
     {kRefresh, kMenuFrame, kRefresh, "F5"},
+    {kCoordination, kMenuFrame, kCoordination},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -108,7 +109,8 @@ constexpr CommandId kMenuBar[] = {
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
-    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kRefresh, kSeparator, kCurve, kCsvExport, kEnd,
+    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kRefresh, kSeparator, kCurve, kCsvExport, kCoordination,
+    kEnd,
     kPopupWindow, kWindowCascade, kWindowTile, kWindowArrange, kEnd,
     kPopupHelp, kAbout, kEnd,
 };
