@@ -92,6 +92,7 @@ desktop_start() {
   "$desktop_bin/relay-sim" --program 24 --hardware 3 --label "ZEK1-1*E Version:" \
     --block 1400062e1f0603040000000000000074 --trip e8030000d007f40118ee \
     --store "$desktop_dir/relay.zek" --path-file "$desktop_dir/relay-line.path" \
+    --control "$desktop_dir/relay-control" \
     >/dev/null 2>"$desktop_dir/relay-sim.log" &
   desktop_pids+=($!)
   desktop_wait test -s "$desktop_dir/relay-line.path" || { echo "relay-sim did not start" >&2; return 1; }

@@ -1,6 +1,8 @@
 """One engineer's session with zek on the demo chain, end to end: connect,
-read, edit a value, write it under the write password, read it back on a
-new connection, print the set into a PDF file, disconnect and quit.
+read, a read that fails while the relay is silent and the refresh that
+reads again, edit a value, write it under the write password (its answer
+lost, the read-back finding it in the relay), read it back on a new
+connection, print the set into a PDF file, disconnect and quit.
 
   system_test.py BIN SCRATCH   (run by run-system-test, which sets up the desktop)
 """
@@ -9,9 +11,10 @@ import os
 import re
 import subprocess
 import sys
+import time
 
-from zekdrive import (Failure, Zek, children, click, enabled, find, name, role, set_text, table_cell, table_rows,
-                      text_of, wait_for, wait_table)
+from zekdrive import (Failure, Zek, children, click, descendants, enabled, find, name, role, set_text, table_cell,
+                      table_rows, text_of, wait_for, wait_table)
 
 BIN, SCRATCH = sys.argv[1], sys.argv[2]
 PASSWORD = open(os.path.join(SCRATCH, "write-password")).read().strip()
@@ -40,6 +43,22 @@ def is_parameter_window(window_name):
     return window_name.startswith("Parameter") and "ZEK" in window_name
 
 
+def relay_control(command):
+    """Changes the fault modes of relay-sim through its control FIFO."""
+    with open(os.path.join(SCRATCH, "relay-control"), "w") as fifo:
+        fifo.write(command + "\n")
+
+
+def answer_message(zek, says, button):
+    """Waits for the message box whose text contains says; clicks the button."""
+    def shown():
+        return next((d for d in zek.dialogs()
+                     if any(says in name(c) for c in descendants(d) if role(c) == "label")), None)
+    box = wait_for("the message %r" % says, shown)
+    click(zek.wait_control(box, "push button", lambda n: n.replace("&", "") in button))
+    wait_for("the message %r to close" % says, lambda: shown() is None)
+
+
 def relay_store():
     """The set that relay-sim keeps, as zekctl shows it."""
     out = subprocess.run([os.path.join(BIN, "zekctl"), "show", os.path.join(SCRATCH, "relay.zek")],
@@ -54,9 +73,9 @@ def expect_no_dialog(zek, when):
 
 
 def wait_idle(zek):
-    """The relay's worker is done: its commands are usable again."""
+    """The relay's worker is done: its step (ending in "...") left the status line."""
     wait_for("the relay commands to be usable",
-             lambda: zek.status_text() == "Bereit" and enabled(find(zek.frame, "push button", "Abbrechen")))
+             lambda: not zek.status_text().endswith("...") and enabled(find(zek.frame, "push button", "Abbrechen")))
 
 
 def connect_and_open(zek):
@@ -82,6 +101,20 @@ def main():
     if rows != DEMO_SET:
         raise Failure("the relay's set reads as %s" % rows)
 
+    step("a failed read says why; the refresh reads again")
+    relay_control("silent on")
+    zek.menu_command("View", "Aktualisieren")
+    answer_message(zek, "Die Parameter konnten nicht aus dem Relais gelesen werden: das Relais antwortet nicht.",
+                   ("No", "Nein"))
+    relay_control("silent off")
+    wait_idle(zek)
+    zek.menu_command("View", "Aktualisieren")
+    wait_idle(zek)
+    expect_no_dialog(zek, "after the refresh")
+    table = wait_table(zek.frame, is_parameter_window, "the relay's parameter table")
+    if table_rows(table) != DEMO_SET:
+        raise Failure("the refreshed set reads as %s" % table_rows(table))
+
     step("edit %s" % TIME_ROW)
     click(table_cell(table, TIME_ROW, 1), double=True)
     dialog = zek.wait_window("dialog", TIME_ROW, "the time dialog")  # titled with its row
@@ -94,14 +127,21 @@ def main():
     if relay_store().get(TIME_ROW) == NEW_TIME:
         raise Failure("the relay changed before the set was written")
 
-    step("write under the write password")
+    step("write under the write password; the answer is lost, the read-back finds the set")
     zek.menu_command("Relais", "Speichern")
     prompt = zek.wait_window("dialog", "Passwortabfrage ", "the write password prompt")
     if find(prompt, "label", "Achtung, Sie ändern die Parmeter in dem ZEK Gerät") is None:
         raise Failure("the prompt is not the write password's")
     set_text(zek.wait_control(prompt, "password text", lambda n: True), PASSWORD)
-    # OK is enabled once the password has been checked.
-    click(zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password"))
+    # OK is enabled once the password has been checked. The relay sleeps
+    # over the first attempt for longer than the client waits for all of
+    # them, then answers what follows at once.
+    ok = zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password")
+    relay_control("late 4000")
+    click(ok)
+    time.sleep(1.5)
+    relay_control("late 0")
+    answer_message(zek, "Das Relais hält trotzdem den neuen Parametersatz.", ("OK",))
     wait_for("the new value in the relay", lambda: relay_store().get(TIME_ROW) == NEW_TIME)
     wait_idle(zek)
     expect_no_dialog(zek, "after the write")
