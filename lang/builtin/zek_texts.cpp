@@ -157,6 +157,7 @@ constexpr StringText kStrings[] = {
     {kConnectedThrough, "Verbunden über %s"},
     {kIGrRowsKept, "Die Datei weicht in der Stufe I>> von den Parametern des Relais ab. Ohne das I>>-Passwort bleiben die I>>-Werte des Relais."},
     {kIGrPasswordUnreadable, "Das I>>-Passwort kann nicht gelesen werden (%s). Es wird nichts geändert."},
+    {kWritePasswordNotChanged, "Das Schreibpasswort kann nicht gelesen werden (%s). Es kann erst eingefügt, geändert oder gelöscht werden, wenn die Einstellungen wieder lesbar sind."},
     {kRefreshDiscards, "Die Änderungen werden durch die Parameter des Relais ersetzt. Möchten Sie sie neu lesen?"},
     {kCmdRefresh, "Die Parameter oder Auslösewerte des Fensters neu aus dem Relais lesen\nAktualisieren"},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},

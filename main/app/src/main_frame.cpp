@@ -492,6 +492,8 @@ void CMainFrame::OnToggleIGrPermission()
 
 bool CMainFrame::GrantIGrPermission()
 {
+    if (!IGrPasswordReadable(this))
+        return false;
     CIGrPasswordPrompt prompt(this);
     if (vlk::RunModal(prompt) != QDialog::Accepted)
         return false;

@@ -41,15 +41,34 @@ bool CheckWrite(CPasswordStore& store, const std::string& text)
     return store.CheckWritePassword(text);
 }
 
-// Store messages (a failed write) as the dialogs show them.
-CPasswordStore StoreFor(QWidget* parent)
+// Storing a password hashes it (about 0.1 s): these run on a pool thread
+// as the checks do, and their messages follow on the GUI thread.
+bool SetIGr(CPasswordStore& store, const std::string& text)
 {
-    return CPasswordStore([parent](const std::string& text) {
-        vlk::ShowMessage(parent, {0, QString::fromStdString(text), {}});
-    });
+    return store.SetIGrPassword(text);
+}
+
+bool SetWrite(CPasswordStore& store, const std::string& text)
+{
+    return store.SetWritePassword(text);
+}
+
+bool DeleteWrite(CPasswordStore& store, const std::string&)
+{
+    return store.DeleteWritePassword();
 }
 
 }  // namespace
+
+bool IGrPasswordReadable(QWidget* parent)
+{
+    std::string why;
+    if (CPasswordStore().IGrPasswordReadable(&why))
+        return true;
+    const std::uint32_t id = vlk::zek_text::kIGrPasswordUnreadable;
+    vlk::ShowMessage(parent, {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {why})), {}});
+    return false;
+}
 
 CPasswordDialog::CPasswordDialog(std::uint32_t dialog, QWidget* parent)
     : QDialog(parent), dialog_(dialog), fields_(new QGridLayout), buttons_(new QHBoxLayout)
@@ -133,7 +152,8 @@ void CIGrPasswordPrompt::OnChecked(bool accepted)
 }
 
 CIGrPasswordDialog::CIGrPasswordDialog(QWidget* parent)
-    : CPasswordDialog(164, parent), check_(new CPasswordCheck(CheckIGr, this))
+    : CPasswordDialog(164, parent), check_(new CPasswordCheck(CheckIGr, this)),
+      store_(new CPasswordCheck(SetIGr, this))
 {
     old_ = AddPasswordEdit(kOldEdit, DialogText(dialog_, kOldEdit));
     new_ = AddPasswordEdit(kNewEdit, DialogText(dialog_, kNewEdit));
@@ -143,6 +163,13 @@ CIGrPasswordDialog::CIGrPasswordDialog(QWidget* parent)
     ok_->setDefault(true);
     ok_->setEnabled(false);
     AddCheck(check_);
+    AddCheck(store_);
+    connect(store_, &CPasswordCheck::Checked, this, [this](bool stored) {
+        if (stored)
+            accept();
+        else
+            UpdateOk();
+    });
     connect(old_, &QLineEdit::textChanged, this, [this](const QString& text) {
         old_accepted_ = false;
         check_->TextChanged(text);
@@ -160,18 +187,22 @@ CIGrPasswordDialog::CIGrPasswordDialog(QWidget* parent)
 
 void CIGrPasswordDialog::UpdateOk()
 {
-    ok_->setEnabled(old_accepted_ && !new_->text().isEmpty() && repeat_->text() == new_->text());
+    ok_->setEnabled(!store_->pending() && old_accepted_ && !new_->text().isEmpty() &&
+                    repeat_->text() == new_->text());
 }
 
+// The dialog closes once the new password is stored; a failure (its
+// message shown) keeps it open.
 void CIGrPasswordDialog::OnOk()
 {
-    StoreFor(this).SetIGrPassword(new_->text().toStdString());
-    accept();
+    store_->CheckNow(new_->text());
+    UpdateOk();
 }
 
 CWritePasswordDialog::CWritePasswordDialog(QWidget* parent)
-    : CPasswordDialog(165, parent), has_password_(CPasswordStore().HasWritePassword()),
-      check_(new CPasswordCheck(CheckWrite, this))
+    : CPasswordDialog(165, parent), has_password_(CPasswordStore().WritePassword() != WritePasswordState::None),
+      check_(new CPasswordCheck(CheckWrite, this)), store_(new CPasswordCheck(SetWrite, this)),
+      delete_store_(new CPasswordCheck(DeleteWrite, this))
 {
     old_ = AddPasswordEdit(kOldEdit, DialogText(dialog_, kOldEdit));
     new_ = AddPasswordEdit(kNewEdit, DialogText(dialog_, kNewEdit));
@@ -184,24 +215,34 @@ CWritePasswordDialog::CWritePasswordDialog(QWidget* parent)
     insert_->setDefault(true);
     for (QPushButton* button : {insert_, change_, delete_})
         button->setEnabled(false);
-    AddCheck(check_);
+    for (CPasswordCheck* check : {check_, store_, delete_store_})
+        AddCheck(check);
     connect(old_, &QLineEdit::textChanged, this, [this](const QString& text) {
         OnOldChecked(false);
         check_->TextChanged(text);
     });
     connect(check_, &CPasswordCheck::Checked, this, &CWritePasswordDialog::OnOldChecked);
-    connect(new_, &QLineEdit::textChanged, this, &CWritePasswordDialog::OnNewChanged);
-    connect(repeat_, &QLineEdit::textChanged, this, &CWritePasswordDialog::OnNewChanged);
-    auto set = [this] {
-        StoreFor(this).SetWritePassword(new_->text().toStdString());
-        accept();
+    connect(new_, &QLineEdit::textChanged, this, &CWritePasswordDialog::UpdateButtons);
+    connect(repeat_, &QLineEdit::textChanged, this, &CWritePasswordDialog::UpdateButtons);
+    const auto store = [this] {
+        store_->CheckNow(new_->text());
+        UpdateButtons();
     };
-    connect(insert_, &QPushButton::clicked, this, set);
-    connect(change_, &QPushButton::clicked, this, set);
+    connect(insert_, &QPushButton::clicked, this, store);
+    connect(change_, &QPushButton::clicked, this, store);
     connect(delete_, &QPushButton::clicked, this, [this] {
-        CPasswordStore().DeleteWritePassword();
-        accept();
+        delete_store_->CheckNow({});
+        UpdateButtons();
     });
+    // Closes once the store took the change; a failure (its message shown) keeps the dialog.
+    for (CPasswordCheck* job : {store_, delete_store_}) {
+        connect(job, &CPasswordCheck::Checked, this, [this](bool done) {
+            if (done)
+                accept();
+            else
+                UpdateButtons();
+        });
+    }
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -213,19 +254,18 @@ bool CWritePasswordDialog::NewMatches() const
 void CWritePasswordDialog::OnOldChecked(bool accepted)
 {
     old_accepted_ = accepted;
-    delete_->setEnabled(accepted);
-    change_->setEnabled(accepted && NewMatches());
+    UpdateButtons();
 }
 
-void CWritePasswordDialog::OnNewChanged()
+// Insert without a password, change and delete with the right old one;
+// nothing while the store is at work.
+void CWritePasswordDialog::UpdateButtons()
 {
+    const bool idle = !store_->pending() && !delete_store_->pending();
     const bool matches = NewMatches();
-    if (!has_password_)
-        insert_->setEnabled(matches);
-    if (old_accepted_) {
-        change_->setEnabled(matches);
-        delete_->setEnabled(matches);
-    }
+    insert_->setEnabled(idle && !has_password_ && matches);
+    change_->setEnabled(idle && old_accepted_ && matches);
+    delete_->setEnabled(idle && old_accepted_);
 }
 
 CWritePasswordPrompt::CWritePasswordPrompt(QWidget* parent)

@@ -16,6 +16,12 @@ constexpr std::uint32_t kFailedToSetRegistry = 1452;
 // stored an initial I>> password.
 constexpr std::string_view kBuiltinInitialIGrPassword = "qmv";
 
+// What could not be read or written, for the messages: "access denied in /etc/...".
+std::string UnreadableWhy(vlk::RegStatus status)
+{
+    return std::string(vlk::RegStatusText(status)) + " in " + vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
+}
+
 bool SodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
@@ -68,12 +74,38 @@ bool CPasswordStore::WriteHash(const char* value, std::string_view text)
     return true;
 }
 
+vlk::RegStatus CPasswordStore::ReadHash(const char* value, std::string& stored)
+{
+    vlk::RegistryKey key;
+    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
+    if (status == vlk::RegStatus::Ok)
+        status = key.ReadString(value, stored);
+    return status;
+}
+
+bool CPasswordStore::IGrPasswordReadable(std::string* why)
+{
+    std::string stored;
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored);
+    if (status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound)
+        return true;
+    if (why)
+        *why = UnreadableWhy(status);
+    return false;
+}
+
 bool CPasswordStore::CheckIGrPassword(std::string_view text)
 {
     vlk::RegistryKey key;
     std::string stored;
-    if (OpenKey(key) && key.ReadString(kIGrValue, stored) == vlk::RegStatus::Ok)
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored);
+    if (status == vlk::RegStatus::Ok)
         return password_hash::Verify(stored, text);
+    // A password that cannot be read is no missing one: it is never replaced.
+    if (status != vlk::RegStatus::NotFound) {
+        Show(vlk::ZekResources().FormatString(vlk::zek_text::kIGrPasswordUnreadable, {UnreadableWhy(status)}));
+        return false;
+    }
     // First use: the I>> password is the installation's initial one.
     if (!OpenKey(key) || key.ReadString(kInitialIGrValue, stored) != vlk::RegStatus::Ok)
         stored = password_hash::Make(kBuiltinInitialIGrPassword);
@@ -104,17 +136,14 @@ bool CPasswordStore::CheckWritePassword(std::string_view text)
 
 WritePasswordState CPasswordStore::WritePassword(std::string* why)
 {
-    vlk::RegistryKey key;
     std::string stored;
-    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
-    if (status == vlk::RegStatus::Ok)
-        status = key.ReadString(kWritePasswordValue, stored);
+    const vlk::RegStatus status = ReadHash(kWritePasswordValue, stored);
     if (status == vlk::RegStatus::Ok)
         return WritePasswordState::Set;
     if (status == vlk::RegStatus::NotFound)
         return WritePasswordState::None;
     if (why)
-        *why = std::string(vlk::RegStatusText(status)) + " in " + vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
+        *why = UnreadableWhy(status);
     return WritePasswordState::Unreadable;
 }
 
@@ -126,7 +155,13 @@ bool CPasswordStore::HasWritePassword()
 bool CPasswordStore::DeleteWritePassword()
 {
     vlk::RegistryKey key;
-    return OpenKey(key) && key.DeleteValue(kWritePasswordValue) == vlk::RegStatus::Ok;
+    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key);
+    if (status == vlk::RegStatus::Ok)
+        status = key.DeleteValue(kWritePasswordValue);
+    if (status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound)
+        return true;
+    Show(vlk::ZekResources().String(kFailedToSetRegistry) + " (" + UnreadableWhy(status) + ")");
+    return false;
 }
 
 namespace {

@@ -153,12 +153,22 @@ void CZEKApp::OnDirectories()
 
 void CZEKApp::OnIGrPassword()
 {
+    if (!IGrPasswordReadable(frame_.get()))
+        return;
     CIGrPasswordDialog dialog(frame_.get());
     vlk::RunModal(dialog);
 }
 
+// A write password that cannot be read is not replaced: the dialog would
+// offer to insert one without the old one.
 void CZEKApp::OnWritePassword()
 {
+    std::string why;
+    if (CPasswordStore().WritePassword(&why) == WritePasswordState::Unreadable) {
+        const std::uint32_t id = vlk::zek_text::kWritePasswordNotChanged;
+        vlk::ShowMessage(frame_.get(), {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {why})), {}});
+        return;
+    }
     CWritePasswordDialog dialog(frame_.get());
     vlk::RunModal(dialog);
 }

@@ -8,6 +8,8 @@
 #include "app/password_dialogs.h"
 #include "app/password_store.h"
 #include "commands/command_ids.h"
+#include "lang/zek_texts.h"
+#include "platform/registry.h"
 #include "ui/control_id.h"
 #include "zek_fixture.h"
 
@@ -91,6 +93,7 @@ TEST_F(PasswordDialogTest, ChangingTheIGrPasswordNeedsTheOldOneAndTheSameNewOneT
             EXPECT_EQ(ok->isEnabled(), s.ok) << s.edit << " " << s.text;
         }
         ok->click();
+        WaitForChecks(d);
     });
     ASSERT_TRUE(f.Execute(cmd::kIGrPassword));
     EXPECT_TRUE(CPasswordStore().CheckIGrPassword("neu"));
@@ -112,6 +115,12 @@ TEST_F(PasswordDialogTest, WithoutAWritePasswordOnlyInsertCanBeChosen)
         EXPECT_FALSE(Button(d, 1076)->isEnabled());
         EXPECT_FALSE(Button(d, 1078)->isEnabled());
         Button(d, 1)->click();
+        // The hash is made off the GUI thread: the dialog closes when it is stored.
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(Button(d, 1)->isEnabled());
+        WaitForChecks(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     ASSERT_TRUE(f.Execute(cmd::kWritePassword));
     EXPECT_TRUE(CPasswordStore().CheckWritePassword("geheim"));
@@ -134,6 +143,7 @@ TEST_F(PasswordDialogTest, AWritePasswordIsChangedOrDeletedOnlyWithTheOldOne)
         EXPECT_TRUE(Button(d, 1076)->isEnabled());
         EXPECT_TRUE(Button(d, 1078)->isEnabled());
         Button(d, 1076)->click();
+        WaitForChecks(d);
     });
     ASSERT_TRUE(f.Execute(cmd::kWritePassword));
     EXPECT_TRUE(CPasswordStore().CheckWritePassword("neu"));
@@ -142,9 +152,61 @@ TEST_F(PasswordDialogTest, AWritePasswordIsChangedOrDeletedOnlyWithTheOldOne)
         Type(d, 1070, "neu");
         EXPECT_TRUE(Button(d, 1078)->isEnabled());
         Button(d, 1078)->click();
+        WaitForChecks(d);
     });
     ASSERT_TRUE(f.Execute(cmd::kWritePassword));
     EXPECT_FALSE(CPasswordStore().HasWritePassword());
+}
+
+// A delete that the store refuses is reported, and the dialog stays with
+// the password still in place.
+TEST_F(PasswordDialogTest, ADeleteTheStoreRefusesIsReportedAndKeepsTheDialog)
+{
+    ASSERT_TRUE(CPasswordStore().SetWritePassword("alt"));
+    // A folder where the key's new file would go: no write gets through, whoever runs the test.
+    std::filesystem::create_directories(env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" /
+                                        "@values.ini.new" / "x");
+    CMainFrame& f = Start();
+    dialogs.Expect([this](QDialog& d) {
+        Type(d, 1070, "alt");
+        messages.Expect(0);
+        Button(d, 1078)->click();
+        WaitForChecks(d);
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.shown()[0].text.startsWith("Failed to set Registry! (")) << messages.shown()[0].text.toStdString();
+        EXPECT_TRUE(Button(d, 1078)->isEnabled());
+    });
+    ASSERT_TRUE(f.Execute(cmd::kWritePassword));
+    EXPECT_TRUE(CPasswordStore().CheckWritePassword("alt"));
+}
+
+// A password that cannot be read (here a value of another type) is no
+// missing one: nothing asks for it, offers to insert one, or replaces it.
+TEST_F(PasswordDialogTest, PasswordsThatCannotBeReadAreRefusedAndKeptAsTheyAre)
+{
+    vlk::RegistryKey key;
+    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteDword(kIGrValue, 7), vlk::RegStatus::Ok);
+    ASSERT_EQ(key.WriteDword(kWritePasswordValue, 7), vlk::RegStatus::Ok);
+    CMainFrame& f = Start();
+    for (const CommandId id : {cmd::kIGrPermission, cmd::kIGrPassword}) {
+        messages.Expect(vlk::zek_text::kIGrPasswordUnreadable);
+        ASSERT_TRUE(f.Execute(id));
+    }
+    messages.Expect(vlk::zek_text::kWritePasswordNotChanged);
+    ASSERT_TRUE(f.Execute(cmd::kWritePassword));
+    EXPECT_EQ(dialogs.runs(), 0);
+    EXPECT_FALSE(Checked(cmd::kIGrPermission));
+    EXPECT_TRUE(messages.shown()[0].text.startsWith("Das I>>-Passwort kann nicht gelesen werden (")) << messages.shown()[0].text.toStdString();
+
+    std::vector<std::string> store_messages;
+    CPasswordStore store([&](const std::string& text) { store_messages.push_back(text); });
+    EXPECT_FALSE(store.CheckIGrPassword("qmv"));
+    EXPECT_EQ(store_messages.size(), 1u);
+    std::uint32_t kept = 0;
+    EXPECT_EQ(key.ReadDword(kIGrValue, kept), vlk::RegStatus::Ok);
+    EXPECT_EQ(kept, 7u);
 }
 
 // While a changed old password is being checked, nothing it guards can be

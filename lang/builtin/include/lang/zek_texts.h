@@ -136,6 +136,9 @@ inline constexpr std::uint32_t kConnectedThrough = 57452;
 inline constexpr std::uint32_t kIGrRowsKept = 57453;
 // An I>> password that cannot be read (what could not be read).
 inline constexpr std::uint32_t kIGrPasswordUnreadable = 57454;
+// The write password's dialog refused because the password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kWritePasswordNotChanged = 57456;
 // Refreshing a changed set replaces the changes with the relay's set (yes/no).
 inline constexpr std::uint32_t kRefreshDiscards = 57455;
 // Reads the active window's parameters or trip values from the relay again.

@@ -2,9 +2,10 @@
 // The password dialogs: 163 asks for the I>> password before the I>> stage
 // may be changed, 164 changes the I>> password, 165 inserts, changes or
 // deletes the write password, 166 asks for the write password before a
-// write to the relay. Their buttons follow the typed passwords; the checks
-// run off the GUI thread (password_check.h), so a control that depends on
-// a check is disabled from the moment its text changes until the answer.
+// write to the relay. Their buttons follow the typed passwords; the checks,
+// and the stores that hash a new password, run off the GUI thread
+// (password_check.h), so a control that depends on a check is disabled from
+// the moment its text changes until the answer.
 // Controls carry their numbers (ui/control_id.h). GUI thread only.
 
 #include <QDialog>
@@ -18,6 +19,10 @@ class QPushButton;
 namespace zek {
 
 class CPasswordCheck;
+
+// Whether the I>> password can be read; when it cannot, says so and what
+// could not be read (before a dialog that would ask for it).
+bool IGrPasswordReadable(QWidget* parent);
 
 class CPasswordDialog : public QDialog {
     Q_OBJECT
@@ -70,10 +75,12 @@ private:
     QLineEdit* repeat_;
     QPushButton* ok_;
     CPasswordCheck* check_;
+    CPasswordCheck* store_;  // stores the new password
     bool old_accepted_ = false;
 };
 
-// 165: the write password's three buttons.
+// 165: the write password's three buttons. A password that cannot be read
+// counts as one that is there: it is never replaced without the old one.
 class CWritePasswordDialog : public CPasswordDialog {
     Q_OBJECT
 public:
@@ -81,7 +88,7 @@ public:
 
 private:
     void OnOldChecked(bool accepted);
-    void OnNewChanged();
+    void UpdateButtons();
     bool NewMatches() const;
 
     bool has_password_;
@@ -93,6 +100,8 @@ private:
     QPushButton* change_;
     QPushButton* delete_;
     CPasswordCheck* check_;
+    CPasswordCheck* store_;         // stores the new password
+    CPasswordCheck* delete_store_;  // deletes the password
 };
 
 // 166: OK once the write password has been typed right.

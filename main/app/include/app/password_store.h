@@ -18,8 +18,10 @@
 // (no value, no key, no hive) lets a write go on without asking. Settings
 // that cannot be read (a file this user may not read, an I/O error, a value
 // of the wrong type) refuse the write with a message. Every write path asks
-// WritePassword() and follows that rule; HasWritePassword() is for the
-// password dialogs only, where "cannot be read" may count as "none". The parameter directory is each user's where the machine value
+// WritePassword() and follows that rule, and so does the write password's
+// dialog. An I>> password that cannot be read fails every check with a
+// message; only a missing one is seeded from the initial password. The
+// parameter directory is each user's where the machine value
 // cannot be written: the same key of the user hive is read first and written
 // when the machine hive refuses.
 
@@ -57,7 +59,11 @@ public:
     // show_message; none are shown when it is empty.
     explicit CPasswordStore(MessageSink show_message = {});
 
+    // False with a message when the I>> password cannot be read.
     bool CheckIGrPassword(std::string_view text);
+    // Whether the I>> password is there or missing (not unreadable); *why
+    // tells what could not be read.
+    bool IGrPasswordReadable(std::string* why = nullptr);
     bool SetIGrPassword(std::string_view text);
     bool SetWritePassword(std::string_view text);
     bool CheckWritePassword(std::string_view text);
@@ -65,6 +71,7 @@ public:
     WritePasswordState WritePassword(std::string* why = nullptr);
     // Whether "SetPraZek" can be read (false also when it cannot be).
     bool HasWritePassword();
+    // True also when there was none; a failure is reported (1452 and why).
     bool DeleteWritePassword();
 
     std::string GetParameterDirectory();
@@ -76,6 +83,8 @@ public:
 
 private:
     bool OpenKey(vlk::RegistryKey& key);
+    // A stored hash of the machine hive, read without creating anything.
+    vlk::RegStatus ReadHash(const char* value, std::string& stored);
     bool WriteHash(const char* value, std::string_view text);
     void Show(const std::string& text) const;
 
