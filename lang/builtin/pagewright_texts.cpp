@@ -25,6 +25,7 @@ constexpr StringText kStrings[] = {
     {kNoRoomMessage, "The page leaves no room for the table. Make the margins or the fonts smaller."},
     {kPrintFailedMessage, "The print job could not be started."},
     {kPdfFileFilter, "PDF files (*.pdf)|*.pdf|All Files (*.*)|*.*||"},
+    {kSaveDefaultFailed, "The page setup could not be saved as the default (%s)."},
 };
 
 // Captions are control 0. A label that names an edit is keyed by the edit.

@@ -31,6 +31,7 @@ constexpr StringText kStrings[] = {
     {kNoRoomMessage, "Die Seite lässt keinen Platz für die Tabelle. Verkleinern Sie die Ränder oder die Schriften."},
     {kPrintFailedMessage, "Der Druckauftrag konnte nicht gestartet werden."},
     {kPdfFileFilter, "PDF-Dateien (*.pdf)|*.pdf|Alle Dateien (*.*)|*.*||"},
+    {kSaveDefaultFailed, "Die Seiteneinrichtung konnte nicht als Standard gespeichert werden (%s)."},
 };
 
 constexpr DialogText kDialogs[] = {

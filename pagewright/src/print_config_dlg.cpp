@@ -321,8 +321,11 @@ void CPrintConfigDlg::OnPrint(bool preview)
 
 void CPrintConfigDlg::OnSaveAsDefault()
 {
-    if (ReadTabs())
-        SavePrintConfig(settings_name_, config_);
+    if (!ReadTabs())
+        return;
+    if (const RegStatus status = SavePrintConfig(settings_name_, config_); status != RegStatus::Ok)
+        ShowDriverMessage(this, kSaveDefaultFailed,
+                          DriverFormat(kSaveDefaultFailed, {std::string(RegStatusText(status))}));
 }
 
 }  // namespace vlk

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <fstream>
 #include <map>
 
 #include "lang/pagewright_texts.h"
@@ -260,6 +261,26 @@ TEST_F(PrintDialogTest, PageSetupAloneShowsTheStoredSetupAndSavesItOnlyAsDefault
     EXPECT_EQ(saved.bottom_margin, 17);
     EXPECT_EQ(saved.table_font_size, 11);
     EXPECT_EQ(saved.page_footer, "Fuss\r\nzwei");
+}
+
+// A default that cannot be stored (the user's settings lie below a
+// regular file, whoever runs the test) is reported; the setup stays open.
+TEST_F(PrintDialogTest, SaveAsDefaultThatCannotBeStoredSaysSo)
+{
+    std::ofstream(env.root() / "not-a-folder") << "x";
+    testsupport::ScopedEnv user("VLK_USER_REGISTRY", (env.root() / "not-a-folder" / "registry").string());
+    vlk::CPrintConfigDlg setup(vlk::DefaultPrintConfig(vlk::PagewrightResources()), "ZEK",
+                               vlk::CPrintConfigDlg::Use::Alone);
+    dialogs.Expect([&](QDialog& d) {
+        messages.Expect(vlk::pagewright_text::kSaveDefaultFailed);
+        Click(d, 1015);
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_TRUE(messages.shown()[0].text.startsWith("The page setup could not be saved as the default ("))
+            << messages.shown()[0].text.toStdString();
+        Click(d, 2);
+    });
+    EXPECT_EQ(setup.Run(), vlk::CPrintConfigDlg::Outcome::Closed);
 }
 
 TEST_F(PrintDialogTest, SizesAndMarginsOutOfRangeShowTheRangeMessageAndKeepTheSetupOpen)

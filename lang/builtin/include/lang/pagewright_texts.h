@@ -37,6 +37,8 @@ inline constexpr std::uint32_t kRangeMessage = 120;
 inline constexpr std::uint32_t kNoRoomMessage = 121;
 inline constexpr std::uint32_t kPrintFailedMessage = 122;
 inline constexpr std::uint32_t kPdfFileFilter = 123;
+// "Save as Default" of the page setup that could not store the setup (why).
+inline constexpr std::uint32_t kSaveDefaultFailed = 124;
 
 // The driver's dialogs: the page setup's two tabs, the page setup, the
 // print dialog.
