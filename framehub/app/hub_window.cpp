@@ -1,10 +1,6 @@
 #include "hub_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +9,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "framehub/framehub_texts.h"
@@ -44,7 +39,6 @@ constexpr std::uint32_t kAboutModules = 1006;
 constexpr std::uint32_t kAboutOk = 1;
 
 // Where the help may be: beside the program, or in the installed tree.
-constexpr const char* kHelpFiles[] = {"help/framehub/index.html", "../share/vlk/help/framehub/index.html"};
 
 QString Text(std::uint32_t control)
 {
@@ -93,12 +87,9 @@ CHubWindow::CHubWindow(CHubCore& core, bool started_by_activation, QWidget* pare
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // In place of the system menu.
-    auto* help = new QAction(HubString(text::kHelpCommand), this);
+    // In place of the system menu (no help is installed, so it offers none).
     auto* about = new QAction(HubString(text::kAboutCommand), this);
-    connect(help, &QAction::triggered, this, &CHubWindow::OpenHelp);
     connect(about, &QAction::triggered, this, &CHubWindow::OpenAbout);
-    addAction(help);
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -197,18 +188,6 @@ void CHubWindow::OpenAbout()
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->setWindowModality(Qt::WindowModal);
     about->show();
-}
-
-void CHubWindow::OpenHelp()
-{
-    const QDir folder(QCoreApplication::applicationDirPath());
-    for (const char* file : kHelpFiles) {
-        const QFileInfo help(folder.filePath(QString::fromLatin1(file)));
-        if (help.isFile()) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(help.absoluteFilePath()));
-            return;
-        }
-    }
 }
 
 }  // namespace framehub

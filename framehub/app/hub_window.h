@@ -63,7 +63,6 @@ private:
     void InfoClosed();
     void EndWhenActivatedAndEmpty();
     void OpenAbout();
-    void OpenHelp();
 
     CHubCore& core_;
     const bool started_by_activation_;

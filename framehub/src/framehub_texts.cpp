@@ -20,7 +20,6 @@ constexpr vlk::StringText kStrings[] = {
     {150, "Frame Hub is already running!"},
     // The windows' texts that have no number of their own elsewhere.
     {kTrayToolTip, "VLK Frame Hub"},
-    {kHelpCommand, "&Help for Framehub.."},
     {kAboutCommand, "&About Framehub..."},
     {kClientsItem, "Clients"},
     {kMappingItem, "Mapping %ld"},

@@ -417,10 +417,10 @@ TEST_F(HubWindowTest, AboutListsTheProgramAndTheLoadedModules)
 {
     StartHub();
     const QList<QAction*> commands = Window().actions();
-    ASSERT_EQ(commands.size(), 2);
-    EXPECT_EQ(commands[0]->text(), "&Help for Framehub..");
-    EXPECT_EQ(commands[1]->text(), "&About Framehub...");
-    commands[1]->trigger();
+    // No help is installed: the window offers none that would open nothing.
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0]->text(), "&About Framehub...");
+    commands[0]->trigger();
     auto* about = Window().findChild<vlk::CAboutBox*>();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About Frame Hub");

@@ -32,7 +32,6 @@ inline constexpr std::uint32_t kAlreadyRunning = 150;
 inline constexpr std::uint32_t kOutOfMemory = 32773;
 // The windows' own texts.
 inline constexpr std::uint32_t kTrayToolTip = 151;
-inline constexpr std::uint32_t kHelpCommand = 152;
 inline constexpr std::uint32_t kAboutCommand = 153;
 inline constexpr std::uint32_t kClientsItem = 154;
 inline constexpr std::uint32_t kMappingItem = 155;
