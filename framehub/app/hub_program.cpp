@@ -140,8 +140,11 @@ std::optional<int> CHubProgram::Start()
     }
     pump_ = std::make_unique<vlk::BusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
-    if (!started_by_activation_)
-        window_->show();
+    // Started by activation the window shows as well, and goes at once (into
+    // the tray, or minimised without one) when a default mapping is set.
+    window_->show();
+    if (started_by_activation_ && core_->GetDefaultMapping() != 0)
+        window_->HideIntoTray();
     return std::nullopt;
 }
 

@@ -328,14 +328,32 @@ TEST_F(HubWindowTest, ADroppedClientThatHasGoneIsLeftAlone)
     EXPECT_EQ(DefaultMapping(), 0);
 }
 
-TEST_F(HubWindowTest, AnActivatedHubShowsNoWindowAndEndsWhenItsLastClientLeaves)
+// Started by activation the window shows; with a default mapping set it
+// goes at once: minimised without a tray, into the tray where there is one.
+TEST_F(HubWindowTest, AnActivatedHubShowsItsWindowUnlessADefaultMappingIsSet)
 {
     StartHub(true);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().isMinimized());
+    ASSERT_TRUE(SetDefaultMapping(kLineServer));
+    program_.reset();
+
+    StartHub(true);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(Window().isMinimized()) << "no tray: minimised";
+    program_.reset();
+
+    vlk::CServerTray::OverrideAvailable(true);
+    StartHub(true);
     EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(HubWindowTest, AnActivatedHubEndsWhenItsLastClientLeaves)
+{
+    StartHub(true);
     ASSERT_TRUE(AddClient(1, "engineer"));
     ASSERT_TRUE(SetDefaultMapping(kLineServer));
     uitest::DeliverPostedEvents();
-    EXPECT_FALSE(Window().isVisible()) << "hiding a window that never showed brings it up minimised";
 
     // While "Info & mapping" is open the hub stays; closing it checks again.
     Info().Open();

@@ -138,6 +138,20 @@ void CVLK_ZEK_SerialDlg::UpdateButtonStates()
     connect_->setEnabled(!connected);
     ports_->setEnabled(!connected);
     disconnect_->setEnabled(connected);
+    if (follow_line_ && shown_for_ != connected) {
+        shown_for_ = connected;
+        if (connected)
+            HideIntoTray();
+        else
+            ShowInFront();
+    }
+}
+
+void CVLK_ZEK_SerialDlg::FollowLine()
+{
+    follow_line_ = true;
+    shown_for_.reset();
+    UpdateButtonStates();
 }
 
 void CVLK_ZEK_SerialDlg::Connect()

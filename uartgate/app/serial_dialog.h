@@ -11,11 +11,15 @@
 // connected, "Disconnect" only while it is. The user's "Exit" asks message
 // 105 while clients are registered; ZEKCloseApp never asks, since a
 // question would hold the caller's call. Hiding goes into the tray only
-// where one exists, else the window is minimised.
+// where one exists, else the window is minimised. A server started by
+// activation follows the line with its window: shown while no port is
+// connected (the user picks and connects one there), hidden once one is.
 //
 // GUI thread only. The window ends by done(), which emits finished().
 
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -45,6 +49,9 @@ public:
     void ShowInFront();
     // Fills the port list from the core's list, the open or stored port chosen.
     void FillPorts();
+    // From now on the window shows while the line is not connected and
+    // hides (or minimises) whenever it becomes connected.
+    void FollowLine();
 
     vlk::CServerTray* tray() const { return tray_; }
 
@@ -64,6 +71,8 @@ private:
     QPushButton* connect_;
     QPushButton* disconnect_;
     vlk::CServerTray* tray_;  // child of this window
+    bool follow_line_ = false;
+    std::optional<bool> shown_for_;  // the line state the window last followed
 };
 
 }  // namespace uartgate

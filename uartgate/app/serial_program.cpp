@@ -103,7 +103,10 @@ std::optional<int> CSerialProgram::Start()
         core_.BuildPortList();
         PortListChanged();
     });
-    if (!started_by_activation_)
+    // Started by activation, the window is where the user connects a port.
+    if (started_by_activation_)
+        window_->FollowLine();
+    else
         window_->show();
     return std::nullopt;
 }

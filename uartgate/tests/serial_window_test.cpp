@@ -217,12 +217,31 @@ TEST_F(SerialWindowTest, HidingGoesIntoATrayOnlyAndTheTrayOrRaiseBringsTheWindow
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; })) << "no clients: no question";
 }
 
-TEST_F(SerialWindowTest, AnActivatedServerShowsNoWindowUntilItIsRaised)
+// Started by activation, the window is where the user connects a port: it
+// shows while none is connected and goes once one is (minimised without a
+// tray, into the tray where there is one).
+TEST_F(SerialWindowTest, AnActivatedServerShowsItsWindowWhileNoPortIsConnected)
 {
     StartServer(true);
-    EXPECT_FALSE(Window().isVisible());
-    OverBus([](vlkbus::SerialClient& serial) { serial.ZEKHideApp(); return true; });
-    EXPECT_FALSE(Window().isVisible()) << "hiding a window that never showed brings it up minimised";
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Window().isMinimized());
+    const auto connect = [this] {
+        return OverBus([this](vlkbus::SerialClient& serial) {
+            return serial.ZEKConnect(19200, static_cast<std::int16_t>(pty_index_));
+        });
+    };
+    const auto disconnect = [this] {
+        OverBus([](vlkbus::SerialClient& serial) { serial.ZEKDisconnect(); return true; });
+    };
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return Window().isMinimized(); })) << "no tray: minimised";
+    EXPECT_TRUE(Window().isVisible());
+
+    disconnect();
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return Window().isVisible() && !Window().isMinimized(); }));
+    vlk::CServerTray::OverrideAvailable(true);
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return !Window().isVisible(); })) << "into the tray";
     ASSERT_TRUE(OverBus([](vlkbus::SerialClient&) { return vlk::RaiseRunningCopy(vlkbus::kSerialName, "/Application"); }));
     EXPECT_TRUE(Window().isVisible());
 }
