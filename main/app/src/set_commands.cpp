@@ -266,6 +266,9 @@ void CSetCommands::Open(QStandardItem* item)
             DataOf(*item) == ItemData::RelayParameters ? DocKind::RelayParameters : DocKind::TripValues;
         if (!state_.IsOpen(kind) || !Activate(kind, item->text()))
             OpenSet(kind, item->text());
+        else if (kind == DocKind::RelayParameters)
+            for (CZEKDoc* document : state_.open_sets.OfKind(kind))
+                document->GetParameters();  // a set whose read failed is read again
         break;
     }
     case ItemData::PcSet:

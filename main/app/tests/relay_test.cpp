@@ -348,6 +348,9 @@ TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
     EXPECT_FALSE(set.HasParameters());
     for (const CommandId id : {kRelayToPc, kPcToRelay, kRefresh})
         EXPECT_TRUE(Enabled(id)) << id;
+    messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
+    EXPECT_EQ(&Open("Parameter"), &set);  // a double-click on the open, empty set reads again
+    EXPECT_EQ(messages.shown().size(), 3u);
 
     chain_->Control("silent off");
     ASSERT_TRUE(frame().Execute(kRefresh));
