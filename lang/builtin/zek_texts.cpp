@@ -158,6 +158,7 @@ constexpr StringText kStrings[] = {
     {kIGrRowsKept, "Die Datei weicht in der Stufe I>> von den Parametern des Relais ab. Ohne das I>>-Passwort bleiben die I>>-Werte des Relais."},
     {kIGrPasswordUnreadable, "Das I>>-Passwort kann nicht gelesen werden (%s). Es wird nichts geändert."},
     {kWritePasswordNotChanged, "Das Schreibpasswort kann nicht gelesen werden (%s). Es kann erst eingefügt, geändert oder gelöscht werden, wenn die Einstellungen wieder lesbar sind."},
+    {kReadFailedNote, "Die Parameter konnten nicht aus dem Relais gelesen werden: %s. Aktualisieren (F5) liest sie erneut; Von PC holen holt einen Parametersatz aus einer Datei."},
     {kRefreshDiscards, "Die Änderungen werden durch die Parameter des Relais ersetzt. Möchten Sie sie neu lesen?"},
     {kCmdRefresh, "Die Parameter oder Auslösewerte des Fensters neu aus dem Relais lesen\nAktualisieren"},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},

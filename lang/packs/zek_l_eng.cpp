@@ -163,6 +163,7 @@ constexpr StringText kStrings[] = {
     {kIGrRowsKept, "The file differs from the relay's parameters in the I>> stage. Without the I>> password the relay's I>> values stay."},
     {kIGrPasswordUnreadable, "The I>> password cannot be read (%s). Nothing is changed."},
     {kWritePasswordNotChanged, "The write password cannot be read (%s). It can be inserted, changed or deleted only once the settings can be read again."},
+    {kReadFailedNote, "The parameters could not be read from the relay: %s. Refresh (F5) reads them again; Fetch from PC takes a parameter set from a file."},
     {kRefreshDiscards, "The changes are replaced by the relay's parameters. Do you want to read them again?"},
     {kCmdRefresh, "Read the window's parameters or trip values from the relay again\nRefresh"},
     {kWritePasswordUnreadable, "The write password cannot be read (%s). Nothing is written to the relay."},

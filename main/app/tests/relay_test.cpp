@@ -346,6 +346,15 @@ TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
               "Die Parameter konnten nicht aus dem Relais gelesen werden: das Relais antwortet nicht.\n"
               "Möchten Sie sie erneut lesen?");
     EXPECT_FALSE(set.HasParameters());
+    // The empty window says why, and how to go on.
+    QMdiSubWindow* window = frame().mdi_area().currentSubWindow();
+    const auto note = [window]() -> QString {
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisibleTo(window) && label->text().startsWith("Die Parameter konnten nicht"))
+                return label->text();
+        return {};
+    };
+    EXPECT_TRUE(note().contains("das Relais antwortet nicht. Aktualisieren (F5) liest sie erneut")) << note().toStdString();
     for (const CommandId id : {kRelayToPc, kPcToRelay, kRefresh})
         EXPECT_TRUE(Enabled(id)) << id;
     messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
@@ -357,6 +366,7 @@ TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
     WaitIdle(frame());
     EXPECT_TRUE(set.HasParameters());
     EXPECT_FALSE(set.IsChanged());
+    EXPECT_EQ(note(), "");
     EXPECT_EQ(Rows(), Zekctl({"read"}));
 }
 

@@ -164,6 +164,7 @@ void CZEKDocParameter::OnParametersRead(const ReadReport& report)
             QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kReadFailed, {cause}));
         const vlk::CMessage question{vlk::zek_text::kReadFailed, text, {}, vlk::MessageButtons::YesNo,
                                      vlk::MessageIcon::Warning};
+        emit ReadFailed(QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kReadFailedNote, {cause})));
         if (vlk::ShowMessage(nullptr, question) == vlk::MessageAnswer::Yes && IsConnected())
             StartRead();
         return;

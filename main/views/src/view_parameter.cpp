@@ -52,7 +52,8 @@ QString FamilySuffix(std::int32_t hardware_type)
 }  // namespace
 
 CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
-    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CParameterTableModel(this))
+    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), note_(new QLabel(this)),
+      table_(new CParameterTableModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +76,15 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     list_->SetGridLines(true, false);
     list_->SetColourMode(vlk::ColourMode::RowBoth);
     list_->setAccessibleName(document.title());
+    note_->setWordWrap(true);
+    note_->setMargin(4);
+    note_->hide();
+    layout->addWidget(note_);
     layout->addWidget(list_, 1);
+    connect(&set(), &CZEKDoc::ReadFailed, this, [this](const QString& note) {
+        note_->setText(note);
+        note_->setVisible(!has_block_);
+    });
     connect(list_, &QAbstractItemView::activated, this, &CViewParameter::EditSelectedRow);
     connect(&set(), &CZEKDoc::ViewUpdateNeeded, this, &CViewParameter::BuildRows);
     connect(&set(), &CZEKDoc::ParametersArrived, this, &CViewParameter::FirstBuild);
@@ -107,6 +116,7 @@ void CViewParameter::OnInitialUpdate()
 void CViewParameter::FirstBuild()
 {
     has_block_ = true;
+    note_->hide();
     set().SetTitle(set().title() + FamilySuffix(set().parameters().hardware_type));
     BuildRows();
     ShowBar();

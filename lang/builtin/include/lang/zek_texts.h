@@ -139,6 +139,8 @@ inline constexpr std::uint32_t kIGrPasswordUnreadable = 57454;
 // The write password's dialog refused because the password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordNotChanged = 57456;
+// The note of the relay's parameter window whose read failed (the cause).
+inline constexpr std::uint32_t kReadFailedNote = 57457;
 // Refreshing a changed set replaces the changes with the relay's set (yes/no).
 inline constexpr std::uint32_t kRefreshDiscards = 57455;
 // Reads the active window's parameters or trip values from the relay again.

@@ -66,6 +66,8 @@ signals:
     void ParametersEdited();
     // The block came in later than GetParameters was asked (from the relay).
     void ParametersArrived();
+    // The block could not be read from the relay: why, in words for the view.
+    void ReadFailed(const QString& note);
     // The document wants its window closed (after a save that a close asked for).
     void CloseRequested();
     void SetRenamed(DocKind kind, const QString& old_name, const QString& new_name);

@@ -52,6 +52,7 @@ private:
 
     QFrame* bars_[3];
     vlk::CSeparatorListCtrl* list_;
+    QLabel* note_;  // why the table is empty, after a read that failed
     CParameterTableModel* table_;
     bool has_block_ = false;
 };
