@@ -217,15 +217,15 @@ void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
     close_after_write_ = false;
     if (report.read_back.result == ReadBlockResult::Ok)
         relay_block_ = report.read_back.block;
-    const bool holds_set = report.holds == RelayHolds::Sent;
-    if (!report.taken || !holds_set)
-        ReportWrite(report);
-    if (holds_set && !edited_meanwhile) {
+    // The mark shows what the relay holds before the message tells why.
+    const bool holds_set = report.holds == RelayHolds::Sent && !edited_meanwhile;
+    if (holds_set)
         MarkChanged(false);
-        if (close)
-            emit CloseRequested();
-    }
-    emit WriteEnded(holds_set && !edited_meanwhile);
+    if (!report.taken || report.holds != RelayHolds::Sent)
+        ReportWrite(report);
+    if (holds_set && close)
+        emit CloseRequested();
+    emit WriteEnded(holds_set);
 }
 
 void CZEKDocParameter::ReportWrite(const WriteReport& report) const
