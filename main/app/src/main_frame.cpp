@@ -506,10 +506,12 @@ void CMainFrame::OnConnectRelay()
     relay_->Connect();
 }
 
-void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type)
+void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type, const QString& cause)
 {
     if (!connected) {
-        vlk::ShowMessage(this, {kCannotConnect, Text(kCannotConnect), {}});
+        const std::string because = cause.toStdString();
+        const QString why = QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kFaultCause, {because}));
+        vlk::ShowMessage(this, {kCannotConnect, Text(kCannotConnect) + "\n" + why, {}});
         return;
     }
     SetConnectionState(ConnectionState::Relay);

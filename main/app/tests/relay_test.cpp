@@ -370,7 +370,8 @@ TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
     EXPECT_EQ(Rows(), Zekctl({"read"}));
 }
 
-// With the line not connected the read says so, not that the relay is silent.
+// With the line not connected the read and the next connect say so, not
+// that the relay is silent.
 TEST_F(RelayTest, AReadOverALineThatIsNotConnectedSaysSo)
 {
     StartChain();
@@ -381,6 +382,15 @@ TEST_F(RelayTest, AReadOverALineThatIsNotConnectedSaysSo)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(messages.shown()[0].text.contains("die serielle Leitung ist nicht verbunden"))
         << messages.shown()[0].text.toStdString();
+
+    ASSERT_TRUE(frame().Execute(kDisconnect));
+    WaitIdle(frame());
+    messages.Expect(1449);
+    ASSERT_TRUE(frame().Execute(kConnect));
+    WaitIdle(frame());
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_TRUE(messages.shown()[1].text.contains("Ursache: die serielle Leitung ist nicht verbunden"))
+        << messages.shown()[1].text.toStdString();
 }
 
 // A relay whose read fails is mended by fetching a file into its window
@@ -678,6 +688,8 @@ TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
     WaitIdle(frame());
     EXPECT_TRUE(answered);
     EXPECT_FALSE(closed);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[1].text, "Es kann man das Geräet nicht verbinden\nUrsache: das Relais antwortet nicht.");
     EXPECT_TRUE(frame().isVisible());
     EXPECT_EQ(frame().connection_state(), ConnectionState::None);
     EXPECT_TRUE(Enabled(kConnect));

@@ -75,15 +75,20 @@ void CRelayLink::Connect()
             const QString step = Step(vlk::zek_text::kStepConnecting, device.library_file());
             Deliver([this, step] { emit Progress(step); });
         };
+        std::uint32_t last_code = rpc::kRpcLinkNotActive;  // of the last test: why neither library passed
+        observer.tested = [&last_code](const CDeviceClient& device, bool) {
+            last_code = device.HasClient() ? device.last_result() : rpc::kRpcLinkNotActive;
+        };
         state.device = ConnectDevice(WorkerSink(), observer);
         const std::int32_t hardware_type = state.device ? state.device->GetHardwareType() : 0;
         const bool connected = state.device != nullptr;
         const QString library = connected ? QString::fromStdString(state.device->library_file()) : QString();
-        Deliver([this, connected, hardware_type, library] {
+        const QString cause = connected ? QString() : QString::fromStdString(FaultText(DiagnoseFault(last_code), last_code));
+        Deliver([this, connected, hardware_type, library, cause] {
             connected_ = connected;
             hardware_type_ = hardware_type;
             library_ = library;
-            emit ConnectFinished(connected, hardware_type);
+            emit ConnectFinished(connected, hardware_type, cause);
         });
     });
 }

@@ -82,7 +82,7 @@ private:
     // The context menu of the workspace tree's caret item, at where (global).
     void ShowTreeMenu(const QPoint& where);
     void ReleaseClients();
-    void OnConnectFinished(bool connected, std::int32_t hardware_type);
+    void OnConnectFinished(bool connected, std::int32_t hardware_type, const QString& cause);
     void ShowProgress(const QString& step);
     // The status line between operations: "Bereit", or the library that answered.
     QString IdleText() const;

@@ -60,7 +60,8 @@ signals:
     void Progress(const QString& step);
     // A message of the device client for the user.
     void Message(const QString& text);
-    void ConnectFinished(bool connected, std::int32_t hardware_type);
+    // cause: why neither library passed, in words ("" once connected).
+    void ConnectFinished(bool connected, std::int32_t hardware_type, const QString& cause);
     void ParametersRead(const ReadReport& report);
     void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
     void ParametersWritten(const WriteReport& report);
