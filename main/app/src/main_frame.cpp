@@ -510,8 +510,8 @@ void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type, c
 {
     if (!connected) {
         const std::string because = cause.toStdString();
-        const QString why = QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kFaultCause, {because}));
-        vlk::ShowMessage(this, {kCannotConnect, Text(kCannotConnect) + "\n" + why, {}});
+        const std::string why = vlk::ZekResources().FormatString(vlk::zek_text::kFaultCause, {because});
+        vlk::ShowMessage(this, {kCannotConnect, Text(kCannotConnect) + "\n" + QString::fromStdString(why), {}});
         return;
     }
     SetConnectionState(ConnectionState::Relay);

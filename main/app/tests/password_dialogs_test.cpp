@@ -174,7 +174,8 @@ TEST_F(PasswordDialogTest, ADeleteTheStoreRefusesIsReportedAndKeepsTheDialog)
         WaitForChecks(d);
         EXPECT_TRUE(d.isVisible());
         ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_TRUE(messages.shown()[0].text.startsWith("Failed to set Registry! (")) << messages.shown()[0].text.toStdString();
+        const QString text = messages.shown()[0].text;
+        EXPECT_TRUE(text.startsWith("Failed to set Registry! (")) << text.toStdString();
         EXPECT_TRUE(Button(d, 1078)->isEnabled());
     });
     ASSERT_TRUE(f.Execute(cmd::kWritePassword));
@@ -198,7 +199,8 @@ TEST_F(PasswordDialogTest, PasswordsThatCannotBeReadAreRefusedAndKeptAsTheyAre)
     ASSERT_TRUE(f.Execute(cmd::kWritePassword));
     EXPECT_EQ(dialogs.runs(), 0);
     EXPECT_FALSE(Checked(cmd::kIGrPermission));
-    EXPECT_TRUE(messages.shown()[0].text.startsWith("Das I>>-Passwort kann nicht gelesen werden (")) << messages.shown()[0].text.toStdString();
+    const QString text = messages.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Das I>>-Passwort kann nicht gelesen werden (")) << text.toStdString();
 
     std::vector<std::string> store_messages;
     CPasswordStore store([&](const std::string& text) { store_messages.push_back(text); });

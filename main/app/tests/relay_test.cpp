@@ -249,7 +249,8 @@ TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
     EXPECT_TRUE(Enabled(kRelaySave));
     ASSERT_EQ(messages.shown().size(), 1u);
     const QString text = messages.shown()[0].text;
-    EXPECT_TRUE(text.startsWith("Fehler bei speichern der Parameter ins Gäret\nUrsache: das Relais meldet einen Fehler"))
+    EXPECT_TRUE(text.startsWith("Fehler bei speichern der Parameter ins Gäret\n"
+                                "Ursache: das Relais meldet einen Fehler"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Was das Relais jetzt hält, ist unbekannt")) << text.toStdString();
 }
@@ -298,7 +299,8 @@ TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
     };
     const Case cases[] = {
         {true, ReadBlockResult::ReadFailed, false, vlk::zek_text::kWrittenReadBackFailed,
-         "Das Relais hat die Parameter angenommen, aber das Zurücklesen ist fehlgeschlagen: das Relais antwortet nicht.",
+         "Das Relais hat die Parameter angenommen, aber das Zurücklesen ist fehlgeschlagen: "
+         "das Relais antwortet nicht.",
          true},
         {false, ReadBlockResult::Ok, true, 1453, "Das Relais hält weiterhin den bisherigen Parametersatz.", true},
         {true, ReadBlockResult::Ok, true, vlk::zek_text::kReadBackDiffers, "weichen nach dem Schreiben", true},
@@ -354,7 +356,8 @@ TEST_F(RelayTest, AFailedReadSaysWhyAndOffersToReadAgain)
                 return label->text();
         return {};
     };
-    EXPECT_TRUE(note().contains("das Relais antwortet nicht. Aktualisieren (F5) liest sie erneut")) << note().toStdString();
+    EXPECT_TRUE(note().contains("das Relais antwortet nicht. Aktualisieren (F5) liest sie erneut"))
+        << note().toStdString();
     for (const CommandId id : {kRelayToPc, kPcToRelay, kRefresh})
         EXPECT_TRUE(Enabled(id)) << id;
     messages.Expect(vlk::zek_text::kReadFailed, vlk::MessageAnswer::No);
@@ -689,7 +692,8 @@ TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
     EXPECT_TRUE(answered);
     EXPECT_FALSE(closed);
     ASSERT_EQ(messages.shown().size(), 2u);
-    EXPECT_EQ(messages.shown()[1].text, "Es kann man das Geräet nicht verbinden\nUrsache: das Relais antwortet nicht.");
+    EXPECT_EQ(messages.shown()[1].text,
+              "Es kann man das Geräet nicht verbinden\nUrsache: das Relais antwortet nicht.");
     EXPECT_TRUE(frame().isVisible());
     EXPECT_EQ(frame().connection_state(), ConnectionState::None);
     EXPECT_TRUE(Enabled(kConnect));

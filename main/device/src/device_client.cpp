@@ -176,7 +176,8 @@ const char* FirstLibrary(const std::string& value_name)
 {
     vlk::RegistryKey key;
     std::string stored;
-    if (!value_name.empty() && vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, false, key) == vlk::RegStatus::Ok &&
+    if (!value_name.empty() &&
+        vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, false, key) == vlk::RegStatus::Ok &&
         key.ReadString(value_name, stored) == vlk::RegStatus::Ok && stored == kCallwire32Library)
         return kCallwire32Library;
     return kCallwire8Library;
@@ -186,7 +187,8 @@ const char* FirstLibrary(const std::string& value_name)
 void RememberLibrary(const std::string& value_name, const std::string& library)
 {
     vlk::RegistryKey key;
-    if (!value_name.empty() && vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, true, key) == vlk::RegStatus::Ok)
+    if (!value_name.empty() &&
+        vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kClientSettingsKey, true, key) == vlk::RegStatus::Ok)
         key.WriteString(value_name, library);
 }
 

@@ -164,7 +164,8 @@ void CZEKDocParameter::OnParametersRead(const ReadReport& report)
             QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kReadFailed, {cause}));
         const vlk::CMessage question{vlk::zek_text::kReadFailed, text, {}, vlk::MessageButtons::YesNo,
                                      vlk::MessageIcon::Warning};
-        emit ReadFailed(QString::fromStdString(vlk::ZekResources().FormatString(vlk::zek_text::kReadFailedNote, {cause})));
+        const std::string note = vlk::ZekResources().FormatString(vlk::zek_text::kReadFailedNote, {cause});
+        emit ReadFailed(QString::fromStdString(note));
         if (vlk::ShowMessage(nullptr, question) == vlk::MessageAnswer::Yes && IsConnected())
             StartRead();
         return;

@@ -83,7 +83,8 @@ void CRelayLink::Connect()
         const std::int32_t hardware_type = state.device ? state.device->GetHardwareType() : 0;
         const bool connected = state.device != nullptr;
         const QString library = connected ? QString::fromStdString(state.device->library_file()) : QString();
-        const QString cause = connected ? QString() : QString::fromStdString(FaultText(DiagnoseFault(last_code), last_code));
+        const QString cause =
+            connected ? QString() : QString::fromStdString(FaultText(DiagnoseFault(last_code), last_code));
         Deliver([this, connected, hardware_type, library, cause] {
             connected_ = connected;
             hardware_type_ = hardware_type;
