@@ -20,12 +20,12 @@ TEST(SetTables, CsvSplitsValuesFromTheirUnits)
     vlk::dt_parameter p = Set();
     p.block[vlk::param_byte::kFactorI2] = vlk::kOffCode;
     const std::string csv = vlk::ParameterCsv(vlk::CParaCalc(), p);
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "name,value,unit,pickup");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "name,value,unit,pickup,pickup_unit");
     const std::string lines[] = {
-        "Nennstrom  (W2),16.00,A,\r\n",
-        "Kennlinie,DEFINITE_TIME,,\r\n",
-        "Faktor I>,1.50,x Is,24.00\r\n",
-        "Faktor I>>,EXIT,,\r\n",
+        "Nennstrom  (W2),16.00,A,,\r\n",
+        "Kennlinie,DEFINITE_TIME,,,\r\n",
+        "Faktor I>,1.50,x Is,24.00,A\r\n",
+        "Faktor I>>,EXIT,,,\r\n",
     };
     for (const std::string& line : lines)
         EXPECT_NE(csv.find("\r\n" + line), std::string::npos) << line << "\n" << csv;
