@@ -135,20 +135,15 @@ function(vlk_add_fuzzer name)
   file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}${options}\n")
 endfunction()
 
-# A man page made from a program's --help and --version by help2man, built
-# with the program and installed into man1; nothing where help2man is missing.
-#   vlk_man_page(target "one line that says what it is")
-find_program(VLK_HELP2MAN help2man)
-function(vlk_man_page target description)
-  if(NOT VLK_HELP2MAN)
-    return()
-  endif()
+# A program's man page: docs/man/<target>.1, troff written by hand, with
+# the project's version and the date of the last entry of debian/changelog
+# filled in at configure time, installed into man1.
+#   vlk_man_page(target)
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog VLK_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+string(REGEX REPLACE ".*, ([0-9]+) ([A-Za-z]+) ([0-9]+) .*" "\\2 \\3" VLK_MAN_DATE "${VLK_CHANGELOG_DATE}")
+function(vlk_man_page target)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${target}.1)
-  add_custom_command(OUTPUT ${page}
-    COMMAND ${VLK_HELP2MAN} --no-info --no-discard-stderr --name=${description} --output=${page}
-            $<TARGET_FILE:${target}>
-    DEPENDS ${target}
-    COMMENT "Man page of ${target}")
-  add_custom_target(${target}_man ALL DEPENDS ${page})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${target}.1 ${page} @ONLY)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

@@ -30,7 +30,7 @@ TEST(SetTables, CsvSplitsValuesFromTheirUnits)
     for (const std::string& line : lines)
         EXPECT_NE(csv.find("\r\n" + line), std::string::npos) << line << "\n" << csv;
     EXPECT_NE(csv.find("Zeit tI>,0."), std::string::npos);
-    EXPECT_NE(csv.find(",s,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find(",s,,\r\n"), std::string::npos);
 }
 
 TEST(SetTables, TripCsvLeavesOutTheRuleLine)
@@ -38,8 +38,8 @@ TEST(SetTables, TripCsvLeavesOutTheRuleLine)
     vlk::TripValueRecord record{0xe8, 0x03, 0, 0, 0xd0, 0x07, 0xf4, 0x01, 0x18, 0xee};
     const std::string csv = vlk::TripCsv(vlk::CParaCalc(), record, 3, 7);
     EXPECT_EQ(csv.find("--------"), std::string::npos);
-    EXPECT_NE(csv.find("Kennlinie,I,,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",x I min,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Kennlinie,I,,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",x I min,,\r\n"), std::string::npos) << csv;
 }
 
 TEST(SetTables, ComparingMarksTheRowsThatDiffer)

@@ -230,7 +230,7 @@ TEST_F(InstalledFiles, DesktopEntryOpensParameterFilesInTheInstalledZek)
     auto entry = DesktopEntry(kPrefix / "share/applications/vlk-zek.desktop");
     EXPECT_EQ(entry["Type"], "Application");
     EXPECT_EQ(entry["Name"], "ZEK Parametrierung");
-    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%f"}));
+    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%F"}));
     const auto types = Split(entry["MimeType"], ';');
     EXPECT_NE(std::find(types.begin(), types.end(), kMimeType), types.end()) << entry["MimeType"];
     // The icon is looked up by its name in the icon theme.
@@ -323,14 +323,15 @@ TEST(StagedInstall, FilesNameTheFinalPrefix)
 }
 
 // install_manifest.txt is what an uninstall removes: every file that the
-// install put below the DESTDIR is in it, the texts written at install time
-// (activation files, desktop entry) too, and nothing else.
+// install put below the DESTDIR is in it (by its path without the DESTDIR),
+// the texts written at install time (activation files, desktop entry) too,
+// and nothing else.
 TEST(StagedInstall, ManifestListsEveryInstalledFile)
 {
     std::set<std::string> installed;
     for (const auto& entry : fs::recursive_directory_iterator(kDestdir)) {
         if (!entry.is_directory())
-            installed.insert(entry.path().string());
+            installed.insert((fs::path("/") / fs::relative(entry.path(), kDestdir)).string());
     }
     const auto lines = Lines(kStagedManifest);
     const std::set<std::string> listed(lines.begin(), lines.end());
@@ -339,7 +340,7 @@ TEST(StagedInstall, ManifestListsEveryInstalledFile)
     std::set_difference(listed.begin(), listed.end(), installed.begin(), installed.end(), std::back_inserter(missing));
     EXPECT_EQ(unlisted, std::vector<std::string>{}) << "installed but not in the manifest";
     EXPECT_EQ(missing, std::vector<std::string>{}) << "in the manifest but not installed";
-    EXPECT_TRUE(listed.count((kDestdir / kStagedPrefix.relative_path() / "share/applications/vlk-zek.desktop").string()));
+    EXPECT_TRUE(listed.count((kStagedPrefix / "share/applications/vlk-zek.desktop").string()));
 }
 
 }  // namespace
