@@ -8,12 +8,6 @@
 
 namespace zekctl {
 
-namespace {
-
-constexpr const char* kHardwareTypeRow = "Hardware Typ";
-
-// A JSON string: quotes, backslashes and control characters escaped; other
-// bytes (UTF-8) as they are.
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -32,6 +26,10 @@ std::string JsonString(const std::string& text)
     }
     return out + "\"";
 }
+
+namespace {
+
+constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
 // A field's text as JSON: a string, or for a quantity a number where the
 // text is one ("1.20"), null where it is empty, else a string ("EXIT").
