@@ -47,13 +47,22 @@ bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& 
     return true;
 }
 
+namespace {
+
+// Whether --NAME is given; false after Fail when it is not.
+bool Given(const Arguments& args, std::string_view name, Output& output)
+{
+    if (args.options.contains(name))
+        return true;
+    Fail(output, "--" + std::string(name) + " is required here");
+    return false;
+}
+
+}  // namespace
+
 bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output)
 {
-    if (!args.options.contains(name)) {
-        Fail(output, "--" + std::string(name) + " is required here");
-        return false;
-    }
-    return OptionalNumber(args, name, value, output);
+    return Given(args, name, output) && OptionalNumber(args, name, value, output);
 }
 
 bool RangeOption(const Arguments& args, std::int32_t& range, Output& output)
@@ -92,11 +101,7 @@ bool HardwareOption(const Arguments& args, std::int32_t& hardware, Output& outpu
 
 bool RequiredHardware(const Arguments& args, std::int32_t& hardware, Output& output)
 {
-    if (!args.options.contains("hardware")) {
-        Fail(output, "--hardware is required here");
-        return false;
-    }
-    return HardwareOption(args, hardware, output);
+    return Given(args, "hardware", output) && HardwareOption(args, hardware, output);
 }
 
 bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_t>& value, Output& output)
@@ -113,11 +118,7 @@ bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_
 
 bool RequiredRange(const Arguments& args, std::int32_t& range, Output& output)
 {
-    if (!args.options.contains("range")) {
-        Fail(output, "--range is required here");
-        return false;
-    }
-    return RangeOption(args, range, output);
+    return Given(args, "range", output) && RangeOption(args, range, output);
 }
 
 std::string OptionText(const Arguments& args, std::string_view name)

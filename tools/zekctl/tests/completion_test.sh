@@ -27,13 +27,21 @@ mkdir -p "$scratch/palm"
 "$zekctl" -q palm import "$sample" --name "Feeder 3" >/dev/null || exit 1
 "$zekctl" -q palm import "$sample" --name "Bay 12" >/dev/null || exit 1
 
+# A PATH with the tools that the script uses and no zekctl, even where one
+# is installed on the machine.
+tools=$scratch/tools
+mkdir -p "$tools"
+for tool in awk sed sort paste grep tr dirname cat; do
+  ln -s "$(command -v "$tool")" "$tools/$tool"
+done
+
 failures=0
 # check "WORDS OF THE LINE" "EXPECTED REPLIES" [PATH]: the last word is the
 # one being completed; PATH is the one completion runs with.
 check() {
-  local line=$1 expected=$2 path=${3:-/usr/bin:/bin}
+  local line=$1 expected=$2 path=${3:-$tools}
   local got
-  got=$(PATH=$path bash --norc --noprofile -c '
+  got=$(PATH=$path "$BASH" --norc --noprofile -c '
     source "$1"
     read -r -a COMP_WORDS <<<"$2"
     [[ $2 == *" " ]] && COMP_WORDS+=("")
@@ -74,6 +82,6 @@ mkdir -p "$scratch/elsewhere"
 printf '#!/bin/sh\nexit 1\n' >"$scratch/elsewhere/zekctl"
 chmod +x "$scratch/elsewhere/zekctl"
 check "$zekctl help " "diff|grade|help|hub|info|line|new|palm|password|read|set|show|trip|write" \
-  "$scratch/elsewhere:/usr/bin:/bin"
+  "$scratch/elsewhere:$tools"
 
 [ "$failures" -eq 0 ]
