@@ -36,6 +36,17 @@ if ! CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} "$src/scripts/p
 fi
 echo "scripts/package took $(($(date +%s) - started)) s"
 
+# The package build configures no tests and no benchmarks: it looks for
+# neither GoogleTest nor Google Benchmark and has no test or bench target.
+cache=$(ls "$work"/src/zek-*/obj-*/CMakeCache.txt 2>/dev/null | head -n 1)
+if [ -z "$cache" ]; then
+  fail "no CMakeCache.txt of the package build in $work/src"
+else
+  grep -E '^(GTest|GMock|benchmark)_DIR' "$cache" && fail "the package build looked for GoogleTest or Google Benchmark"
+  grep -E '^build (bin/[a-z_]+_tests?|bin/vlk-bench-[a-z]+):' "$(dirname "$cache")/build.ninja" &&
+    fail "the package build has test or benchmark targets"
+fi
+
 # The files of both packages, as "package: /path", against the list.
 contents=$work/contents.txt
 for package in zek zek-tools; do

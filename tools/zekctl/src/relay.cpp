@@ -42,7 +42,6 @@ std::string TestOutcome(const CDeviceClient& device, bool passed)
     return ResultInWords(device.last_result());
 }
 
-
 constexpr const char* kLineNotConnected =
     "the serial line is not connected: connect it with 'zekctl line connect DEVICE' (see 'zekctl line ports')";
 
