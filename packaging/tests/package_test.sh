@@ -107,4 +107,6 @@ for program in "$root"/usr/bin/*; do
 done
 
 echo "the package test took $(($(date +%s) - started)) s"
-[ "$failures" -eq 0 ]
+[ "$failures" -eq 0 ] || exit 1
+# The build's copy of the tree and the root are kept only to look at a failure.
+rm -rf "$work/src" "$root"
