@@ -80,7 +80,30 @@ protected:
         return static_cast<CZEKDoc&>(qobject_cast<CChildFrame*>(frame().mdi_area().currentSubWindow())->document());
     }
 
+    // The relay's set with I> changed to 1.5 x Is (code 12), not yet written.
+    static void Change(CZEKDoc& set)
+    {
+        set.parameters().block[2] = 12;
+        set.MarkChanged(true);
+    }
+    CZEKDoc& OpenChanged()
+    {
+        CZEKDoc& set = Open("Parameter");
+        Change(set);
+        return set;
+    }
+
     std::string Rows() { return ActiveRows(frame()); }
+
+    // A PC file of the type's defaults in range 2, in the test's folder.
+    fs::path DefaultsFile(const std::string& name, std::int32_t hardware_type, vlk::dt_parameter& file)
+    {
+        vlk::SetDefaultParameters(file, hardware_type);
+        file.range_type = 2;
+        const fs::path path = env.root() / name;
+        EXPECT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+        return path;
+    }
 
     std::string Zekctl(std::vector<std::string> args)
     {
@@ -197,9 +220,7 @@ TEST_F(RelayTest, AnEditDuringAWriteKeepsTheSetChanged)
 {
     StartChain();
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    CZEKDoc& set = OpenChanged();
     ASSERT_TRUE(frame().Execute(kRelaySave));
     dialogs.Expect([](QDialog& d) {
         vlk::FindControl<QLineEdit>(&d, 1099)->setText("2");
@@ -222,9 +243,7 @@ TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
     ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
     ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    CZEKDoc& set = OpenChanged();
     messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
     ASSERT_TRUE(frame().Execute(kRelaySave));
     WaitIdle(frame());
@@ -238,9 +257,7 @@ TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
 {
     StartChain();
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    CZEKDoc& set = OpenChanged();
     chain_->Control("status 5");
     messages.Expect(1453);
     ASSERT_TRUE(frame().Execute(kRelaySave));
@@ -261,9 +278,7 @@ TEST_F(RelayTest, AWriteThatTimedOutIsReadBackAndFoundInTheRelay)
 {
     StartChain();
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    CZEKDoc& set = OpenChanged();
     // The relay sleeps over the first attempt for longer than all attempts
     // take; what reaches it later is answered at once.
     chain_->Control("late 4000");
@@ -308,8 +323,7 @@ TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
     chain_->Control("silent on");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        set.parameters().block[2] = 12;
-        set.MarkChanged(true);
+        Change(set);
         ASSERT_TRUE(frame().Execute(kRelaySave));
         WriteReport report;
         report.previous = relay;
@@ -410,10 +424,7 @@ TEST_F(RelayTest, AFileFetchedIntoAnUnreadSetIsWritten)
     ASSERT_TRUE(frame().Execute(kRelayToPc));
 
     vlk::dt_parameter file;
-    vlk::SetDefaultParameters(file, 3);
-    file.range_type = 2;
-    const fs::path path = env.root() / "typ3.zek";
-    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    const fs::path path = DefaultsFile("typ3.zek", 3, file);
     testsupport::ExpectedFileChoices choices;
     choices.Expect({Q(path)});
     ASSERT_TRUE(frame().Execute(kPcToRelay));
@@ -469,9 +480,7 @@ TEST_F(RelayTest, SavingAtTheDisconnectsPromptFinishesTheDisconnectAfterTheWrite
 {
     StartChain();
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    CZEKDoc& set = OpenChanged();
     const auto save = [](QDialog& d) { vlk::FindControl<QPushButton>(&d, vlk::zek_text::kSavePromptSave)->click(); };
 
     chain_->Control("status 5");
@@ -497,9 +506,7 @@ TEST_F(RelayTest, SavingAtTheCloseOfTheProgramClosesItAfterTheWrite)
 {
     StartChain();
     Connect();
-    CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
+    OpenChanged();
     dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, vlk::zek_text::kSavePromptSave)->click(); });
     EXPECT_FALSE(frame().close());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !frame().isVisible(); }, 60000));
@@ -639,10 +646,7 @@ TEST_F(RelayTest, MarkedSetsPrintOneAfterTheOtherAsTheirViewsShowThem)
     StartChain();
     Connect();
     vlk::dt_parameter file;
-    vlk::SetDefaultParameters(file, 1);
-    file.range_type = 2;
-    const fs::path path = env.root() / "typ1.zek";
-    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    const fs::path path = DefaultsFile("typ1.zek", 1, file);
     testsupport::ExpectedFileChoices choices;
     choices.Expect({QString::fromStdString(path.string())});
     ASSERT_TRUE(frame().Execute(kAddPcFile));
