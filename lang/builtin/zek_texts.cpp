@@ -146,7 +146,7 @@ constexpr StringText kStrings[] = {
     {kFaultLineNotConnected, "die serielle Leitung ist nicht verbunden (verbinden Sie sie im Fenster des seriellen Leitungsservers)"},
     {kFaultLineServerGone, "der serielle Leitungsserver läuft nicht mehr"},
     {kFaultHubGone, "der Frame-Hub läuft nicht mehr"},
-    {kFaultRelayAnswered, "das Relais meldet einen Fehler (%s)"},
+    {kFaultRelayAnswered, "das Relais meldet einen Fehler (Code %s)"},
     {kReadFailed, "Die Parameter konnten nicht aus dem Relais gelesen werden: %s.\nMöchten Sie sie erneut lesen?"},
     {kFaultCause, "Ursache: %s."},
     {kRelayHoldsNewSet, "Das Zurücklesen zeigt: Das Relais hält trotzdem den neuen Parametersatz."},

@@ -151,7 +151,7 @@ constexpr StringText kStrings[] = {
     {kFaultLineNotConnected, "the serial line is not connected (connect it in the window of the serial line server)"},
     {kFaultLineServerGone, "the serial line server is gone"},
     {kFaultHubGone, "the frame hub is gone"},
-    {kFaultRelayAnswered, "the relay reports an error (%s)"},
+    {kFaultRelayAnswered, "the relay reports an error (code %s)"},
     {kReadFailed, "The parameters could not be read from the relay: %s.\nDo you want to read them again?"},
     {kFaultCause, "Cause: %s."},
     {kRelayHoldsNewSet, "The read-back shows: the relay holds the new parameter set all the same."},

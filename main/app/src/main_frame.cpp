@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <utility>
+
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
 #include "app/doc_manager.h"
@@ -108,6 +110,10 @@ CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
 {
     app_.state().relay = relay_;
     connect(relay_, &CRelayLink::BusyChanged, this, &CMainFrame::UpdateCommands);
+    connect(relay_, &CRelayLink::BusyChanged, this, [this](bool busy) {
+        if (!busy)
+            ContinueAfterWrite();
+    });
     connect(relay_, &CRelayLink::Progress, this, &CMainFrame::ShowProgress);
     connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
     connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
@@ -519,15 +525,23 @@ void CMainFrame::OnConnectFinished(bool connected, std::int32_t hardware_type, c
 }
 
 // A write that the save prompt of a disconnect or of closing started: once
-// the relay holds the set, the disconnect or close goes on; a failed write
-// (its message says why) keeps the connection.
+// the relay holds the set, the disconnect or close goes on when the relay
+// is idle again; a failed write (its message says why) keeps the connection.
 void CMainFrame::OnWriteEnded(bool holds_set)
 {
-    const AfterWrite after = after_write_;
-    after_write_ = AfterWrite::Nothing;
-    if (!holds_set || after == AfterWrite::Nothing)
+    if (!holds_set)
+        after_write_ = AfterWrite::Nothing;
+    write_done_ = holds_set && after_write_ != AfterWrite::Nothing;
+}
+
+void CMainFrame::ContinueAfterWrite()
+{
+    if (!write_done_)
         return;
-    QTimer::singleShot(0, this, after == AfterWrite::Disconnect ? &CMainFrame::OnDisconnectRelay : &CMainFrame::OnExit);
+    write_done_ = false;
+    const AfterWrite after = std::exchange(after_write_, AfterWrite::Nothing);
+    QTimer::singleShot(0, this,
+                       after == AfterWrite::Disconnect ? &CMainFrame::OnDisconnectRelay : &CMainFrame::OnExit);
 }
 
 // A document that stays open: a write that its save prompt started is on
@@ -535,6 +549,7 @@ void CMainFrame::OnWriteEnded(bool holds_set)
 void CMainFrame::AwaitWrite(AfterWrite after)
 {
     after_write_ = relay_->busy() ? after : AfterWrite::Nothing;
+    write_done_ = false;
 }
 
 // The relay's documents close first, with their prompts; one that stays

@@ -63,7 +63,7 @@ std::string FaultText(RelayFault fault, std::uint32_t result_code)
         if (words.fault != fault)
             continue;
         if (fault == RelayFault::RelayAnswered)
-            return vlk::ZekResources().FormatString(words.text_id, {rpc::RpcResultText(result_code)});
+            return vlk::ZekResources().FormatString(words.text_id, {std::to_string(result_code)});
         return vlk::ZekResources().String(words.text_id);
     }
     return {};

@@ -4,13 +4,20 @@
 
 namespace {
 
+// The code of the client's failed call; one without a client has no link.
+std::uint32_t FailureCode(const CDeviceClient& device)
+{
+    return device.HasClient() && device.last_result() != rpc::kRpcOk ? device.last_result()
+                                                                     : std::uint32_t{rpc::kRpcLinkNotActive};
+}
+
 ReadReport Failed(const CDeviceClient& device, ReadBlockResult result)
 {
     ReadReport report;
     report.result = result;
     // Without a client the library has no link to the relay at all.
     if (result == ReadBlockResult::ReadFailed || result == ReadBlockResult::NoClient) {
-        report.code = result == ReadBlockResult::NoClient ? rpc::kRpcLinkNotActive : device.last_result();
+        report.code = FailureCode(device);
         report.fault = DiagnoseFault(report.code);
     }
     return report;
@@ -51,7 +58,7 @@ WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& blo
     }
     report.taken = device->WriteParameters(block);
     if (!report.taken) {
-        report.code = device->last_result();
+        report.code = FailureCode(*device);
         report.fault = DiagnoseFault(report.code);
     }
     vlk::dt_parameter back;

@@ -111,7 +111,7 @@ inline constexpr std::uint32_t kTripValuesDropped = 57417;
 
 // Why a relay operation failed: the relay does not answer, the line is not
 // connected, the serial line server or the frame hub is gone, the relay
-// answered with an error (its code in words).
+// answered with an error (its code number).
 inline constexpr std::uint32_t kFaultRelaySilent = 57440;
 inline constexpr std::uint32_t kFaultLineNotConnected = 57441;
 inline constexpr std::uint32_t kFaultLineServerGone = 57442;

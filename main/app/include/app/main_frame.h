@@ -89,6 +89,8 @@ private:
     // What waits for the end of a write that a save prompt started.
     enum class AfterWrite { Nothing, Disconnect, Close };
     void AwaitWrite(AfterWrite after);
+    // Runs what waited once the write held and the relay is idle.
+    void ContinueAfterWrite();
 
     // Enable and check rules.
     bool IsIdle() const;
@@ -152,6 +154,7 @@ private:
     // The relay connection; its client exists while connected.
     CRelayLink* relay_;
     AfterWrite after_write_ = AfterWrite::Nothing;
+    bool write_done_ = false;  // the awaited write ended with the relay holding the set
 };
 
 }  // namespace zek

@@ -16,5 +16,5 @@ enum class RelayFault { None, RelaySilent, LineNotConnected, LineServerGone, Hub
 RelayFault DiagnoseFault(std::uint32_t result_code);
 
 // The fault as a sentence of the program's texts (German built in, or the
-// language pack's); an answered error names its code.
+// language pack's); an answered error names its code number.
 std::string FaultText(RelayFault fault, std::uint32_t result_code);
