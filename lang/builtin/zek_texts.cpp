@@ -156,6 +156,7 @@ constexpr StringText kStrings[] = {
     {kNothingRead, "Es sind noch keine Parameter aus dem Relais gelesen. Aktualisieren (F5) liest sie erneut."},
     {kConnectedThrough, "Verbunden über %s"},
     {kIGrRowsKept, "Die Datei weicht in der Stufe I>> von den Parametern des Relais ab. Ohne das I>>-Passwort bleiben die I>>-Werte des Relais."},
+    {kIGrRowsUnknown, "Die I>>-Werte des Relais sind nicht bekannt, da seine Parameter nicht gelesen wurden. Ohne das I>>-Passwort wird keine Datei geholt."},
     {kIGrPasswordUnreadable, "Das I>>-Passwort kann nicht gelesen werden (%s). Es wird nichts geändert."},
     {kWritePasswordNotChanged, "Das Schreibpasswort kann nicht gelesen werden (%s). Es kann erst eingefügt, geändert oder gelöscht werden, wenn die Einstellungen wieder lesbar sind."},
     {kReadFailedNote, "Die Parameter konnten nicht aus dem Relais gelesen werden: %s. Aktualisieren (F5) liest sie erneut; Von PC holen holt einen Parametersatz aus einer Datei."},

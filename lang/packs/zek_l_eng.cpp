@@ -161,6 +161,7 @@ constexpr StringText kStrings[] = {
     {kNothingRead, "No parameters have been read from the relay yet. Refresh (F5) reads them again."},
     {kConnectedThrough, "Connected through %s"},
     {kIGrRowsKept, "The file differs from the relay's parameters in the I>> stage. Without the I>> password the relay's I>> values stay."},
+    {kIGrRowsUnknown, "The relay's I>> values are not known, since its parameters were not read. Without the I>> password no file is fetched."},
     {kIGrPasswordUnreadable, "The I>> password cannot be read (%s). Nothing is changed."},
     {kWritePasswordNotChanged, "The write password cannot be read (%s). It can be inserted, changed or deleted only once the settings can be read again."},
     {kReadFailedNote, "The parameters could not be read from the relay: %s. Refresh (F5) reads them again; Fetch from PC takes a parameter set from a file."},

@@ -423,10 +423,21 @@ TEST_F(RelayTest, AFileFetchedIntoAnUnreadSetIsWritten)
     messages.Expect(vlk::zek_text::kNothingRead);
     ASSERT_TRUE(frame().Execute(kRelayToPc));
 
+    // The relay's I>> rows are not known: the file comes only under the I>> password.
     vlk::dt_parameter file;
     const fs::path path = DefaultsFile("typ3.zek", 3, file);
     testsupport::ExpectedFileChoices choices;
     choices.Expect({Q(path)});
+    dialogs.Expect([](QDialog& d) { vlk::FindControl<QPushButton>(&d, 2)->click(); });  // Cancel
+    messages.Expect(vlk::zek_text::kIGrRowsUnknown);
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    EXPECT_FALSE(set.HasParameters());
+    choices.Expect({Q(path)});
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1067)->setText("qmv");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+        WaitForChecks(d);
+    });
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_TRUE(set.IsChanged());
     EXPECT_NE(Rows(), "");

@@ -23,13 +23,14 @@ ReadReport Failed(const CDeviceClient& device, ReadBlockResult result)
     return report;
 }
 
-RelayHolds Holds(const ReadReport& read_back, const vlk::dt_parameter& sent, const vlk::dt_parameter& previous)
+RelayHolds Holds(const ReadReport& read_back, const vlk::dt_parameter& sent,
+                 const std::optional<vlk::dt_parameter>& previous)
 {
     if (read_back.result != ReadBlockResult::Ok)
         return read_back.result == ReadBlockResult::ChecksumWrong ? RelayHolds::Other : RelayHolds::Unknown;
     if (read_back.block.block == sent.block)
         return RelayHolds::Sent;
-    return read_back.block.block == previous.block ? RelayHolds::Previous : RelayHolds::Other;
+    return previous && read_back.block.block == previous->block ? RelayHolds::Previous : RelayHolds::Other;
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ ReadReport ReadParametersReport(CDeviceClient& device)
 }
 
 WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
-                             const vlk::dt_parameter& previous)
+                             const std::optional<vlk::dt_parameter>& previous)
 {
     WriteReport report;
     report.previous = previous;

@@ -289,8 +289,8 @@ void CZEKDocParameter::OnFetch()
         vlk::ShowMessage(nullptr, {kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
         return;
     }
-    if (has_block_)
-        KeepIGrRowsUnlessGranted(read);
+    if (!KeepIGrRowsUnlessGranted(read))
+        return;
     const bool first = !has_block_;
     parameters_ = read;
     has_block_ = true;
@@ -303,19 +303,22 @@ void CZEKDocParameter::OnFetch()
 }
 
 // The I>> stage changes only under the I>> password: without it the
-// relay's I>> rows stay, and the user is told.
-void CZEKDocParameter::KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched)
+// relay's I>> rows stay, and the user is told. Before the relay's set was
+// read its rows are not known: without the password nothing is fetched.
+bool CZEKDocParameter::KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched)
 {
     constexpr std::size_t kIGrBytes[] = {vlk::param_byte::kFactorI2, vlk::param_byte::kTimeI2};
-    const bool differs = std::any_of(std::begin(kIGrBytes), std::end(kIGrBytes), [&](std::size_t byte) {
-        return fetched.block[byte] != parameters_.block[byte];
-    });
+    const auto differs_at = [&](std::size_t byte) { return fetched.block[byte] != parameters_.block[byte]; };
+    const bool differs = !has_block_ || std::any_of(std::begin(kIGrBytes), std::end(kIGrBytes), differs_at);
     if (!differs || state_.igr_permission || (state_.grant_igr && state_.grant_igr()))
-        return;
+        return true;
+    const std::uint32_t id = has_block_ ? vlk::zek_text::kIGrRowsKept : vlk::zek_text::kIGrRowsUnknown;
+    vlk::ShowMessage(nullptr, {id, Text(id), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
+    if (!has_block_)
+        return false;
     for (const std::size_t byte : kIGrBytes)
         fetched.block[byte] = parameters_.block[byte];
-    vlk::ShowMessage(nullptr, {vlk::zek_text::kIGrRowsKept, Text(vlk::zek_text::kIGrRowsKept), {},
-                               vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
+    return true;
 }
 
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)

@@ -123,7 +123,7 @@ void CRelayLink::ReadBlock()
     });
 }
 
-void CRelayLink::WriteParameters(const vlk::dt_parameter& block, const vlk::dt_parameter& previous)
+void CRelayLink::WriteParameters(const vlk::dt_parameter& block, const std::optional<vlk::dt_parameter>& previous)
 {
     Run(Step(vlk::zek_text::kStepWriting), [this, block, previous](CWorkerState& state) {
         const WriteReport report = WriteAndReadBack(state.device.get(), block, previous);

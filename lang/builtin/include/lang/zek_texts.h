@@ -134,6 +134,9 @@ inline constexpr std::uint32_t kConnectedThrough = 57452;
 // A PC file fetched into the relay's set that differs in the I>> rows
 // while the I>> permission is off: asked for, and kept without it.
 inline constexpr std::uint32_t kIGrRowsKept = 57453;
+// A PC file fetched into a relay's set that was never read, refused
+// without the I>> password (the relay's I>> rows are not known).
+inline constexpr std::uint32_t kIGrRowsUnknown = 57458;
 // An I>> password that cannot be read (what could not be read).
 inline constexpr std::uint32_t kIGrPasswordUnreadable = 57454;
 // The write password's dialog refused because the password cannot be read

@@ -7,6 +7,7 @@
 // whole. No Qt; call them on the thread that owns the client.
 
 #include <cstdint>
+#include <optional>
 
 #include "device/device_client.h"
 #include "device/relay_fault.h"
@@ -25,7 +26,7 @@ struct ReadReport {
 enum class RelayHolds { Sent, Previous, Other, Unknown };
 
 struct WriteReport {
-    vlk::dt_parameter previous;  // the relay's set before the write, as last read
+    std::optional<vlk::dt_parameter> previous;  // the relay's set before the write, as last read (if it was)
     vlk::dt_parameter sent;      // the block written, with its checksum
     bool taken = false;          // the relay acknowledged the write
     std::uint32_t code = 0;      // the write's result code when it was not taken
@@ -41,4 +42,4 @@ ReadReport ReadParametersReport(CDeviceClient& device);
 // Writes the block with a fresh checksum and reads it back, also after a
 // write that failed: a write that timed out may have reached the relay.
 WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
-                             const vlk::dt_parameter& previous);
+                             const std::optional<vlk::dt_parameter>& previous);

@@ -137,16 +137,18 @@ private:
     void OnWrite() { StartWrite(); }
     void OnStore();
     void OnFetch();
-    // The I>> rows of a fetched file, when they differ and the permission is off.
-    void KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched);
+    // The I>> rows of a fetched file, when they differ and the permission
+    // is off; false when nothing may be fetched.
+    bool KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched);
     bool CanWrite() const;
     bool CanRead() const;
     bool IsConnected() const;
 
     bool has_block_ = false;
     bool read_pending_ = false;
-    // The relay's set as last read or written: what a failed write compares with.
-    vlk::dt_parameter relay_block_;
+    // The relay's set as last read or written, if it was: what a failed
+    // write compares with.
+    std::optional<vlk::dt_parameter> relay_block_;
     // The block on its way to the relay; empty while no write runs.
     std::optional<vlk::dt_parameter> sent_;
     bool close_after_write_ = false;

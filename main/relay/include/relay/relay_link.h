@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "device/device_client.h"
 #include "device/relay_operations.h"
@@ -51,7 +52,7 @@ public:
     void ReadBlock();
     // Writes the block with a fresh checksum and reads it back (also after
     // a failed write); previous is the relay's set as last read.
-    void WriteParameters(const vlk::dt_parameter& block, const vlk::dt_parameter& previous);
+    void WriteParameters(const vlk::dt_parameter& block, const std::optional<vlk::dt_parameter>& previous);
     void ReadTripValues();
 
 signals:
