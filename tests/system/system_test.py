@@ -11,7 +11,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 from zekdrive import (Failure, Zek, children, click, descendants, enabled, find, name, role, set_text, table_cell,
                       table_rows, text_of, wait_for, wait_table)
@@ -133,14 +132,11 @@ def main():
     if find(prompt, "label", "Achtung, Sie ändern die Parmeter in dem ZEK Gerät") is None:
         raise Failure("the prompt is not the write password's")
     set_text(zek.wait_control(prompt, "password text", lambda n: True), PASSWORD)
-    # OK is enabled once the password has been checked. The relay sleeps
-    # over the first attempt for longer than the client waits for all of
-    # them, then answers what follows at once.
-    ok = zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password")
-    relay_control("late 4000")
-    click(ok)
-    time.sleep(1.5)
-    relay_control("late 0")
+    # OK is enabled once the password has been checked. The relay answers
+    # the write's first attempt after the client gave up on all of them,
+    # and what follows at once.
+    relay_control("late-once 4000")
+    click(zek.wait_control(prompt, "push button", "OK", "OK enabled for the right password"))
     answer_message(zek, "Das Relais hält trotzdem den neuen Parametersatz.", ("OK",))
     wait_for("the new value in the relay", lambda: relay_store().get(TIME_ROW) == NEW_TIME)
     wait_idle(zek)

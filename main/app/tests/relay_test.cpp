@@ -279,10 +279,9 @@ TEST_F(RelayTest, AWriteThatTimedOutIsReadBackAndFoundInTheRelay)
     StartChain();
     Connect();
     CZEKDoc& set = OpenChanged();
-    // The relay sleeps over the first attempt for longer than all attempts
-    // take; what reaches it later is answered at once.
-    chain_->Control("late 4000");
-    QTimer::singleShot(1500, [this] { chain_->Control("late 0"); });
+    // The relay answers the write's first attempt after all attempts have
+    // given up; what reaches it later is answered at once.
+    chain_->Control("late-once 4000");
     messages.Expect(1453);
     ASSERT_TRUE(frame().Execute(kRelaySave));
     WaitIdle(frame());

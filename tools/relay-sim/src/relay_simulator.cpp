@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "rpc_basis/rpc_frame.h"
@@ -55,6 +56,8 @@ bool ApplyControlCommand(const std::string& line, FaultModes& modes)
         ok = ParseSwitch(value, changed.noise);
     else if (name == "late" && (ok = ParseNumber(value, 60000, number)))
         changed.late = std::chrono::milliseconds(number);
+    else if (name == "late-once" && (ok = ParseNumber(value, 60000, number)))
+        changed.late_once = std::chrono::milliseconds(number);
     else if (name == "status" && (ok = ParseNumber(value, 15, number)))
         changed.status = static_cast<std::uint8_t>(number);
     if (ok)
@@ -92,6 +95,8 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
         return;
     if (modes_.late.count() > 0)
         std::this_thread::sleep_for(modes_.late);
+    if (modes_.late_once.count() > 0)
+        std::this_thread::sleep_for(std::exchange(modes_.late_once, std::chrono::milliseconds{0}));
 
     // A written block is kept before the relay acknowledges it.
     const rpc::RpcHeader header = rpc::ReadRpcHeader(answer->data());

@@ -25,6 +25,9 @@ struct FaultModes {
     bool wrong_program = false;  // procedure 0 reports kWrongProgram
     bool noise = false;          // junk bytes on the line before each answer
     std::chrono::milliseconds late{0};  // delay before each answer
+    // Delay before the next answer only: an answer that comes after its
+    // caller gave up, while what follows is answered at once.
+    std::chrono::milliseconds late_once{0};
     std::uint8_t status = 0;     // status code in every answer but the identification (0: none)
 };
 

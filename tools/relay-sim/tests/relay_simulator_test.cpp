@@ -136,6 +136,15 @@ TEST_F(RelaySimulatorTest, FaultModes)
             EXPECT_EQ(answer[6] | (answer[7] << 8), c.program);
         }
     }
+    // A late-once delay holds back the next answer only.
+    FaultModes once;
+    once.late_once = 100ms;
+    sim_.SetFaultModes(once);
+    answers_.frames.clear();
+    Exchange(100, Request(0, 2, {0}));
+    ASSERT_EQ(answers_.frames.size(), 1u);
+    EXPECT_EQ(sim_.fault_modes().late_once, 0ms) << "spent on this answer";
+
     // Back to normal: the relay recovers at once.
     sim_.SetFaultModes({});
     answers_.frames.clear();
@@ -170,6 +179,7 @@ TEST(RelaySimControl, Commands)
     } cases[] = {
         {"silent on", true}, {"bad-checksum 1", true}, {"wrong-program on", true}, {"noise on", true},
         {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
+        {"late-once 4000", true}, {"late-once -1", false},
         {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},
     };
     for (const auto& c : cases) {
