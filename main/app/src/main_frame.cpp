@@ -109,7 +109,7 @@ CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
     connect(relay_, &CRelayLink::Progress, this, &CMainFrame::ShowProgress);
     connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
     connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
-    setWindowTitle(Text(kApplicationName));
+    UpdateTitle();
     setWindowIcon(QIcon(":/zek/icons/zek.svg"));
     mdi_->setAccessibleName(Text(kApplicationName));
     setCentralWidget(mdi_);
@@ -251,10 +251,22 @@ void CMainFrame::WatchDocument(QObject* document)
     connect(watched, &QObject::destroyed, this, &CMainFrame::UpdateCommands, Qt::QueuedConnection);
 }
 
+// One form: the active document, then the program. The window system adds
+// nothing, since the title ends with the program's name.
 void CMainFrame::UpdateTitle()
 {
     const CChildFrame* child = documents_.ActiveChild();
-    setWindowTitle(child ? Text(kApplicationName) + " - " + child->document().title() : Text(kApplicationName));
+    title_ = child ? child->document().title() + " - " + Text(kApplicationName) : Text(kApplicationName);
+    setWindowTitle(title_);
+}
+
+// A maximised child writes its own title into the frame's ("ZEK - [a.zek]");
+// the frame keeps its form.
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_)
+        setWindowTitle(title_);
 }
 
 void CMainFrame::UpdateWindowMenu()

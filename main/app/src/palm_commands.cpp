@@ -47,8 +47,9 @@ bool Ask(std::uint32_t id, const QString& name = {})
 {
     const QString text =
         name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
-    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) ==
-           vlk::MessageAnswer::Yes;
+    // Every question here deletes, replaces or closes: Enter keeps things.
+    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
+                                      vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
 }
 
 QString Formatted(std::uint32_t id, const QString& argument)
@@ -240,7 +241,7 @@ void CPalmCommands::CopyMarkedToPc()
 void CPalmCommands::ChooseFolder()
 {
     const auto current = palm::HandheldFolder();
-    const QString caption = MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder).remove('&');
+    const QString caption = CaptionOf(MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder));
     vlk::CFolderBrowser browser(vlk::ZekResources(), caption, Text(vlk::zek_text::kPalmFolderPrompt),
                                 current ? QString::fromStdString(current->string()) : QDir::homePath(), window_);
     if (browser.Run() == 1 && palm::SetHandheldFolder(browser.ChosenPath().toStdString()) != vlk::RegStatus::Ok)

@@ -52,8 +52,6 @@ std::span<const CCommandRow<CZEKApp>> CZEKApp::Rows()
         {kWritePassword, &App::OnWritePassword},
         {kLanguage, &App::OnLanguage},
         {kPrintSetup, &App::OnPrintSetup},
-        {kFileNew, &App::OnFileNew},
-        {kFileOpen, &App::OnFileOpen},
     };
     return rows;
 }
@@ -171,16 +169,6 @@ void CZEKApp::OnLanguage()
 void CZEKApp::OnPrintSetup()
 {
     PrintSetup();
-}
-
-void CZEKApp::OnFileNew()
-{
-    frame_->Execute(kNewSet);
-}
-
-void CZEKApp::OnFileOpen()
-{
-    frame_->Execute(kAddPcFile);
 }
 
 }  // namespace zek

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -11,6 +12,7 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "docs/document.h"
+#include "lang/zek_texts.h"
 #include "views/view.h"
 #include "zek_fixture.h"
 
@@ -191,11 +193,47 @@ TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
     EXPECT_TRUE(Enabled(kPrint));
     EXPECT_TRUE(Enabled(kPcSave));
     EXPECT_TRUE(Enabled(kWindowTile));
-    EXPECT_EQ(f.windowTitle(), "ZEK - /srv/relais/a.zek");
+    EXPECT_EQ(f.windowTitle(), "/srv/relais/a.zek - ZEK");
     ASSERT_TRUE(f.Execute(kPrint));
     ASSERT_TRUE(f.Execute(kPcSave));
     EXPECT_EQ(view->prints, 1);
     EXPECT_EQ(document->saves, 1);
+}
+
+// The frame's title names the document, then the program, also while a
+// maximised child would put its own into it; a child opened then opens
+// maximised as well.
+TEST_F(RoutingTest, TheTitleKeepsOneFormAndChildrenOpenAsTheAreaShowsThem)
+{
+    CMainFrame& f = Start();
+    EXPECT_EQ(f.windowTitle(), "ZEK");
+    Open()->SetTitle("a.zek");
+    f.mdi_area().currentSubWindow()->showMaximized();
+    EXPECT_EQ(f.windowTitle(), "a.zek - ZEK");
+    RoutedDocument* second = Open();
+    second->SetTitle("b.zek");
+    EXPECT_TRUE(f.mdi_area().currentSubWindow()->isMaximized());
+    EXPECT_EQ(f.windowTitle(), "b.zek - ZEK");
+    f.mdi_area().currentSubWindow()->showNormal();
+    EXPECT_EQ(f.windowTitle(), "b.zek - ZEK");
+    Open();
+    EXPECT_FALSE(f.mdi_area().currentSubWindow()->isMaximized());
+}
+
+// The keys of the new and open commands are shown where the commands are.
+TEST_F(ZekTest, TheMenuShowsTheKeysOfNewAndOpen)
+{
+    CMainFrame& f = Start();
+    EXPECT_EQ(f.Action(kMenuNewSet)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(f.Action(kMenuOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QList<QKeySequence> keys;
+    for (QAction* action : f.findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            keys << action->shortcut();
+    EXPECT_EQ(keys.count(QKeySequence(Qt::CTRL | Qt::Key_N)), 1) << "one action owns the key";
+    QMenu* pc_menu = f.menuBar()->findChild<QMenu*>(QString::number(vlk::zek_text::kPopupPcParameter));
+    ASSERT_NE(pc_menu, nullptr);
+    EXPECT_TRUE(pc_menu->actions().contains(f.Action(kMenuNewSet)));
 }
 
 TEST_F(RoutingTest, ADocumentThatRefusesToCloseKeepsTheProgramOpen)

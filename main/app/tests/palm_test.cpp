@@ -252,6 +252,10 @@ TEST_F(PalmTest, DeleteActsOnMarkedHandheldSetsOnlyAndAsksForOpenOnes)
     ASSERT_TRUE(frame().Execute(kMenuPalmDelete));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Parameter", "Eins"}));
     EXPECT_EQ(PalmItems(), (QStringList{"Parameter", "Eins"}));
+    // Enter at a question that deletes keeps the sets.
+    ASSERT_EQ(messages.shown().size(), 2u);
+    for (const vlk::CMessageRequest& question : messages.shown())
+        EXPECT_EQ(question.default_button, QMessageBox::No) << question.text_id;
 }
 
 TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)

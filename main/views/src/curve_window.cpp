@@ -100,7 +100,7 @@ void CCurveView::ChoosePdf()
 {
     vlk::CFileChoice choice;
     choice.mode = vlk::FileChoiceMode::Save;
-    choice.caption = Text(kCurvePdf).remove("...");
+    choice.caption = CaptionOf(Text(kCurvePdf));
     choice.filters = {"PDF (*.pdf)"};
     choice.default_suffix = "pdf";
     const QStringList chosen = vlk::ChooseFiles(window(), choice);

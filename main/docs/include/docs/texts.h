@@ -3,6 +3,7 @@
 // built-in German texts, or the language pack's), for its documents, views
 // and windows. GUI thread only.
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +37,14 @@ inline QString PromptOf(const QString& text)
 inline QString TipOf(const QString& text)
 {
     return text.contains('\n') ? text.section('\n', 1).trimmed() : QString();
+}
+
+// A menu entry's text as a window caption or a tool tip: without its
+// mnemonic and without the ellipsis that says a dialog follows.
+inline QString CaptionOf(QString menu_text)
+{
+    menu_text.remove(QRegularExpression("&(?!&)"));
+    return menu_text.remove("...").remove(QChar(0x2026)).trimmed();
 }
 
 }  // namespace zek
