@@ -292,6 +292,19 @@ TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
     EXPECT_EQ(PalmItems(), (QStringList{QString(32, 'n'), "Neu"}));
 }
 
+// A caption is the command's name, not its menu entry.
+TEST_F(PalmTest, TheFolderDialogIsCaptionedWithoutTheMenusEllipsis)
+{
+    Start();
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_FALSE(d.windowTitle().isEmpty());
+        EXPECT_FALSE(d.windowTitle().contains("...")) << d.windowTitle().toStdString();
+        EXPECT_FALSE(d.windowTitle().contains('&'));
+        d.reject();
+    });
+    ASSERT_TRUE(frame().Execute(kPalmFolder));
+}
+
 TEST_F(PalmTest, AnOpenedSetIsSavedInItsPlace)
 {
     Store("Abzweig", 12);

@@ -368,6 +368,46 @@ protected:
     }
 };
 
+// After its dialog, accepted or cancelled, the edited row is still the
+// selected one, in a list that has the focus again (the list shows its
+// selection only while it has it).
+TEST_F(SetsTest, TheEditedRowStaysSelectedAfterItsDialog)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    CViewParameter& view = ActiveView();
+    QAbstractItemModel& rows = *view.list().model();
+    int factor_row = -1;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.index(row, 0).data(Qt::UserRole).toInt() == 2)
+            factor_row = row;
+    ASSERT_GE(factor_row, 0);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        view.list().setFocus();
+        view.list().selectRow(factor_row);
+        dialogs.Expect([accept](QDialog& d) {
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            vlk::FindControl<QLineEdit>(&d, 1099)->setFocus();
+            vlk::FindControl<QLineEdit>(&d, 1099)->setText("2");
+            if (accept)
+                vlk::FindControl<QPushButton>(&d, 1054)->click();
+            else
+                d.reject();
+        });
+        emit view.list().activated(rows.index(factor_row, 0));
+        EXPECT_EQ(view.list().currentIndex().row(), factor_row);
+        EXPECT_EQ(view.list().selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(view.list().selectionModel()->isRowSelected(factor_row));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.list().hasFocus(); }, 2000));
+    }
+    EXPECT_TRUE(ActiveSet().IsChanged());
+}
+
 TEST_F(SetsTest, TheCurveFollowsEveryEditOfItsSetAndReportsAPdfItCannotWrite)
 {
     const fs::path a = Write("a.zek", Block(3));

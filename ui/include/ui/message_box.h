@@ -26,7 +26,7 @@ struct CMessage {
     MessageIcon icon = MessageIcon::Warning;
     // The answer of Enter; none: the first button. A question whose Yes
     // destroys something makes its safe answer the default.
-    std::optional<MessageAnswer> default_answer;
+    std::optional<MessageAnswer> default_answer = std::nullopt;
 };
 
 MessageAnswer ShowMessage(QWidget* parent, const CMessage& message);
