@@ -18,6 +18,7 @@
 #include "ui/folder_choice_dialog.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
+#include "ui/qt_translations.h"
 #include "views/print_export.h"
 #include "views/view_parameter.h"
 
@@ -28,6 +29,7 @@ using namespace cmd;
 using App = CZEKApp;
 
 constexpr std::uint32_t kFailedToSetRegistry = 1452;
+constexpr std::uint16_t kBuiltinLanguage = 0x07;  // the built-in texts are German
 
 template <typename Document>
 std::function<std::unique_ptr<CDocument>()> Make(CProgramState& state)
@@ -65,7 +67,7 @@ bool CZEKApp::InitInstance()
 {
     state_.confirm_write = [this] { return ConfirmWrite(); };
     std::setlocale(LC_ALL, "");
-    MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
+    UseLanguage();
     QApplication::setApplicationDisplayName(Text(1477));
     RegisterTemplates();
     frame_ = std::make_unique<CMainFrame>(*this, *documents_);
@@ -74,6 +76,20 @@ bool CZEKApp::InitInstance()
     frame_->show();
     state_.range_type = 7;
     return true;
+}
+
+// The pack of the wanted language, else the built-in German texts; Qt's
+// own dialogs and buttons follow them.
+void CZEKApp::UseLanguage()
+{
+    const std::unique_ptr<vlk::CLanguageSupport> support = MakeLanguageSupport();
+    const std::uint16_t language =
+        support->LoadBestLanguage(vlk::ZekResources()) ? support->GetWantedLanguage() : kBuiltinLanguage;
+    for (const vlk::LanguageEntry& entry : vlk::LanguageTable())
+        if (entry.language == language) {
+            vlk::UseQtTranslations(QString::fromLatin1(entry.iso639));
+            return;
+        }
 }
 
 // A write to the relay goes on unasked only when no write password is set;

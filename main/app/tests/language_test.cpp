@@ -2,6 +2,8 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -46,6 +48,26 @@ TEST_F(ZekTest, EngInAnyCaseStartsTheProgramWithTheEnglishPack)
     EXPECT_EQ(MenuTitles(f), (QStringList{"&File", "&Relay", "PC Parameters", "&Palm", "&View", "&Window", "&Help"}));
     EXPECT_EQ(f.Action(cmd::kConnect)->toolTip(), "Connect");
     EXPECT_EQ(LanguageValue(), "ENG");
+}
+
+// Qt's own buttons and dialogs speak the language of the program's texts.
+TEST_F(ZekTest, QtsOwnTextsFollowTheLanguageOfTheTexts)
+{
+    const auto yes_button = [] {
+        QMessageBox box(QMessageBox::Question, "ZEK", "?", QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    Start();
+    EXPECT_EQ(yes_button(), "&Ja");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Speichern unter");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Drucken");
+    EXPECT_TRUE(frame().close());
+
+    ChooseLanguage("ENG");
+    app = std::make_unique<CZEKApp>();
+    Start();
+    EXPECT_EQ(yes_button(), "&Yes");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
 }
 
 TEST_F(ZekTest, AValueNotInTheTableKeepsTheGermanTexts)

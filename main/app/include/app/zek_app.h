@@ -46,6 +46,7 @@ private:
     void OnIGrPassword();
     void OnWritePassword();
     bool ConfirmWrite();
+    void UseLanguage();
     void OnLanguage();
     void OnPrintSetup();
 
