@@ -82,14 +82,9 @@ bool CZEKApp::InitInstance()
 // own dialogs and buttons follow them.
 void CZEKApp::UseLanguage()
 {
-    const std::unique_ptr<vlk::CLanguageSupport> support = MakeLanguageSupport();
-    const std::uint16_t language =
-        support->LoadBestLanguage(vlk::ZekResources()) ? support->GetWantedLanguage() : kBuiltinLanguage;
-    for (const vlk::LanguageEntry& entry : vlk::LanguageTable())
-        if (entry.language == language) {
-            vlk::UseQtTranslations(QString::fromLatin1(entry.iso639));
-            return;
-        }
+    MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
+    const std::uint16_t pack = vlk::ZekResources().PackLanguage();
+    vlk::UseQtTranslations(QString::fromStdString(vlk::Iso639OfLanguage(pack ? pack : kBuiltinLanguage)));
 }
 
 // A write to the relay goes on unasked only when no write password is set;

@@ -108,6 +108,8 @@ inline constexpr std::uint32_t kRecentFileGone = 57415;
 inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
+// The rated current's name on a set of the relative range ("Nennstrom relativ").
+inline constexpr std::uint32_t kRelativeRangeSuffix = 57440;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
