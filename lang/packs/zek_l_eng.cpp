@@ -146,6 +146,7 @@ constexpr StringText kStrings[] = {
     {kCompareTitle, "Comparison: %s / %s"},
     {kTripValuesDropped, "The trip values could not be read with the new transformer range. Refresh the view when the relay answers again."},
     {kRelativeRangeSuffix, " relative"},
+    {kCannotOpenFile, "The file %s cannot be opened: %s"},
     {kRelayStillWorking, "The relay is still working. The program can be closed when it has finished."},
     {kRecentFileGone, "The file %s is no longer there. It has been taken off the list of recent files."},
     {kWritePasswordUnreadable, "The write password cannot be read (%s). Nothing is written to the relay."},

@@ -80,8 +80,10 @@ void CSetCommands::OpenFile(const QString& path)
 
 void CSetCommands::AddRecentFile(const QString& path)
 {
-    if (AddPcFile(path) || QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        AddPcFile(path);
         return;
+    }
     recent_.Remove(path);
     emit RecentFilesChanged();
     const std::uint32_t id = vlk::zek_text::kRecentFileGone;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "app/set_commands.h"
 #include "app/workspace_bar.h"
 #include "app/password_store.h"
@@ -367,6 +369,31 @@ protected:
         return false;
     }
 };
+
+// A FIFO or a device chosen as a PC file is no parameter file, and a file
+// that cannot be opened is told with its reason; neither joins the tree.
+TEST_F(SetsTest, AChosenFileThatIsNoRegularFileOrCannotBeOpenedIsTold)
+{
+    const fs::path fifo = folder() / "fifo.zek";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {fifo, 1451},
+        {"/dev/null", 1451},
+        {folder() / "fehlt.zek", vlk::zek_text::kCannotOpenFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.Expect(c.message);
+        AddFile(c.path);
+        EXPECT_TRUE(PcItems().isEmpty());
+    }
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_TRUE(messages.shown().back().text.contains("fehlt.zek")) << messages.shown().back().text.toStdString();
+}
 
 // After its dialog, accepted or cancelled, the edited row is still the
 // selected one, in a list that has the focus again (the list shows its

@@ -110,6 +110,8 @@ inline constexpr std::uint32_t kRelayStillWorking = 57416;
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
 // The rated current's name on a set of the relative range ("Nennstrom relativ").
 inline constexpr std::uint32_t kRelativeRangeSuffix = 57440;
+// A PC parameter file that cannot be opened: its path and the reason.
+inline constexpr std::uint32_t kCannotOpenFile = 57441;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
