@@ -203,9 +203,10 @@ void CPalmCommands::CopyPcFilesToPalm()
     RefreshBranch();
 }
 
-// Each set becomes a file named like it inside the chosen folder; a name
-// that would lead outside is skipped with a message, and an existing file
-// is replaced only when the user says so.
+// Each set becomes a file named like it inside the chosen folder, its block
+// as the set holds it (the checksum byte too); a name that would lead
+// outside is skipped with a message, and an existing file is replaced only
+// when the user says so.
 void CPalmCommands::CopyMarkedToPc()
 {
     if (!StillConnected())
@@ -232,7 +233,6 @@ void CPalmCommands::CopyMarkedToPc()
         const QString path = folder.filePath(QString::fromStdString(*file_name));
         if (QFileInfo::exists(path) && !Ask(vlk::zek_text::kAskReplaceFile, path))
             continue;
-        block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
         if (!WriteParameterFileFor(path, block))
             return;
     }

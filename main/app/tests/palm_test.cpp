@@ -176,6 +176,29 @@ TEST_F(PalmTest, SetsCopiedToThePcNeverLeaveTheChosenFolder)
     EXPECT_EQ(written, std::vector<fs::path>({target, target / "gut"}));
 }
 
+// The file holds the block as the set gives it, the checksum byte too
+// (the handheld keeps bytes 0..7; no sum is computed on the way).
+TEST_F(PalmTest, ASetCopiedToThePcKeepsItsBytes)
+{
+    Store("Eins", 20);
+    vlk::dt_parameter set;
+    ASSERT_TRUE(CPalmClient().ReadSet("Eins", set));
+    Start();
+    ConnectPalm();
+    Mark({"Eins"});
+    frame().workspace_bar().tree().setCurrentIndex(Item("Eins"));
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    dialogs.Expect([&](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.block, set.block);
+}
+
 // A file of the same name in the chosen folder is replaced only on Yes.
 TEST_F(PalmTest, CopyingToThePcAsksBeforeReplacingAFile)
 {
