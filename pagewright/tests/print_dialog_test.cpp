@@ -262,6 +262,7 @@ TEST_F(PrintDialogTest, PageSetupAloneShowsTheStoredSetupAndSavesItOnlyAsDefault
         EXPECT_EQ(FindControl<QPlainTextEdit>(&d, 1058)->toPlainText(),
                   "VLK- App. PC-Software\nThis is the header of the file\n");
         EXPECT_EQ(FindControl<QSpinBox>(&d, 1027)->value(), 17);
+        EXPECT_EQ(FindControl<QSpinBox>(&d, 1027)->text(), "17 mm");
 
         FindControl<QSpinBox>(&d, 1021)->setValue(22);
         FindControl<QComboBox>(&d, 1057)->setEditText("11");
