@@ -168,6 +168,66 @@ TEST_F(PrintOutputTest, ThePreviewShowsThePagesAndPrintsWithItsSetup)
     EXPECT_EQ(dialog.preview(), nullptr);
 }
 
+// Zoom, fit and the page commands, as in every preview; Escape closes it.
+TEST_F(PrintOutputTest, ThePreviewZoomsFitsGoesFromPageToPageAndClosesWithEscape)
+{
+    vlk::CPrintListDlg dialog(pwtest::NumberedRows(250), pwtest::Setup());
+    Click(dialog, 1007);
+    vlk::CMyFrameWnd* frame = dialog.preview();
+    ASSERT_NE(frame, nullptr);
+    vlk::CViewPrintPreview& view = *frame->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pageCount() >= 3; }, 20000));
+    const auto command = [&](std::uint32_t id) {
+        auto* action = frame->findChild<QAction*>(QString::number(id));
+        EXPECT_NE(action, nullptr) << id;
+        return action;
+    };
+    using namespace vlk::pagewright_text;
+    QStringList texts;
+    for (const std::uint32_t id : {kPreviewZoomIn, kPreviewZoomOut, kPreviewFitWidth, kPreviewFitPage, kPreviewFirst,
+                                   kPreviewPrevious, kPreviewNext, kPreviewLast, kPreviewClose}) {
+        QAction* action = command(id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->text().contains('\t'));
+        texts << action->text();
+    }
+    EXPECT_EQ(texts.front(), "Zoom &In");
+    EXPECT_FALSE(command(kPreviewZoomIn)->icon().isNull());
+
+    EXPECT_EQ(view.currentPage(), 1);
+    EXPECT_FALSE(command(kPreviewPrevious)->isEnabled());
+    command(kPreviewNext)->trigger();
+    EXPECT_EQ(view.currentPage(), 2);
+    EXPECT_TRUE(command(kPreviewPrevious)->isEnabled());
+    command(kPreviewLast)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount());
+    EXPECT_FALSE(command(kPreviewNext)->isEnabled());
+    command(kPreviewPrevious)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount() - 1);
+    command(kPreviewFirst)->trigger();
+    EXPECT_EQ(view.currentPage(), 1);
+
+    command(kPreviewFitWidth)->trigger();
+    EXPECT_EQ(view.zoomMode(), QPrintPreviewWidget::FitToWidth);
+    const qreal fitted = view.zoomFactor();
+    command(kPreviewZoomIn)->trigger();
+    EXPECT_GT(view.zoomFactor(), fitted);
+    command(kPreviewZoomOut)->trigger();
+    command(kPreviewZoomOut)->trigger();
+    EXPECT_LT(view.zoomFactor(), fitted);
+    command(kPreviewFitPage)->trigger();
+    EXPECT_EQ(view.zoomMode(), QPrintPreviewWidget::FitInView);
+    command(kPreviewLast)->trigger();
+    command(kPreviewPrevious)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount() - 1) << "a whole page at a time";
+
+    EXPECT_EQ(command(kPreviewClose)->shortcut(), QKeySequence(Qt::Key_Escape));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_Escape);
+    EXPECT_FALSE(frame->isVisible());
+}
+
 TEST_F(PrintOutputTest, PageSetupPrintsWithTheEditedSetupAndStoresNothing)
 {
     vlk::CPrintListDlg dialog(pwtest::NumberedRows(5), pwtest::Setup());
