@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QRegularExpression>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +16,11 @@
 #include "lang/zek_texts.h"
 #include "views/view.h"
 #include "zek_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zek::test {
 namespace {
@@ -135,6 +141,51 @@ TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
     EXPECT_EQ(f.Action(kCsvExport)->text(), "&CSV-Export...");
     EXPECT_EQ(f.Action(kConnect)->toolTip(), "Verbinden");
     EXPECT_EQ(f.Action(kConnect)->statusTip(), "Schutzgerät mit PC Verbinden");
+}
+
+// A menu entry as the user reads it: without its mnemonic and its key.
+QString Label(const QString& text)
+{
+    return QString(text.section('\t', 0, 0)).remove(QRegularExpression("&(?!&)")).trimmed();
+}
+
+bool HasPath(const QList<QAction*>& entries, QStringList steps)
+{
+    const QString step = steps.takeFirst();
+    for (QAction* entry : entries) {
+        if (entry->isSeparator() || Label(entry->menu() ? entry->menu()->title() : entry->text()) != step)
+            continue;
+        if (steps.isEmpty())
+            return !entry->menu();
+        if (entry->menu() && HasPath(entry->menu()->actions(), steps))
+            return true;
+    }
+    return false;
+}
+
+// Every "*Menu › Item*" path of the user guide leads to a command of the
+// program's menus.
+TEST_F(ZekTest, EveryMenuPathOfTheGuideIsInTheMenus)
+{
+    CMainFrame& f = Start();
+    const char* source = std::getenv("VLK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::filesystem::path(source) / "docs" / "USER_GUIDE.md");
+    ASSERT_TRUE(in);
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A path may be broken over two lines of the text.
+    const QString text = QString::fromStdString(guide).replace(QRegularExpression("\\s*\n\\s*"), " ");
+    static const QRegularExpression path("\\*([^*]+›[^*]+)\\*");
+    QStringList paths;
+    for (QRegularExpressionMatchIterator it = path.globalMatch(text); it.hasNext();)
+        paths << it.next().captured(1);
+    ASSERT_FALSE(paths.isEmpty());
+    for (const QString& named : paths) {
+        QStringList steps;
+        for (const QString& step : named.split(QString("›")))
+            steps << step.trimmed();
+        EXPECT_TRUE(HasPath(f.menuBar()->actions(), steps)) << named.toStdString();
+    }
 }
 
 TEST_F(ZekTest, TheToolbarMenuHoldsTheBars)
