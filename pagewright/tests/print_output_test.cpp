@@ -228,6 +228,33 @@ TEST_F(PrintOutputTest, ThePreviewZoomsFitsGoesFromPageToPageAndClosesWithEscape
     EXPECT_FALSE(frame->isVisible());
 }
 
+// A header word longer than the line is broken within the margins; every
+// letter of it is printed.
+TEST_F(PrintOutputTest, AHeaderWordLongerThanTheLineStaysWithinTheMargins)
+{
+    vlk::CPrintConfig config = vlk::DefaultPrintConfig(vlk::PagewrightResources());
+    const std::string word(160, 'W');
+    config.page_header = "Kopf " + word + "\r\n";
+    config.right_margin = 20;
+    ASSERT_EQ(vlk::SavePrintConfig("ZEK", config), vlk::RegStatus::Ok);
+    vlk::CPrintListDlg dialog(pwtest::NumberedRows(3), pwtest::Setup());
+    printers.Expect(pwtest::PrintToPdf(Pdf("long.pdf")));
+    Click(dialog, 1006);
+
+    const testsupport::RunResult boxes = testsupport::Run({"pdftotext", "-bbox", Pdf("long.pdf").string(), "-"});
+    ASSERT_EQ(boxes.status, 0) << boxes.err;
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(boxes.out, page, std::regex("<page width=\"([0-9.]+)\"")));
+    const double right_edge = std::stod(page[1]) - 20 * 72 / 25.4;
+    const std::regex box("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">(W+)</word>");
+    std::size_t letters = 0;
+    for (std::sregex_iterator it(boxes.out.begin(), boxes.out.end(), box), end; it != end; ++it) {
+        letters += (*it)[2].length();
+        EXPECT_LE(std::stod((*it)[1]), right_edge + 1) << (*it)[2];
+    }
+    EXPECT_EQ(letters, word.size());
+}
+
 TEST_F(PrintOutputTest, PageSetupPrintsWithTheEditedSetupAndStoresNothing)
 {
     vlk::CPrintListDlg dialog(pwtest::NumberedRows(5), pwtest::Setup());
