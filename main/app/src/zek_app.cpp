@@ -29,7 +29,6 @@ using namespace cmd;
 using App = CZEKApp;
 
 constexpr std::uint32_t kFailedToSetRegistry = 1452;
-constexpr std::uint16_t kBuiltinLanguage = 0x07;  // the built-in texts are German
 
 template <typename Document>
 std::function<std::unique_ptr<CDocument>()> Make(CProgramState& state)
@@ -83,8 +82,7 @@ bool CZEKApp::InitInstance()
 void CZEKApp::UseLanguage()
 {
     MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
-    const std::uint16_t pack = vlk::ZekResources().PackLanguage();
-    vlk::UseQtTranslations(QString::fromStdString(vlk::Iso639OfLanguage(pack ? pack : kBuiltinLanguage)));
+    vlk::UseQtTranslations(TextsLanguageCode());
 }
 
 // A write to the relay goes on unasked only when no write password is set;

@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QAction>
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 
 #include <filesystem>
@@ -349,6 +351,13 @@ TEST_F(SetsTest, TheTrippingCurveOfASetIsShownAndSavedAsPdf)
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* expected : {"Phasenstufen", "VERY_INVERSE", "Erdstufen", "Ie>", "Strom [A]", "Zeit [s]"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    // Which set, when, and its settings beside the plot.
+    const QLocale german(QLocale::German);
+    const QDate today = QDate::currentDate();
+    for (const QString& expected : {Q(a), german.monthName(today.month()), QString::number(today.year()),
+                                    QString("Kennlinie: VERY_INVERSE"), QString("Faktor I>: 1.50 x Is")})
+        EXPECT_NE(text.out.find(expected.toStdString()), std::string::npos) << expected.toStdString() << "\n"
+                                                                            << text.out;
 
     // The curve window goes with its set.
     frame().mdi_area().setActiveSubWindow(frame().mdi_area().subWindowList().front());

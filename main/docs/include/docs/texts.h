@@ -3,11 +3,13 @@
 // built-in German texts, or the language pack's), for its documents, views
 // and windows. GUI thread only.
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
 
+#include "lang/language_support.h"
 #include "lang/zek_texts.h"
 
 namespace zek {
@@ -25,6 +27,20 @@ inline QString DialogText(std::uint32_t dialog, std::uint32_t control)
 inline QString MenuText(std::uint32_t menu, std::uint32_t command)
 {
     return QString::fromStdString(vlk::ZekResources().Menu(menu, command));
+}
+
+// The language of the texts in use ("de" for the built-in ones, else the
+// pack's), for Qt's own texts and the dates written beside them.
+inline QString TextsLanguageCode()
+{
+    constexpr std::uint16_t kBuiltinLanguage = 0x07;  // the built-in texts are German
+    const std::uint16_t pack = vlk::ZekResources().PackLanguage();
+    return QString::fromStdString(vlk::Iso639OfLanguage(pack ? pack : kBuiltinLanguage));
+}
+
+inline QLocale TextsLocale()
+{
+    return QLocale(TextsLanguageCode());
 }
 
 // A command's string is "status prompt\ntool tip"; each part without the
