@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QRegularExpression>
 #include <QDockWidget>
 #include <QMdiArea>
@@ -313,6 +316,22 @@ TEST_F(ZekTest, BarsComeBackAsTheyWereLeft)
     EXPECT_FALSE(f.workspace_bar().isVisible());
     EXPECT_FALSE(f.statusBar()->isVisible());
     EXPECT_TRUE(f.toolbar().isVisible());
+}
+
+// A size saved on a larger screen is fitted onto this one.
+TEST_F(ZekTest, ARestoredWindowFitsTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CMainFrame& f = Start();
+        f.setGeometry(screen.left() + 100, screen.top() + 50, screen.width() + 400, screen.height() + 300);
+        EXPECT_TRUE(f.close());
+    }
+    app = std::make_unique<CZEKApp>();
+    CMainFrame& f = Start();
+    EXPECT_LE(f.width(), screen.width());
+    EXPECT_LE(f.height(), screen.height());
+    EXPECT_TRUE(screen.contains(f.geometry().topLeft()));
 }
 
 }  // namespace

@@ -379,6 +379,26 @@ protected:
     }
 };
 
+// Tiling arranges the children inside the area; the frame keeps its size
+// however many there are.
+TEST_F(SetsTest, TileKeepsTheChildrenInsideTheAreaAndTheFrameItsSize)
+{
+    frame().resize(900, 600);
+    for (int i = 0; i < 6; ++i) {
+        const fs::path set = Write("feld-" + std::to_string(i) + ".zek", Block(3));
+        AddFile(set);
+        Open(Q(set));
+    }
+    QTest::qWait(0);
+    const QSize before = frame().size();
+    ASSERT_TRUE(frame().Execute(kWindowTile));
+    QTest::qWait(0);
+    EXPECT_EQ(frame().size(), before);
+    const QRect area = frame().mdi_area().viewport()->rect();
+    for (QMdiSubWindow* child : frame().mdi_area().subWindowList())
+        EXPECT_TRUE(area.contains(child->geometry())) << child->windowTitle().toStdString();
+}
+
 // A FIFO or a device chosen as a PC file is no parameter file, and a file
 // that cannot be opened is told with its reason; neither joins the tree.
 TEST_F(SetsTest, AChosenFileThatIsNoRegularFileOrCannotBeOpenedIsTold)
