@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include "views/compare_window.h"
 #include "models/compare_table_model.h"
 #include "app/set_commands.h"
+#include "ui/multi_tree.h"
 #include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
 #include "lang/zek_texts.h"
@@ -131,6 +133,27 @@ TEST_F(SetsTest, AFileThatIsNoParameterFileIsNotAdded)
         AddFile(file);
         EXPECT_TRUE(PcItems().isEmpty());
     }
+}
+
+// Sets of one deep folder differ at the end of their paths: the tree cuts
+// them in the middle, tells the whole path as tool tip and scrolls when the
+// bar is narrow.
+TEST_F(SetsTest, LongPathsKeepTheirFileNamesInSightAndTheWholePathAsToolTip)
+{
+    const fs::path deep = folder() / "Umspannwerk Nord" / "Schaltanlage 20 kV" / "Abgaenge";
+    fs::create_directories(deep);
+    for (const char* name : {"Feld 1.zek", "Feld 2.zek"}) {
+        const fs::path set = deep / name;
+        EXPECT_EQ(vlk::WriteParameterFile(set, Block(3)), vlk::ParameterFileWrite::kOk);
+        AddFile(set);
+    }
+    vlk::CMultiTree& tree = frame().workspace_bar().tree();
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideMiddle);
+    const QModelIndex first = frame().workspace_bar().FindPcFile(Q(deep / "Feld 1.zek"))->index();
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), Q(deep / "Feld 1.zek"));
+    tree.resize(120, 300);
+    QTest::qWait(0);
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(SetsTest, TheSameFileTwiceIsRefusedAlsoUnderAnotherSpelling)
