@@ -360,7 +360,7 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
     QMenu menu(this);
     QMenu* compare = menu.addMenu(Text(vlk::zek_text::kCompareWith));
     for (QStandardItem* other : others)
-        connect(compare->addAction(other->text()), &QAction::triggered, this,
+        connect(compare->addAction(CSetCommands::CompareName(*other)), &QAction::triggered, this,
                 [this, caret, other] { sets_->Compare(*caret, *other); });
     menu.exec(where);
 }

@@ -211,13 +211,23 @@ std::vector<QStandardItem*> CSetCommands::CompareCandidates(const QStandardItem&
     return candidates;
 }
 
+// The relay's set is named by its relay ("ZEK Parameter"), as its item's
+// text alone names the table's first column too; a PC or handheld set by
+// its item.
+QString CSetCommands::CompareName(const QStandardItem& item)
+{
+    if (DataOf(item) == ItemData::RelayParameters && item.parent())
+        return item.parent()->text() + ' ' + item.text();
+    return item.text();
+}
+
 void CSetCommands::Compare(const QStandardItem& first, const QStandardItem& second)
 {
     const auto a = BlockOf(first);
     const auto b = BlockOf(second);
     if (!a || !b)
         return;
-    auto* window = new CCompareWindow(*a, first.text(), *b, second.text());
+    auto* window = new CCompareWindow(*a, CompareName(first), *b, CompareName(second));
     window->setWindowIcon(documents_.area()->window()->windowIcon());
     documents_.area()->addSubWindow(window);
     window->show();

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QAction>
 #include <QDate>
@@ -582,6 +583,14 @@ TEST_F(SetsTest, TwoSetsAreComparedWithTheirDifferingRowsMarked)
     const CCompareTableModel& table = window->table();
     EXPECT_EQ(table.DifferingRows(), 1);
     EXPECT_EQ(table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Q(a));
+    EXPECT_EQ(table.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Q(b));
+    EXPECT_EQ(window->findChild<QTableView*>()->horizontalHeader()->textElideMode(), Qt::ElideMiddle);
+    // The relay's set is named by its relay, not like the first column.
+    frame().workspace_bar().AddRelayBranch(3);
+    const QStandardItem* relay = frame().workspace_bar().FindItemByData(ItemData::RelayParameters);
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(CSetCommands::CompareName(*relay), "ZEK Parameter");
+    EXPECT_NE(CSetCommands::CompareName(*relay), table.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
     for (int row = 0; row < table.rowCount(); ++row) {
         const bool differs = table.index(row, 0).data(Qt::UserRole).toBool();
         EXPECT_EQ(differs, table.index(row, 0).data().toString() == "Zeit tI>") << row;

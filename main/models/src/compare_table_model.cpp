@@ -70,7 +70,8 @@ QVariant CCompareTableModel::data(const QModelIndex& index, int role) const
 
 QVariant CCompareTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    // A set's name may be cut in its heading; its tool tip is whole.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     switch (section) {
     case 0:

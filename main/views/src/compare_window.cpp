@@ -22,6 +22,7 @@ CCompareWindow::CCompareWindow(const vlk::dt_parameter& first, const QString& fi
     list_->SetColourMode(vlk::ColourMode::RowBoth);
     list_->horizontalHeader()->setDefaultSectionSize(170);
     list_->horizontalHeader()->setStretchLastSection(true);
+    list_->horizontalHeader()->setTextElideMode(Qt::ElideMiddle);
     list_->setAccessibleName(windowTitle());
     setWidget(list_);
     resize(560, 300);

@@ -55,6 +55,8 @@ public:
     std::vector<QStandardItem*> CompareCandidates(const QStandardItem& item) const;
     // Both sets side by side in a window of their own.
     void Compare(const QStandardItem& first, const QStandardItem& second);
+    // A set item's name in the compare window and its menu.
+    static QString CompareName(const QStandardItem& item);
 
     const CRecentFiles& recent_files() const { return recent_; }
 
