@@ -22,6 +22,16 @@ QString PreviewMenuText(std::uint32_t command)
     return QString::fromStdString(PagewrightResources().Menu(kMenuPreview, command)).section('\t', 0, 0);
 }
 
+// The desktop's icon of that name, else the one Qt's own preview shows.
+QIcon PreviewIcon(const QString& name)
+{
+    const QString images = ":/qt-project.org/dialogs/qprintpreviewdialog/images/";
+    QIcon icon = QIcon::fromTheme(name);
+    icon.addFile(images + name + "-24.png", QSize(24, 24));
+    icon.addFile(images + name + "-32.png", QSize(32, 32));
+    return icon;
+}
+
 }  // namespace
 
 CViewPrintPreview::CViewPrintPreview(CPrintJob& job, QPrinter& printer, QWidget* parent)
@@ -72,8 +82,8 @@ void CMyFrameWnd::AddViewCommands()
     const Command commands[] = {
         {kPreviewZoomIn, QKeySequence::ZoomIn, "zoom-in", &CMyFrameWnd::ZoomIn},
         {kPreviewZoomOut, QKeySequence::ZoomOut, "zoom-out", &CMyFrameWnd::ZoomOut},
-        {kPreviewFitWidth, {}, "fit-width", &CMyFrameWnd::FitWidth},
-        {kPreviewFitPage, {}, "fit-page", &CMyFrameWnd::FitPage},
+        {kPreviewFitWidth, {}, "zoom-fit-width", &CMyFrameWnd::FitWidth},
+        {kPreviewFitPage, {}, "zoom-fit-page", &CMyFrameWnd::FitPage},
         {kPreviewFirst, QKeySequence(Qt::CTRL | Qt::Key_Home), "go-first", &CMyFrameWnd::FirstPage},
         {kPreviewPrevious, QKeySequence(Qt::Key_PageUp), "go-previous", &CMyFrameWnd::PreviousPage},
         {kPreviewNext, QKeySequence(Qt::Key_PageDown), "go-next", &CMyFrameWnd::NextPage},
@@ -88,7 +98,7 @@ void CMyFrameWnd::AddViewCommands()
             bar->addSeparator();
         }
         QAction* action = AddCommand(*menu, command.id, command.key);
-        action->setIcon(QIcon(QString(":/qt-project.org/dialogs/qprintpreviewdialog/images/%1-24.png").arg(command.icon)));
+        action->setIcon(PreviewIcon(command.icon));
         connect(action, &QAction::triggered, this, command.run);
         bar->addAction(action);
         if (QWidget* button = bar->widgetForAction(action))

@@ -192,7 +192,8 @@ TEST_F(PrintOutputTest, ThePreviewZoomsFitsGoesFromPageToPageAndClosesWithEscape
         texts << action->text();
     }
     EXPECT_EQ(texts.front(), "Zoom &In");
-    EXPECT_FALSE(command(kPreviewZoomIn)->icon().isNull());
+    for (const std::uint32_t id : {kPreviewZoomIn, kPreviewFitWidth, kPreviewFitPage, kPreviewLast})
+        EXPECT_FALSE(command(id)->icon().pixmap(24).isNull()) << id;
 
     EXPECT_EQ(view.currentPage(), 1);
     EXPECT_FALSE(command(kPreviewPrevious)->isEnabled());

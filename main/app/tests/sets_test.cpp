@@ -582,9 +582,16 @@ TEST_F(SetsTest, TwoSetsAreComparedWithTheirDifferingRowsMarked)
     EXPECT_EQ(window->windowTitle(), "Vergleich: " + Q(a) + " / " + Q(b));
     const CCompareTableModel& table = window->table();
     EXPECT_EQ(table.DifferingRows(), 1);
-    EXPECT_EQ(table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Q(a));
     EXPECT_EQ(table.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Q(b));
-    EXPECT_EQ(window->findChild<QTableView*>()->horizontalHeader()->textElideMode(), Qt::ElideMiddle);
+    // A heading too long for its column keeps its end: the file name.
+    QHeaderView& header = *window->findChild<QTableView*>()->horizontalHeader();
+    header.resizeSection(1, 90);
+    const QString shown = table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(shown.endsWith("a.zek")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(header.fontMetrics().horizontalAdvance(shown), 90);
+    header.resizeSection(1, 2000);
+    EXPECT_EQ(table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Q(a));
     // The relay's set is named by its relay, not like the first column.
     frame().workspace_bar().AddRelayBranch(3);
     const QStandardItem* relay = frame().workspace_bar().FindItemByData(ItemData::RelayParameters);
