@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QStandardItem>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/doc_manager.h"
 #include "app/set_commands.h"
 #include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "device/palm_client.h"
+#include "docs/palm_names.h"
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"
 #include "model/parameter_file.h"
@@ -91,12 +95,12 @@ bool CPalmCommands::StillConnected()
 
 void CPalmCommands::RefreshBranch()
 {
-    QStringList names;
+    std::vector<std::string> names;
     if (const auto count = Client().GetSetCount())
         for (std::uint16_t i = 1; i <= *count; ++i)
-            names << QString::fromStdString(Client().GetSetName(i).value_or(std::string()));
+            names.push_back(Client().GetSetName(i).value_or(std::string()));
     workspace_.RemoveBranch(ItemData::PalmRoot, ItemData::PalmSet);
-    workspace_.AddPalmBranch(names);
+    workspace_.AddPalmBranch(state_.palm_names.Reset(names));
 }
 
 bool CPalmCommands::Connect()
@@ -150,7 +154,7 @@ void CPalmCommands::DeleteMarked()
             open->MarkChanged(false);
             documents_.Close(*open);
         }
-        if (!Client().DeleteSet(name.toStdString()))
+        if (!Client().DeleteSet(state_.palm_names.Stored(name)))
             break;
     }
     RefreshBranch();
@@ -165,12 +169,13 @@ void CPalmCommands::RenameCaret()
     const QString old_name = item->text();
     const std::optional<QString> name = AskNewName(window_, old_name, [this](const QString& typed) {
         const auto adapted = Client().AdaptName(typed.toStdString());
-        return adapted ? std::optional<QString>(QString::fromStdString(*adapted)) : std::nullopt;
+        return adapted ? std::optional<QString>(ShownPalmName(*adapted)) : std::nullopt;
     });
     if (!name || *name == old_name)
         return;
-    if (Client().RenameSet(old_name.toStdString(), name->toStdString()))
-        item->setText(*name);
+    const std::string stored = name->toStdString();
+    if (Client().RenameSet(state_.palm_names.Stored(old_name), stored))
+        item->setText(state_.palm_names.Renamed(old_name, stored));
     else
         Tell(kRenameFailed);
 }
@@ -222,16 +227,20 @@ void CPalmCommands::CopyMarkedToPc()
     vlk::CWaitCursor wait;
     for (const QStandardItem* item : marked) {
         const QString name = item->text();
+        const std::string stored = state_.palm_names.Stored(name);
         vlk::dt_parameter block;
-        if (!Client().ReadSet(name.toStdString(), block))
+        if (!Client().ReadSet(stored, block))
             return;
-        const auto file_name = palm::PcFileName(name.toStdString());
+        const auto file_name = palm::PcFileName(stored);
         if (!file_name) {
             Tell(vlk::zek_text::kUnsafeSetName, Formatted(vlk::zek_text::kUnsafeSetName, name));
             continue;
         }
-        const QString path = folder.filePath(QString::fromStdString(*file_name));
-        if (QFileInfo::exists(path) && !Ask(vlk::zek_text::kAskReplaceFile, path))
+        // The file takes the set's name byte for byte.
+        const std::filesystem::path path = std::filesystem::path(folder.absolutePath().toStdString()) / *file_name;
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored) &&
+            !Ask(vlk::zek_text::kAskReplaceFile, folder.filePath(ShownPalmName(*file_name))))
             continue;
         if (!WriteParameterFileFor(path, block))
             return;

@@ -193,7 +193,7 @@ std::optional<vlk::dt_parameter> CSetCommands::BlockOf(DocKind kind, const QStri
     if (kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(name) &&
         vlk::ReadParameterFile(name.toStdString(), block) == vlk::ParameterFileRead::kOk)
         return block;
-    if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(name.toStdString(), block))
+    if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(state_.palm_names.Stored(name), block))
         return block;
     return std::nullopt;
 }

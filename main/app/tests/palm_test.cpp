@@ -315,6 +315,57 @@ TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
     EXPECT_EQ(PalmItems(), (QStringList{QString(32, 'n'), "Neu"}));
 }
 
+// Names the store holds as bytes that are no UTF-8 are shown as Latin-1 and
+// given back to the store as they were: the set opens, saves, copies to a
+// file of the same bytes, is renamed and deleted.
+TEST_F(PalmTest, ANameThatIsNoUtf8KeepsItsBytesFromStoreToStore)
+{
+    const std::string latin1 = "Trafo \xE4";  // "Trafo ä" in Latin-1
+    Store(latin1, 20);
+    Store("Feld \xC3\xBC");  // "Feld ü" in UTF-8
+    Start();
+    ConnectPalm();
+    EXPECT_EQ(PalmItems(), (QStringList{QString::fromUtf8("Trafo \xC3\xA4"), QString::fromUtf8("Feld \xC3\xBC")}));
+
+    const QString shown = QString::fromUtf8("Trafo \xC3\xA4");
+    emit frame().workspace_bar().ItemActivated(frame().workspace_bar().FindItemByText(shown));
+    CZEKDoc* set = app->state().open_sets.Find(DocKind::PalmSet, shown);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->parameters().block[2], 20);
+    set->parameters().block[2] = 30;
+    set->MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kMenuPalmSave));
+    vlk::dt_parameter read;
+    ASSERT_TRUE(CPalmClient().ReadSet(latin1, read));
+    EXPECT_EQ(read.block[2], 30);
+    ASSERT_TRUE(frame().Execute(kMenuPalmClose));
+
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    Mark({shown});
+    frame().workspace_bar().tree().setCurrentIndex(Item(shown));
+    dialogs.Expect([&](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    EXPECT_TRUE(fs::exists(target / latin1));
+
+    frame().workspace_bar().tree().setCurrentIndex(Item(shown));
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1107)->setText("Trafo neu");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmRename));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Trafo neu", "Feld \xC3\xBC"}));  // renamed in its place
+
+    Mark({QString::fromUtf8("Feld \xC3\xBC")});
+    frame().workspace_bar().tree().setCurrentIndex(Item(QString::fromUtf8("Feld \xC3\xBC")));
+    messages.Expect(57358, vlk::MessageAnswer::Yes);
+    ASSERT_TRUE(frame().Execute(kMenuPalmDelete));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Trafo neu"}));
+}
+
 // A caption is the command's name, not its menu entry.
 TEST_F(PalmTest, TheFolderDialogIsCaptionedWithoutTheMenusEllipsis)
 {

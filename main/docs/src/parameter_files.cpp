@@ -97,13 +97,13 @@ bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p)
     return false;
 }
 
-bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p)
+bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p)
 {
     std::error_code error;
-    if (vlk::WriteParameterFile(path.toStdString(), p, &error) == vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(path, p, &error) == vlk::ParameterFileWrite::kOk)
         return true;
     const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
-        vlk::zek_text::kFileNotSaved, {path.toStdString(), error.message()}));
+        vlk::zek_text::kFileNotSaved, {path.string(), error.message()}));
     vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
     return false;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
 
 #include "model/parameter_block.h"
@@ -36,6 +37,6 @@ std::optional<QString> ChooseParameterFileToSave(const QString& initial);
 // its reason. p changes only on success.
 bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p);
 // Writes a set; a failure shows its path and reason.
-bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p);
+bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p);
 
 }  // namespace zek
