@@ -448,9 +448,8 @@ TEST_F(SetsTest, AChosenFileThatIsNoRegularFileOrCannotBeOpenedIsTold)
     EXPECT_TRUE(messages.shown().back().text.contains("fehlt.zek")) << messages.shown().back().text.toStdString();
 }
 
-// After its dialog, accepted or cancelled, the edited row is still the
-// selected one, in a list that has the focus again (the list shows its
-// selection only while it has it).
+// During its dialog and after it, accepted or cancelled, the edited row is
+// shown selected, wherever the focus is.
 TEST_F(SetsTest, TheEditedRowStaysSelectedAfterItsDialog)
 {
     const fs::path a = Write("a.zek", Block(3));
@@ -469,10 +468,11 @@ TEST_F(SetsTest, TheEditedRowStaysSelectedAfterItsDialog)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
         view.list().setFocus();
         view.list().selectRow(factor_row);
-        dialogs.Expect([accept](QDialog& d) {
+        dialogs.Expect([&, accept](QDialog& d) {
             d.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             vlk::FindControl<QLineEdit>(&d, 1099)->setFocus();
+            EXPECT_TRUE(view.list().IsHighlighted(rows.index(factor_row, 0)));
             vlk::FindControl<QLineEdit>(&d, 1099)->setText("2");
             if (accept)
                 vlk::FindControl<QPushButton>(&d, 1054)->click();
@@ -483,7 +483,8 @@ TEST_F(SetsTest, TheEditedRowStaysSelectedAfterItsDialog)
         EXPECT_EQ(view.list().currentIndex().row(), factor_row);
         EXPECT_EQ(view.list().selectionModel()->selectedRows().size(), 1);
         EXPECT_TRUE(view.list().selectionModel()->isRowSelected(factor_row));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.list().hasFocus(); }, 2000));
+        frame().workspace_bar().tree().setFocus();
+        EXPECT_TRUE(view.list().IsHighlighted(rows.index(factor_row, 0)));
     }
     EXPECT_TRUE(ActiveSet().IsChanged());
 }

@@ -74,6 +74,9 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     list_->SetHighlightMode(static_cast<int>(vlk::HighlightMode::AllColumns));
     list_->SetGridLines(true, false);
     list_->SetColourMode(vlk::ColourMode::RowBoth);
+    // The edited row stays marked while its dialog has the focus and after
+    // it, wherever the focus went.
+    list_->SetShowSelectionAlways(true);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
     connect(list_, &QAbstractItemView::activated, this, &CViewParameter::EditSelectedRow);
@@ -183,11 +186,6 @@ void CViewParameter::EditSelectedRow()
         EditParameterRow(this, set().parameters(), row, set().state().igr_permission);
     if (edit)
         ApplyEdit(*edit);
-    // The user goes on from the row just edited: selected, in a list that
-    // has the focus back (it shows its selection only then).
-    if (shown_row >= 0)
-        list_->selectRow(shown_row);
-    list_->setFocus(Qt::OtherFocusReason);
 }
 
 void CViewParameter::ApplyEdit(const CRowEdit& edit)
