@@ -270,7 +270,7 @@ TEST_F(InstalledFiles, DatabasesOfThePrefixKnowTheType)
 
 // udev skips a line it cannot read without failing, so each line is checked:
 // KEY or KEY{attribute}, an operator, a quoted value, comma-separated.
-TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
+TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagAndTheGroupForEachAdapter)
 {
     const std::regex pair(R"re(\s*([A-Z_]+)(\{[A-Za-z_]+\})?\s*(==|!=|=|\+=|:=)\s*"([^"]*)"\s*)re");
     std::set<std::string> vendors, gotos, labels;
@@ -291,6 +291,8 @@ TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
         if (keys.count("ATTRS{idVendor}==")) {
             EXPECT_TRUE(std::regex_match(keys["ATTRS{idVendor}=="], std::regex("[0-9a-f]{4}")));
             EXPECT_EQ(keys["ENV{ID_MM_DEVICE_IGNORE}="], "1");
+            EXPECT_EQ(keys["GROUP="], "dialout");
+            EXPECT_EQ(keys["MODE="], "0660");
             vendors.insert(keys["ATTRS{idVendor}=="]);
         }
     }

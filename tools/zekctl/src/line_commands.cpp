@@ -90,9 +90,8 @@ int CheckDeviceAccess(const std::string& device, Output& output)
         return kOk;
     const int error = errno;
     if (error == EACCES || error == EPERM) {
-        const std::string group = uartgate::DeviceGroup(device);
-        return Fail(output, "no permission to use " + device + ": add your user to the device's group " + group +
-                                " ('sudo adduser $USER " + group + "', then log in again)",
+        const auto access = uartgate::ReadDeviceAccess(device);
+        return Fail(output, "no permission to use " + device + (access ? ". " + uartgate::PermissionHint(*access) : ""),
                     kDeviceFailed);
     }
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
