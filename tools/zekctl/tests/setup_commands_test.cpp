@@ -389,6 +389,32 @@ TEST(ZekctlPassword, AMachineHiveThatCannotBeWrittenEndsWithStatusFive)
     }
 }
 
+// Machine settings in folders that the user may make are the user's to
+// write, however many of them are still to be made; below a folder that the
+// user cannot write, only root may.
+TEST(ZekctlPassword, TheMachineHiveIsTheUsersWhereTheUserMayMakeItsFolders)
+{
+    testsupport::TestEnvironment env;
+    const std::string password = FileWith(env, "password", "geheim\n");
+    {
+        testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", (env.root() / "not" / "made" / "machine").string());
+        const RunResult seeded = Zekctl({"password", "seed-initial", "--password-file", password});
+        EXPECT_EQ(seeded.status, 0) << seeded.err;
+        EXPECT_TRUE(CPasswordStore().CheckIGrPassword("geheim"));
+    }
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every folder";
+    const fs::path closed = env.root() / "closed";
+    fs::create_directory(closed);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", (closed / "registry" / "machine").string());
+    const RunResult refused = Zekctl({"password", "seed-initial", "--password-file", password});
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_EQ(refused.status, 5);
+    EXPECT_TRUE(Contains(refused.err, "which only root may change: run this as root")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "nothing was changed")) << refused.err;
+}
+
 // zekctl with a pseudo-terminal as its controlling terminal, answering each
 // prompt in turn; the screen is everything the terminal showed.
 struct TerminalRun {
