@@ -301,6 +301,17 @@ TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagAndTheGroupForEachAd
     EXPECT_EQ(vendors, (std::set<std::string>{"0403", "067b", "10c4", "1a86"}));
 }
 
+// An install (as root too) makes no folder in the build tree, whose owner
+// could not remove one of root's: the texts it writes are staged elsewhere.
+// CMake's own list of the installed files is made by the configure step, so
+// that an install rewrites the owner's file.
+TEST(InstallFromTheBuildTree, MakesNoFolderThere)
+{
+    const auto made = Lines(kPrefix.parent_path() / "build-tree-folders.txt");
+    EXPECT_TRUE(made.empty()) << (made.empty() ? "" : made.front());
+    EXPECT_TRUE(fs::is_regular_file(EnvPath("VLK_TEST_BUILD_DIR") / "install_manifest.txt"));
+}
+
 // A package is built with DESTDIR: the files land below it, but what they
 // say names the prefix the package installs to, and the databases are left
 // to the package's own triggers.
