@@ -18,7 +18,7 @@ constexpr std::uint32_t kUnitAmpere = 1490;
 constexpr std::uint32_t kUnitTimesIs = 1491;
 constexpr std::uint32_t kUnitSeconds = 1492;
 constexpr std::uint32_t kUnitTimesIMin = 57369;
-constexpr std::uint32_t kRelativeSuffix = 57440;  // " relativ"
+constexpr std::uint32_t kRelativeSuffix = 57436;  // " relativ"
 constexpr std::uint32_t kCharacteristics[] = {1467, 1468, 1469, 1470, 1471, 1472, 1473, 57368};
 }  // namespace text
 
