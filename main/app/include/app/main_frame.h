@@ -68,6 +68,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The frame's command table.
@@ -151,6 +152,7 @@ private:
     CPalmCommands* palm_ = nullptr;
     QLabel* idle_ = nullptr;
     ConnectionState connection_state_ = ConnectionState::None;
+    QString title_;  // the title the frame shows
     // The relay connection; its client exists while connected.
     CRelayLink* relay_;
     AfterWrite after_write_ = AfterWrite::Nothing;
