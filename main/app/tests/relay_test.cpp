@@ -648,6 +648,14 @@ TEST_F(RelayTest, ARangeChosenForTheRelayRescalesTheTripValues)
     WaitIdle(frame());
     EXPECT_FALSE(trip->has_values());
     EXPECT_TRUE(note());
+
+    // The note's refresh reads them once the relay answers again.
+    chain_->Control("status 0");
+    frame().mdi_area().setActiveSubWindow(trip_window);
+    ASSERT_TRUE(frame().Execute(kRefresh));
+    WaitIdle(frame());
+    EXPECT_TRUE(trip->has_values());
+    EXPECT_FALSE(note());
 }
 
 // A PC file and the relay's trip values, marked together, print as one job.
