@@ -95,6 +95,26 @@ protected:
 
     std::string Rows() { return ActiveRows(frame()); }
 
+    // Answers the I>> password prompt with the initial password.
+    static void GiveIGrPassword(QDialog& d)
+    {
+        vlk::FindControl<QLineEdit>(&d, 1067)->setText("qmv");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+        WaitForChecks(d);
+    }
+
+    // Writes the active set with the relay in this fault mode; the text of
+    // the one message (1453) that the failed write shows.
+    QString FailedWrite(const std::string& fault)
+    {
+        chain_->Control(fault);
+        messages.Expect(1453);
+        EXPECT_TRUE(frame().Execute(kRelaySave));
+        WaitIdle(frame());
+        EXPECT_EQ(messages.shown().size(), 1u);
+        return messages.shown().empty() ? QString() : messages.shown().back().text;
+    }
+
     // A PC file of the type's defaults in range 2, in the test's folder.
     fs::path DefaultsFile(const std::string& name, std::int32_t hardware_type, vlk::dt_parameter& file)
     {
@@ -258,14 +278,9 @@ TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
     StartChain();
     Connect();
     CZEKDoc& set = OpenChanged();
-    chain_->Control("status 5");
-    messages.Expect(1453);
-    ASSERT_TRUE(frame().Execute(kRelaySave));
-    WaitIdle(frame());
+    const QString text = FailedWrite("status 5");
     EXPECT_TRUE(set.IsChanged());
     EXPECT_TRUE(Enabled(kRelaySave));
-    ASSERT_EQ(messages.shown().size(), 1u);
-    const QString text = messages.shown()[0].text;
     EXPECT_TRUE(text.startsWith("Fehler bei speichern der Parameter ins Gäret\n"
                                 "Ursache: das Relais meldet einen Fehler"))
         << text.toStdString();
@@ -281,12 +296,7 @@ TEST_F(RelayTest, AWriteThatTimedOutIsReadBackAndFoundInTheRelay)
     CZEKDoc& set = OpenChanged();
     // The relay answers the write's first attempt after all attempts have
     // given up; what reaches it later is answered at once.
-    chain_->Control("late-once 4000");
-    messages.Expect(1453);
-    ASSERT_TRUE(frame().Execute(kRelaySave));
-    WaitIdle(frame());
-    ASSERT_EQ(messages.shown().size(), 1u);
-    const QString text = messages.shown()[0].text;
+    const QString text = FailedWrite("late-once 4000");
     EXPECT_TRUE(text.contains("Ursache: das Relais antwortet nicht.")) << text.toStdString();
     EXPECT_TRUE(text.contains("Das Relais hält trotzdem den neuen Parametersatz.")) << text.toStdString();
     EXPECT_EQ(chain_->StoredBlock()[2], 12);
@@ -432,11 +442,7 @@ TEST_F(RelayTest, AFileFetchedIntoAnUnreadSetIsWritten)
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_FALSE(set.HasParameters());
     choices.Expect({Q(path)});
-    dialogs.Expect([](QDialog& d) {
-        vlk::FindControl<QLineEdit>(&d, 1067)->setText("qmv");
-        vlk::FindControl<QPushButton>(&d, 1)->click();
-        WaitForChecks(d);
-    });
+    dialogs.Expect(GiveIGrPassword);
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_TRUE(set.IsChanged());
     EXPECT_NE(Rows(), "");
@@ -474,11 +480,7 @@ TEST_F(RelayTest, FetchingAFileKeepsTheIGrRowsWithoutTheIGrPassword)
     EXPECT_FALSE(Checked(kIGrPermission));
 
     choices.Expect({Q(path)});
-    dialogs.Expect([](QDialog& d) {
-        vlk::FindControl<QLineEdit>(&d, 1067)->setText("qmv");
-        vlk::FindControl<QPushButton>(&d, 1)->click();
-        WaitForChecks(d);
-    });
+    dialogs.Expect(GiveIGrPassword);
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_EQ(set.parameters().block, file.block);
     EXPECT_TRUE(Checked(kIGrPermission));
