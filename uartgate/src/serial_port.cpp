@@ -324,19 +324,7 @@ void CSerialPort::WaitSent(std::size_t count)
 
 bool CSerialPort::Pause(std::chrono::milliseconds time)
 {
-    pollfd cancel{cancel_fd_, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    for (;;) {
-        // Rounded up: the pause lasts at least the time asked for.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return IsOpen();
-        const int ready = poll(&cancel, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return false;
-        if (ready < 0 && errno != EINTR)
-            return IsOpen();
-    }
+    return WaitUnlessCancelled(cancel_fd_, time) && IsOpen();
 }
 
 }  // namespace uartgate

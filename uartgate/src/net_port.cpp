@@ -1,0 +1,504 @@
+#include "uartgate/net_port.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "uartgate/serial_texts.h"
+
+namespace uartgate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The system's text for an errno value as part of a sentence.
+std::string ErrorWords(int code)
+{
+    std::string text = SystemErrorText(code);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+int MillisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
+}
+
+bool IsCancelled(int cancel_fd)
+{
+    pollfd cancel{cancel_fd, POLLIN, 0};
+    return poll(&cancel, 1, 0) > 0;
+}
+
+// Waits for events on fd or the cancel event until the deadline: 1 when
+// fd is ready, 0 on the deadline, -1 when cancelled.
+int WaitReady(int fd, short events, int cancel_fd, Clock::time_point deadline)
+{
+    pollfd fds[2] = {{fd, events, 0}, {cancel_fd, POLLIN, 0}};
+    for (;;) {
+        const int ready = poll(fds, 2, MillisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[1].revents != 0)
+            return -1;
+        return ready > 0 ? 1 : 0;
+    }
+}
+
+// getaddrinfo_a, so that the wait for the resolver watches the cancel
+// event. A request that cannot be cancelled any more is waited for (the
+// resolver bounds it), since its thread still uses it.
+struct Resolution {
+    std::string host;
+    std::string service;
+    addrinfo hints{};
+    gaicb request{};
+    ~Resolution()
+    {
+        if (request.ar_result != nullptr)
+            freeaddrinfo(request.ar_result);
+    }
+};
+
+bool Resolve(const NetAddress& address, int cancel_fd, Resolution& r, std::string& error)
+{
+    r.host = address.host;
+    r.service = std::to_string(address.port);
+    r.hints.ai_family = AF_UNSPEC;
+    r.hints.ai_socktype = SOCK_STREAM;
+    r.hints.ai_flags = AI_NUMERICSERV;
+    r.request = {r.host.c_str(), r.service.c_str(), &r.hints, nullptr};
+    gaicb* list[] = {&r.request};
+    if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
+        error = address.name + ": the name cannot be looked up";
+        return false;
+    }
+    const auto deadline = Clock::now() + CNetPort::kResolveTime;
+    while (gai_error(&r.request) == EAI_INPROGRESS) {
+        if (IsCancelled(cancel_fd) || Clock::now() >= deadline) {
+            if (gai_cancel(&r.request) == EAI_NOTCANCELED) {
+                while (gai_error(&r.request) == EAI_INPROGRESS)
+                    gai_suspend(list, 1, nullptr);
+            }
+            error = address.name + (Clock::now() >= deadline ? ": the name was not found in time" : ": cancelled");
+            return false;
+        }
+        const timespec slice{0, 50'000'000};
+        gai_suspend(list, 1, &slice);
+    }
+    if (const int status = gai_error(&r.request); status != 0) {
+        error = address.name + ": " + gai_strerror(status);
+        return false;
+    }
+    return true;
+}
+
+// A connected TCP socket with TCP_NODELAY, or -1 with the reason.
+int ConnectOne(const addrinfo& ai, int cancel_fd, int& error)
+{
+    const int fd = socket(ai.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(fd, ai.ai_addr, ai.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) {
+            error = errno;
+            close(fd);
+            return -1;
+        }
+        const int ready = WaitReady(fd, POLLOUT, cancel_fd, Clock::now() + CNetPort::kConnectTime);
+        socklen_t length = sizeof error;
+        if (ready <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0)
+                error = ECANCELED;
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+int Connect(const NetAddress& address, int cancel_fd, std::string& error)
+{
+    Resolution resolution;
+    if (!Resolve(address, cancel_fd, resolution, error))
+        return -1;
+    int last_error = EHOSTUNREACH;
+    for (const addrinfo* ai = resolution.request.ar_result; ai != nullptr; ai = ai->ai_next) {
+        const int fd = ConnectOne(*ai, cancel_fd, last_error);
+        if (fd >= 0)
+            return fd;
+        if (last_error == ECANCELED)
+            break;
+    }
+    error = address.name + ": " +
+            (last_error == ETIMEDOUT ? std::string("no answer within ") +
+                                           std::to_string(CNetPort::kConnectTime.count()) + " s"
+                                     : ErrorWords(last_error));
+    return -1;
+}
+
+// The Telnet conversation of Open, before the port is handed out.
+class CNegotiation {
+public:
+    CNegotiation(int fd, int cancel_fd, const NetAddress& address, telnet::CTelnetCodec& codec)
+        : fd_(fd), cancel_fd_(cancel_fd), address_(address), codec_(codec)
+    {
+    }
+
+    bool Send(std::span<const std::uint8_t> bytes)
+    {
+        const auto deadline = Clock::now() + CNetPort::kSendTime;
+        while (!bytes.empty()) {
+            const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                bytes = bytes.subspan(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return Fail(ErrorWords(errno));
+            if (WaitReady(fd_, POLLOUT, cancel_fd_, deadline) <= 0)
+                return Fail("takes no data");
+        }
+        return true;
+    }
+
+    // Reads and answers until done() holds; false on the deadline, a
+    // closed connection or the cancel event, with the reason (the deadline's
+    // is late_reason).
+    template <typename Done>
+    bool ReadUntil(Done done, const char* late_reason)
+    {
+        const auto deadline = Clock::now() + CNetPort::kNegotiateTime;
+        while (!done()) {
+            const int ready = WaitReady(fd_, POLLIN, cancel_fd_, deadline);
+            if (ready < 0)
+                return Fail("cancelled");
+            if (ready == 0)
+                return Fail(late_reason);
+            std::uint8_t piece[512];
+            const ssize_t n = recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
+            if (n == 0)
+                return Fail("the far end closed the connection");
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR)
+                    continue;
+                return Fail(ErrorWords(errno));
+            }
+            telnet::FeedOutput out;
+            codec_.Feed({piece, static_cast<std::size_t>(n)}, out);
+            for (auto& reply : out.replies)
+                replies_.push_back(std::move(reply));
+            if (!out.answer.empty() && !Send(out.answer))
+                return false;
+        }
+        return true;
+    }
+
+    const telnet::ComPortReply* Reply(std::uint8_t command) const
+    {
+        const auto it = std::find_if(replies_.rbegin(), replies_.rend(),
+                                     [&](const telnet::ComPortReply& r) { return r.command == command; });
+        return it == replies_.rend() ? nullptr : &*it;
+    }
+
+    bool Fail(const std::string& reason)
+    {
+        if (error_.empty())
+            error_ = address_.name + ": " + reason;
+        return false;
+    }
+    const std::string& error() const { return error_; }
+
+private:
+    const int fd_;
+    const int cancel_fd_;
+    const NetAddress& address_;
+    telnet::CTelnetCodec& codec_;
+    std::vector<telnet::ComPortReply> replies_;
+    std::string error_;
+};
+
+std::vector<std::uint8_t> BigEndian(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+// A line setting, its value and what the user is told when the far end
+// answers another value.
+struct LineSetting {
+    std::uint8_t command;
+    std::vector<std::uint8_t> value;
+    std::string refusal;
+};
+
+// COM port option, line settings, purge; the reason in error on failure.
+bool SetUpComPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
+                  telnet::CTelnetCodec& codec, std::string& error)
+{
+    using namespace telnet;
+    CNegotiation talk(fd, cancel_fd, address, codec);
+    const std::vector<LineSetting> settings{
+        {kSetBaudRate, BigEndian(baud_rate), "does not take " + std::to_string(baud_rate) + " baud"},
+        {kSetDataSize, {8}, "does not take 8 data bits"},
+        {kSetParity, {kParityNone}, "does not take a line without parity"},
+        {kSetStopSize, {kStopSizeOne}, "does not take one stop bit"},
+    };
+    bool ok = talk.Send(codec.Start(true)) &&
+              talk.ReadUntil([&] { return codec.com_port() != ComPortState::Asked; },
+                             "no answer to the COM port option (RFC 2217); is it a Telnet port?");
+    if (ok && codec.com_port() == ComPortState::Refused)
+        ok = talk.Fail("does not take the COM port option (RFC 2217)");
+    for (const LineSetting& s : settings)
+        ok = ok && talk.Send(CTelnetCodec::ComPortMessage(s.command, s.value));
+    const std::uint8_t no_flow_control[] = {kControlNoFlowControl};
+    ok = ok && talk.Send(CTelnetCodec::ComPortMessage(kSetControl, no_flow_control));
+    ok = ok && talk.ReadUntil(
+                   [&] {
+                       return std::all_of(settings.begin(), settings.end(),
+                                          [&](const LineSetting& s) { return talk.Reply(s.command) != nullptr; });
+                   },
+                   "no answer to the line settings");
+    for (const LineSetting& s : settings) {
+        if (ok && talk.Reply(s.command)->value != s.value)
+            ok = talk.Fail(s.refusal);
+    }
+    const std::uint8_t both[] = {kPurgeBoth};
+    ok = ok && talk.Send(CTelnetCodec::ComPortMessage(kPurgeData, both));
+    if (!ok)
+        error = talk.error();
+    return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<CNetPort> CNetPort::Open(const NetAddress& address, std::uint32_t baud_rate, int cancel_fd,
+                                         std::string& error)
+{
+    const int fd = Connect(address, cancel_fd, error);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<telnet::CTelnetCodec> codec;
+    if (address.scheme == NetScheme::Rfc2217) {
+        codec = std::make_unique<telnet::CTelnetCodec>();
+        if (!SetUpComPort(fd, cancel_fd, address, baud_rate, *codec, error)) {
+            close(fd);
+            return nullptr;
+        }
+    }
+    const int own_cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (own_cancel < 0) {
+        error = address.name + ": " + ErrorWords(errno);
+        close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, baud_rate, std::move(codec)));
+}
+
+CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
+                   std::unique_ptr<telnet::CTelnetCodec> telnet)
+    : fd_(fd), cancel_fd_(cancel_fd), address_(address), baud_rate_(baud_rate), telnet_(std::move(telnet))
+{
+}
+
+CNetPort::~CNetPort()
+{
+    Close();
+    close(cancel_fd_);
+}
+
+void CNetPort::Close()
+{
+    {
+        std::lock_guard lock(lock_);
+        if (fd_ < 0)
+            return;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        fd_ = -1;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(cancel_fd_, &one, sizeof one);
+}
+
+bool CNetPort::IsOpen() const
+{
+    std::lock_guard lock(lock_);
+    return fd_ >= 0;
+}
+
+std::string CNetPort::HangUpCause() const
+{
+    std::lock_guard lock(lock_);
+    return cause_;
+}
+
+void CNetPort::NoteHangUp(const std::string& cause)
+{
+    std::lock_guard lock(lock_);
+    if (cause_.empty())
+        cause_ = address_.name + ": " + cause;
+}
+
+bool CNetPort::WaitFor(short events, int timeout_ms, short& revents) const
+{
+    int fd;
+    {
+        std::lock_guard lock(lock_);
+        fd = fd_;
+    }
+    if (fd < 0)
+        return false;
+    pollfd fds[2] = {{fd, events, 0}, {cancel_fd_, POLLIN, 0}};
+    for (;;) {
+        const int ready = poll(fds, 2, timeout_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[1].revents != 0)
+            return false;
+        revents = fds[0].revents;
+        return true;
+    }
+}
+
+CLineTransport::ReadResult CNetPort::Read(std::span<std::uint8_t> buffer, std::size_t& count)
+{
+    count = 0;
+    std::uint8_t piece[1024];
+    const std::size_t wanted = std::min(buffer.size(), sizeof piece);
+    for (;;) {
+        short revents = 0;
+        if (!WaitFor(POLLIN, -1, revents))
+            return ReadResult::Cancelled;
+        ssize_t n;
+        int error;
+        {
+            std::lock_guard lock(lock_);
+            if (fd_ < 0)
+                return ReadResult::Cancelled;
+            n = recv(fd_, piece, wanted, MSG_DONTWAIT);
+            error = errno;
+        }
+        if (n == 0) {
+            NoteHangUp("the far end closed the connection");
+            return ReadResult::HungUp;
+        }
+        if (n < 0) {
+            if (error == EAGAIN || error == EINTR)
+                continue;
+            NoteHangUp(ErrorWords(error));
+            return ReadResult::HungUp;
+        }
+        const std::span<const std::uint8_t> got(piece, static_cast<std::size_t>(n));
+        if (!telnet_) {
+            std::copy(got.begin(), got.end(), buffer.begin());
+            count = got.size();
+            return ReadResult::Data;
+        }
+        telnet::FeedOutput out;
+        telnet_->Feed(got, out);
+        if (!out.answer.empty()) {
+            std::lock_guard send(send_lock_);
+            SendLocked(out.answer);
+        }
+        if (telnet_->com_port() == telnet::ComPortState::Refused) {
+            NoteHangUp("the far end ended the COM port option");
+            return ReadResult::HungUp;
+        }
+        if (!out.data.empty()) {
+            std::copy(out.data.begin(), out.data.end(), buffer.begin());
+            count = out.data.size();
+            return ReadResult::Data;
+        }
+    }
+}
+
+bool CNetPort::Write(std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t> escaped;
+    if (telnet_) {
+        telnet::CTelnetCodec::Escape(bytes, escaped);
+        bytes = escaped;
+    }
+    std::lock_guard send(send_lock_);
+    return SendLocked(bytes);
+}
+
+bool CNetPort::SendLocked(std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        {
+            std::lock_guard lock(lock_);
+            if (fd_ < 0)
+                return false;
+            const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                bytes = bytes.subspan(static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                if (cause_.empty())
+                    cause_ = address_.name + ": " + ErrorWords(errno);
+                return false;
+            }
+        }
+        short revents = 0;
+        if (!WaitFor(POLLOUT, static_cast<int>(std::chrono::milliseconds(kSendTime).count()), revents))
+            return false;
+        if (revents == 0) {
+            NoteHangUp("takes no data");
+            return false;
+        }
+    }
+    return true;
+}
+
+void CNetPort::WaitSent(std::size_t /*count*/)
+{
+    const auto deadline = Clock::now() + kSendTime;
+    while (Clock::now() < deadline) {
+        {
+            std::lock_guard lock(lock_);
+            int unacknowledged = 0;
+            if (fd_ < 0 || ioctl(fd_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged <= 0)
+                return;
+        }
+        short revents = 0;
+        if (!WaitFor(0, 1, revents))
+            return;
+    }
+}
+
+std::chrono::microseconds CNetPort::FarEndTime(std::size_t count) const
+{
+    const std::uint64_t bits = static_cast<std::uint64_t>(count) * 10;
+    return std::chrono::microseconds(bits * 1'000'000 / std::max<std::uint32_t>(baud_rate_, 1));
+}
+
+bool CNetPort::Pause(std::chrono::milliseconds time)
+{
+    return WaitUnlessCancelled(cancel_fd_, time) && IsOpen();
+}
+
+}  // namespace uartgate
