@@ -82,7 +82,9 @@ bool Resolve(const NetAddress& address, int cancel_fd, Resolution& r, std::strin
     r.hints.ai_family = AF_UNSPEC;
     r.hints.ai_socktype = SOCK_STREAM;
     r.hints.ai_flags = AI_NUMERICSERV;
-    r.request = {r.host.c_str(), r.service.c_str(), &r.hints, nullptr};
+    r.request.ar_name = r.host.c_str();
+    r.request.ar_service = r.service.c_str();
+    r.request.ar_request = &r.hints;
     gaicb* list[] = {&r.request};
     if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
         error = address.name + ": the name cannot be looked up";

@@ -83,6 +83,11 @@ public:
 
     // Opens the relay's line in the serial line server (activating it).
     bool ConnectLine();
+    // Lists these port names (network ports in front of the relay's line)
+    // as the extra ports in place of the relay's line, for a server that
+    // starts after this, and opens the n-th of them.
+    void ListExtraPorts(const std::vector<std::string>& ports);
+    bool ConnectExtraPort(std::size_t n);
     // A change of the relay's fault modes ("silent on", "status 5", ...).
     void Control(const std::string& command) { relay_->Control(command); }
     std::unique_ptr<LoadedClient> Load(const std::string& library_file, std::uint16_t request_address = 100,
