@@ -325,6 +325,8 @@ TEST_F(NetworkPortTest, RawPeerThatClosesAtOnceEndsTheExchangeWithItsCause)
     EXPECT_TRUE(Identifies(2));
 }
 
+// zekctl line connect URL, as a user connects the line, then the device
+// client library through the frame hub and the line server.
 TEST_F(NetworkPortTest, TheWholeChainReadsWritesAndReadsBackThroughEachAccepter)
 {
     // The chain has a relay-sim of its own; ser2net here stands in front of it.
@@ -332,12 +334,22 @@ TEST_F(NetworkPortTest, TheWholeChainReadsWritesAndReadsBackThroughEachAccepter)
     const fs::path folder = dir_.path() / "chain";
     fs::create_directory(folder);
     testsupport::Ser2net server(folder, road.relay().line_path());
-    road.ListExtraPorts({server.Rfc2217Url(), server.TcpUrl()});
-    std::size_t n = 0;
+    const auto zekctl = [](std::vector<std::string> words) {
+        words.insert(words.begin(), (testsupport::BuildBin() / "zekctl").string());
+        return testsupport::Run(words);
+    };
+
+    const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort());
+    const auto refused = zekctl({"line", "connect", nobody});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find(nobody + ": connection refused"), std::string::npos) << refused.err;
+
     std::uint8_t seed = 0x30;
     for (const std::string& url : {server.Rfc2217Url(), server.TcpUrl()}) {
         SCOPED_TRACE(url);
-        ASSERT_TRUE(road.ConnectExtraPort(n++));
+        const auto connected = zekctl({"line", "connect", url});
+        ASSERT_EQ(connected.status, 0) << connected.err;
+        EXPECT_NE(connected.out.find("connected " + url), std::string::npos) << connected.out;
         auto client = road.Load("libCallwire32.so");
         ASSERT_TRUE(client->ok());
         std::array<std::uint8_t, 16> read{};
@@ -354,7 +366,7 @@ TEST_F(NetworkPortTest, TheWholeChainReadsWritesAndReadsBackThroughEachAccepter)
         ASSERT_EQ((*client)->ReadParameter(read.data()), 0u);
         EXPECT_EQ(read, p.block);
         EXPECT_EQ(road.StoredBlock(), p.block);
-        vlkbus::SerialClient(road.connection()).ZEKDisconnect();
+        EXPECT_EQ(zekctl({"line", "disconnect"}).status, 0);
     }
     const auto seen = ReadReport(dir_.path() / "chain-report");
     ASSERT_FALSE(seen.empty());

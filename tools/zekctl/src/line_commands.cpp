@@ -1,6 +1,7 @@
 // The serial line server's port: the list of ports as the server builds it,
 // and connecting or disconnecting its line. Calling it starts the server.
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include "bus.h"
 #include "dbus/clients.h"
 #include "platform/registry.h"
+#include "platform/unique_fd.h"
 #include "support.h"
+#include "uartgate/net_address.h"
+#include "uartgate/net_port.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
@@ -112,7 +116,27 @@ int AddExtraPort(const std::string& device, Output& output)
     return kOk;
 }
 
-// The port that DEVICE|INDEX names; a device not in the list is added to the
+// A device path made absolute; a network port name as it is.
+std::string PortPath(const std::string& word)
+{
+    return uartgate::IsNetPortName(word) ? word : fs::absolute(word).lexically_normal().string();
+}
+
+// Why the network port cannot be opened, found by opening it from here;
+// empty when it opens.
+std::string NetPortFailure(const std::string& name, std::int32_t baud)
+{
+    std::string error;
+    const auto address = uartgate::ParseNetAddress(name, error);
+    if (!address)
+        return error;
+    const vlk::UniqueFd never(eventfd(0, EFD_CLOEXEC));
+    if (const auto port = uartgate::CNetPort::Open(*address, static_cast<std::uint32_t>(baud), never.get(), error))
+        return {};
+    return error;
+}
+
+// The port that DEVICE|URL|INDEX names; a port not in the list is added to the
 // extra ports first (a running server lists it when asked to connect an
 // index that it does not know). kOk or the failure's status.
 int ChoosePort(const std::string& word, std::size_t& index, std::string& device, Output& output)
@@ -125,9 +149,14 @@ int ChoosePort(const std::string& word, std::size_t& index, std::string& device,
         device = ports[index].device;
         return kOk;
     }
-    const std::string path = fs::absolute(word).lexically_normal().string();
-    if (const int status = CheckDeviceAccess(path, output); status != kOk)
+    const std::string path = PortPath(word);
+    if (uartgate::IsNetPortName(path)) {
+        std::string error;
+        if (!uartgate::ParseNetAddress(path, error))
+            return Fail(output, error);
+    } else if (const int status = CheckDeviceAccess(path, output); status != kOk) {
         return status;
+    }
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
@@ -191,8 +220,15 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& devic
             bool server_was_running, Output& output)
 {
     vlkbus::SerialClient serial(bus);
+    const bool network = uartgate::IsNetPortName(device);
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
                            static_cast<std::int16_t>(index))) {
+        if (network) {
+            const std::string cause = NetPortFailure(device, baud);
+            return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
+                                    ")" + (cause.empty() ? std::string() : ": " + cause),
+                        kDeviceFailed);
+        }
         const auto server = NameOwnerPid(bus, kLineServer.bus_name);
         const std::string holder = DeviceHolder(device, server.value_or(0));
         return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
@@ -203,7 +239,7 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& devic
     // A server whose "ExtraPorts" were changed otherwise than by appending
     // counts its ports otherwise.
     const auto pid = NameOwnerPid(bus, kLineServer.bus_name);
-    if (pid && HoldsOpen(*pid, device) == false) {
+    if (pid && !network && HoldsOpen(*pid, device) == false) {
         serial.ZEKDisconnect();
         return Fail(output, "the serial line server (process " + std::to_string(*pid) +
                                 ") opened another device as port " + std::to_string(index) +
@@ -266,8 +302,8 @@ bool SerialLineOpen()
 int LineForget(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line forget needs one DEVICE");
-    const std::string path = fs::absolute(args.positional[0]).lexically_normal().string();
+        return Fail(output, "line forget needs one DEVICE or URL");
+    const std::string path = PortPath(args.positional[0]);
     bool removed = false;
     if (!RemoveExtraPort(path, removed, output))
         return kSettingsFailed;
@@ -292,7 +328,7 @@ int LinePorts(const Arguments& args, Output& output)
 int LineConnect(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line connect needs one DEVICE or INDEX");
+        return Fail(output, "line connect needs one DEVICE, URL or INDEX");
     std::int32_t baud = kDefaultBaud;
     if (!OptionalNumber(args, "baud", baud, output))
         return kBadInput;
@@ -302,8 +338,10 @@ int LineConnect(const Arguments& args, Output& output)
     std::string device;
     if (const int status = ChoosePort(args.positional[0], index, device, output); status != kOk)
         return status;
-    if (const int status = CheckDeviceAccess(device, output); status != kOk)
-        return status;
+    if (!uartgate::IsNetPortName(device)) {
+        if (const int status = CheckDeviceAccess(device, output); status != kOk)
+            return status;
+    }
     const auto bus = OpenSessionBus(output);
     if (!bus)
         return kDeviceFailed;
