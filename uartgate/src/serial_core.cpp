@@ -136,8 +136,11 @@ bool CSerialCore::OpenPortUnless(std::uint16_t baud_rate, std::uint16_t port_ind
     }
     auto port = OpenTransport(device, baud_rate, attempt->cancel_fd, error);
     std::lock_guard lock(line_lock_);
-    if (!port)
+    if (!port) {
+        if (generation != generation_)
+            error = FormatText(kTextOpenOvertaken);
         return false;
+    }
     return InstallLocked(std::move(port), port_index, generation, IsNetPortName(device), error);
 }
 
@@ -146,7 +149,7 @@ bool CSerialCore::InstallLocked(std::shared_ptr<CLineTransport> port, std::uint1
 {
     if (attempt != generation_ || stopping_) {
         port->Close();
-        error = FormatText(kTextReceiveThread);
+        error = FormatText(kTextOpenOvertaken);
         return false;
     }
     open_attempt_.reset();
@@ -168,6 +171,16 @@ bool CSerialCore::InstallLocked(std::shared_ptr<CLineTransport> port, std::uint1
         return false;
     }
     return true;
+}
+
+void CSerialCore::CancelOpen()
+{
+    std::lock_guard lock(line_lock_);
+    if (!open_attempt_)
+        return;
+    ++generation_;
+    open_attempt_->Cancel();
+    open_attempt_.reset();
 }
 
 void CSerialCore::ClosePort()

@@ -11,7 +11,7 @@ namespace uartgate {
 
 namespace {
 
-constexpr std::array<vlk::StringText, 17> kStrings{{
+constexpr std::array<vlk::StringText, 21> kStrings{{
     {kTextBusFailed, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {kTextAboutMenu, "&About VLK ZEK Serial Server..."},
     {kTextServerClass, "VLK_ZEK_SERVIAL_SERVER"},
@@ -31,6 +31,10 @@ constexpr std::array<vlk::StringText, 17> kStrings{{
     {kTextUsedModules, "Used modules:"},
     {kTextVersionNotAvailable, "version not available."},
     {kTextQuestion, "Question"},
+    {kTextOpenOvertaken, "The port was closed or opened anew while it was being opened."},
+    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT"},
+    {kTextAddPortTip, "List this serial port on the network (a serial device server) with the ports"},
+    {kTextExtraPortsNotWritten, "The port could not be added to \"ExtraPorts\": %s"},
 }};
 
 constexpr vlk::DialogText kDialogs[] = {
@@ -39,6 +43,8 @@ constexpr vlk::DialogText kDialogs[] = {
     {kDialogMain, 0, "VLK ZEK Serial Server"},
     {kDialogMain, kStaticPortSettings, "Port settings"},
     {kDialogMain, kStaticPort, "Port:"},
+    {kDialogMain, kStaticNetworkPort, "Network port:"},
+    {kDialogMain, 1007, "Add"},
     {kDialogMain, 1003, "Connect"},
     {kDialogMain, 1004, "Disconnect"},
     {kDialogMain, 1002, "Hide"},

@@ -97,18 +97,10 @@ int CheckDeviceAccess(const std::string& device, Output& output)
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
 }
 
-// Appends the device to the user's "ExtraPorts". The user's value replaces
-// the machine's, so it starts from the list in effect.
+// Appends the device to the user's "ExtraPorts".
 int AddExtraPort(const std::string& device, Output& output)
 {
-    std::string joined;
-    for (const std::string& path : uartgate::ReadExtraPortsSetting())
-        joined += path + ";";
-    joined += device;
-    vlk::RegistryKey key;
-    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key);
-    if (status == vlk::RegStatus::Ok)
-        status = key.WriteString(uartgate::kExtraPortsValue, joined);
+    const vlk::RegStatus status = uartgate::AppendExtraPortSetting(device);
     if (status != vlk::RegStatus::Ok)
         return Fail(output, "cannot add " + device + " to the extra ports: " + vlk::RegStatusText(status),
                     kSettingsFailed);

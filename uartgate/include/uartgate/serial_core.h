@@ -79,6 +79,9 @@ public:
     bool OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
     void ClosePort();
     bool IsPortOpen() const { return connected_; }
+    // An OpenPort under way on another thread gives up (false, message 118);
+    // an open line stays open.
+    void CancelOpen();
 
     // Told whenever the line becomes connected or not connected: OpenPort,
     // ClosePort, a device that hung up, a reconnect after a failed send.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry.h"
+
 namespace uartgate {
 
 inline constexpr char kSettingsKey[] = "Software\\VLK\\ZEK_Serial\\Settings";
@@ -28,6 +30,11 @@ bool WritePortIndexSetting(std::int32_t index);
 // The device paths of "ExtraPorts" (a string, paths separated by ';'), from
 // the user hive when it has the value, else from the machine hive.
 std::vector<std::string> ReadExtraPortsSetting();
+
+// Appends a device path or network port name to the user's "ExtraPorts"
+// (starting from the list in effect, since the user's value replaces the
+// machine's). The registry's status: Ok when written.
+vlk::RegStatus AppendExtraPortSetting(const std::string& port);
 
 // The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
 // LF) around each path and empty entries dropped.

@@ -30,6 +30,10 @@ enum TextId : std::uint32_t {
     kTextUsedModules = 115,
     kTextVersionNotAvailable = 116,
     kTextQuestion = 117,
+    kTextOpenOvertaken = 118,
+    kTextNetworkPortHint = 119,
+    kTextAddPortTip = 120,
+    kTextExtraPortsNotWritten = 121,
 };
 
 // Dialogs and menus of the window; captions are control 0, static texts
@@ -39,6 +43,7 @@ inline constexpr std::uint32_t kDialogMain = 102;
 inline constexpr std::uint32_t kMenuTray = 131;
 inline constexpr std::uint32_t kStaticPortSettings = 65535;
 inline constexpr std::uint32_t kStaticPort = 65534;
+inline constexpr std::uint32_t kStaticNetworkPort = 65533;
 
 // The table of this program (the servers load no language pack).
 const vlk::ResourceTable& Texts();
