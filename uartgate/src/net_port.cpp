@@ -315,12 +315,11 @@ std::shared_ptr<CNetPort> CNetPort::Open(const NetAddress& address, std::uint32_
         close(fd);
         return nullptr;
     }
-    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, baud_rate, std::move(codec)));
+    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, std::move(codec)));
 }
 
-CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
-                   std::unique_ptr<telnet::CTelnetCodec> telnet)
-    : fd_(fd), cancel_fd_(cancel_fd), address_(address), baud_rate_(baud_rate), telnet_(std::move(telnet))
+CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<telnet::CTelnetCodec> telnet)
+    : fd_(fd), cancel_fd_(cancel_fd), address_(address), telnet_(std::move(telnet))
 {
 }
 
@@ -490,12 +489,6 @@ void CNetPort::WaitSent(std::size_t /*count*/)
         if (!WaitFor(0, 1, revents))
             return;
     }
-}
-
-std::chrono::microseconds CNetPort::FarEndTime(std::size_t count) const
-{
-    const std::uint64_t bits = static_cast<std::uint64_t>(count) * 10;
-    return std::chrono::microseconds(bits * 1'000'000 / std::max<std::uint32_t>(baud_rate_, 1));
 }
 
 bool CNetPort::Pause(std::chrono::milliseconds time)

@@ -381,8 +381,7 @@ bool CSerialCore::WriteWithPreamble(CLineTransport& port, std::span<const std::u
     if (!port.Write(preamble))
         return false;
     port.WaitSent(preamble.size());
-    const auto pause = kPreamblePause + std::chrono::ceil<std::chrono::milliseconds>(port.FarEndTime(preamble.size()));
-    if (!port.Pause(pause) || !port.Write(frame))
+    if (!port.Pause(kPreamblePause) || !port.Write(frame))
         return false;
     port.WaitSent(frame.size());
     return true;

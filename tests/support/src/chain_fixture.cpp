@@ -163,11 +163,11 @@ bool Chain::ConnectLine()
     return ConnectExtraPort(0);
 }
 
-void Chain::ListExtraPorts(const std::vector<std::string>& ports)
+void Chain::AddExtraPorts(const std::vector<std::string>& ports)
 {
-    std::string joined;
+    std::string joined = line_link_.string();
     for (const std::string& port : ports)
-        joined += (joined.empty() ? "" : ";") + port;
+        joined += ";" + port;
     Require(OpenUserKey(uartgate::kSettingsKey).WriteString(uartgate::kExtraPortsValue, joined) == vlk::RegStatus::Ok,
             "cannot list the extra ports");
 }

@@ -26,10 +26,6 @@ public:
     virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
     // Waits (bounded) until what was written has left this machine.
     virtual void WaitSent(std::size_t count) = 0;
-    // The time that count bytes handed over may still spend beyond this
-    // machine before they are on the relay's wire (a network serial port's
-    // own line); nothing for a local device.
-    virtual std::chrono::microseconds FarEndTime(std::size_t /*count*/) const { return {}; }
     // Waits for the time; false when the line was closed meanwhile.
     virtual bool Pause(std::chrono::milliseconds time) = 0;
     // Idempotent.

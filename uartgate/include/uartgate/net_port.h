@@ -50,20 +50,16 @@ public:
 
     ReadResult Read(std::span<std::uint8_t> buffer, std::size_t& count) override;
     bool Write(std::span<const std::uint8_t> bytes) override;
-    // Until the far end's TCP has acknowledged every byte (bounded by kSendTime).
+    // Until the far end's TCP has acknowledged every byte (bounded by
+    // kSendTime): the bytes have left this machine and the network.
     void WaitSent(std::size_t count) override;
-    // The bytes' time on the far end's line at the line's baud rate (ten
-    // bits a byte): the far end may still be sending them when the
-    // acknowledgement arrives.
-    std::chrono::microseconds FarEndTime(std::size_t count) const override;
     bool Pause(std::chrono::milliseconds time) override;
     void Close() override;
     bool IsOpen() const override;
     std::string HangUpCause() const override;
 
 private:
-    CNetPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
-             std::unique_ptr<telnet::CTelnetCodec> telnet);
+    CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<telnet::CTelnetCodec> telnet);
 
     // Sends all bytes under the send lock's protection (held by the caller).
     bool SendLocked(std::span<const std::uint8_t> bytes);
@@ -77,7 +73,6 @@ private:
     std::string cause_;
     const int cancel_fd_;  // eventfd, readable once Close ran; lives as long as the object
     const NetAddress address_;
-    const std::uint32_t baud_rate_;
     const std::unique_ptr<telnet::CTelnetCodec> telnet_;  // rfc2217 only; the reader's
 };
 

@@ -53,8 +53,8 @@ public:
     // Writes one stuffed frame as the line wants it: the preamble, the
     // pause, then the frame, each waited for until the driver has sent it.
     // False when a write fails or the port is closed meanwhile.
-    // The pause is lengthened by the preamble's time on a network serial
-    // port's own line (CLineTransport::FarEndTime).
+    // On a network port "sent" is "acknowledged by the far end's TCP", so
+    // no buffer of the network can shorten the pause.
     static bool WriteWithPreamble(CLineTransport& port, std::span<const std::uint8_t> frame);
 
     explicit CSerialCore(SerialPortRoots roots = {});
