@@ -7,8 +7,9 @@
 // was set to. Faults: ser2net killed and started again, a port where
 // nothing listens, peers of the test's own that close at once, refuse the
 // COM port option, answer another baud rate or send nothing but Telnet
-// commands. The program ends with status 77 (skipped) where ser2net is not
-// installed.
+// commands. Over TLS: the far end verified against the system's store and
+// against a pinned certificate. The program ends with status 77 (skipped)
+// where ser2net is not installed.
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,14 @@ protected:
         core_->BuildPortList();
     }
 
+    void PinCertificate(const fs::path& file)
+    {
+        vlk::RegistryKey key;
+        ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key),
+                  vlk::RegStatus::Ok);
+        ASSERT_EQ(key.WriteString(uartgate::kTlsCertificateValue, file.string()), vlk::RegStatus::Ok);
+    }
+
     // Opens the one port; the core's message when that fails.
     std::string OpenOnly(const std::string& port)
     {
@@ -323,6 +332,42 @@ TEST_F(NetworkPortTest, RawPeerThatClosesAtOnceEndsTheExchangeWithItsCause)
     }
     ASSERT_EQ(OpenOnly(ser2net_.TcpUrl()), "");
     EXPECT_TRUE(Identifies(2));
+}
+
+TEST_F(NetworkPortTest, TlsPortsVerifyTheFarEndAndCarryTheLine)
+{
+    const fs::path folder = dir_.path() / "tls";
+    fs::create_directory(folder);
+    const auto identity = testsupport::MakeSelfSignedIdentity(folder, "ser2net");
+    const auto stranger = testsupport::MakeSelfSignedIdentity(folder, "stranger");
+    testsupport::Ser2net secure(folder, relay_.line_path(), 9600, identity);
+    const std::string untrusted = ": the far end's certificate is not trusted: self-signed certificate";
+
+    // No certificate pinned: the system's store knows no self-signed one.
+    EXPECT_EQ(OpenOnly(secure.Rfc2217sUrl()), secure.Rfc2217sUrl() + untrusted);
+    PinCertificate(stranger.certificate);
+    EXPECT_EQ(OpenOnly(secure.TcpsUrl()), secure.TcpsUrl() + untrusted);
+    PinCertificate(folder / "missing.pem");
+    EXPECT_EQ(OpenOnly(secure.TcpsUrl()),
+              secure.TcpsUrl() + ": the pinned certificate " + (folder / "missing.pem").string() + " cannot be read");
+
+    PinCertificate(identity.certificate);
+    std::uint16_t sequence = 1;
+    for (const std::string& url : {secure.Rfc2217sUrl(), secure.TcpsUrl()}) {
+        SCOPED_TRACE(url);
+        ASSERT_EQ(OpenOnly(url), "");
+        EXPECT_TRUE(Identifies(sequence++));
+        const auto read = Exchange(Request(zek::kProcReadParameter, sequence++, {0, 0}));
+        EXPECT_TRUE(read.has_value());
+        if (url == secure.Rfc2217sUrl()) {
+            const auto seen = ReadReport(dir_.path() / "report");
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back().baud, kBaud);
+        }
+        core_->ClosePort();
+    }
+    for (const Seen& s : ReadReport(dir_.path() / "report"))
+        EXPECT_GE(s.pause_us, kPauseMicroseconds);
 }
 
 // zekctl line connect URL, as a user connects the line, then the device

@@ -10,10 +10,13 @@ namespace {
 struct SchemeName {
     std::string_view prefix;
     NetScheme scheme;
+    bool tls;
 };
 constexpr SchemeName kSchemes[] = {
-    {"rfc2217://", NetScheme::Rfc2217},
-    {"tcp://", NetScheme::Tcp},
+    {"rfc2217://", NetScheme::Rfc2217, false},
+    {"tcp://", NetScheme::Tcp, false},
+    {"rfc2217s://", NetScheme::Rfc2217, true},
+    {"tcps://", NetScheme::Tcp, true},
 };
 
 bool IsHostChar(char c)
@@ -42,12 +45,13 @@ std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& er
     for (const SchemeName& s : kSchemes) {
         if (name.starts_with(s.prefix)) {
             address.scheme = s.scheme;
+            address.tls = s.tls;
             rest = name.substr(s.prefix.size());
             break;
         }
     }
     if (rest.empty()) {
-        error = address.name + ": not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)";
+        error = address.name + ": not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT, rfc2217s:// or tcps:// over TLS)";
         return std::nullopt;
     }
     std::string_view host;

@@ -60,6 +60,37 @@ int WaitReady(int fd, short events, int cancel_fd, Clock::time_point deadline)
     }
 }
 
+// recv and send on the socket, through TLS where there is a session:
+// bytes, 0 at the end of the stream, -1 with errno; wants is what to wait
+// for before the next try after EAGAIN.
+ssize_t RecvSome(int fd, CTlsSession* tls, std::uint8_t* buffer, std::size_t size, short& wants)
+{
+    if (tls == nullptr) {
+        wants = POLLIN;
+        return recv(fd, buffer, size, MSG_DONTWAIT);
+    }
+    const ssize_t n = tls->Recv(buffer, size);
+    wants = tls->Wants();
+    return n;
+}
+
+ssize_t SendSome(int fd, CTlsSession* tls, const std::uint8_t* bytes, std::size_t size, short& wants)
+{
+    if (tls == nullptr) {
+        wants = POLLOUT;
+        return send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    const ssize_t n = tls->Send(bytes, size);
+    wants = tls->Wants();
+    return n;
+}
+
+// The reason of a failed recv or send for the user.
+std::string IoFault(int error, const CTlsSession* tls)
+{
+    return error == EPROTO && tls != nullptr ? "TLS: " + tls->Fault() : ErrorWords(error);
+}
+
 // getaddrinfo_a, so that the wait for the resolver watches the cancel
 // event. A request that cannot be cancelled any more is waited for (the
 // resolver bounds it), since its thread still uses it.
@@ -163,8 +194,8 @@ int Connect(const NetAddress& address, int cancel_fd, std::string& error)
 // The Telnet conversation of Open, before the port is handed out.
 class CNegotiation {
 public:
-    CNegotiation(int fd, int cancel_fd, const NetAddress& address, telnet::CTelnetCodec& codec)
-        : fd_(fd), cancel_fd_(cancel_fd), address_(address), codec_(codec)
+    CNegotiation(int fd, CTlsSession* tls, int cancel_fd, const NetAddress& address, telnet::CTelnetCodec& codec)
+        : fd_(fd), tls_(tls), cancel_fd_(cancel_fd), address_(address), codec_(codec)
     {
     }
 
@@ -172,14 +203,15 @@ public:
     {
         const auto deadline = Clock::now() + CNetPort::kSendTime;
         while (!bytes.empty()) {
-            const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            short wants = POLLOUT;
+            const ssize_t n = SendSome(fd_, tls_, bytes.data(), bytes.size(), wants);
             if (n > 0) {
                 bytes = bytes.subspan(static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return Fail(ErrorWords(errno));
-            if (WaitReady(fd_, POLLOUT, cancel_fd_, deadline) <= 0)
+                return Fail(IoFault(errno, tls_));
+            if (WaitReady(fd_, wants, cancel_fd_, deadline) <= 0)
                 return Fail("takes no data");
         }
         return true;
@@ -192,20 +224,23 @@ public:
     bool ReadUntil(Done done, const char* late_reason)
     {
         const auto deadline = Clock::now() + CNetPort::kNegotiateTime;
+        short wants = POLLIN;
         while (!done()) {
-            const int ready = WaitReady(fd_, POLLIN, cancel_fd_, deadline);
-            if (ready < 0)
-                return Fail("cancelled");
-            if (ready == 0)
-                return Fail(late_reason);
+            if (tls_ == nullptr || !tls_->Pending()) {
+                const int ready = WaitReady(fd_, wants, cancel_fd_, deadline);
+                if (ready < 0)
+                    return Fail("cancelled");
+                if (ready == 0)
+                    return Fail(late_reason);
+            }
             std::uint8_t piece[512];
-            const ssize_t n = recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
+            const ssize_t n = RecvSome(fd_, tls_, piece, sizeof piece, wants);
             if (n == 0)
                 return Fail("the far end closed the connection");
             if (n < 0) {
                 if (errno == EAGAIN || errno == EINTR)
                     continue;
-                return Fail(ErrorWords(errno));
+                return Fail(IoFault(errno, tls_));
             }
             telnet::FeedOutput out;
             codec_.Feed({piece, static_cast<std::size_t>(n)}, out);
@@ -234,6 +269,7 @@ public:
 
 private:
     const int fd_;
+    CTlsSession* const tls_;
     const int cancel_fd_;
     const NetAddress& address_;
     telnet::CTelnetCodec& codec_;
@@ -256,11 +292,11 @@ struct LineSetting {
 };
 
 // COM port option, line settings, purge; the reason in error on failure.
-bool SetUpComPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
+bool SetUpComPort(int fd, CTlsSession* tls, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
                   telnet::CTelnetCodec& codec, std::string& error)
 {
     using namespace telnet;
-    CNegotiation talk(fd, cancel_fd, address, codec);
+    CNegotiation talk(fd, tls, cancel_fd, address, codec);
     const std::vector<LineSetting> settings{
         {kSetBaudRate, BigEndian(baud_rate), "does not take " + std::to_string(baud_rate) + " baud"},
         {kSetDataSize, {8}, "does not take 8 data bits"},
@@ -296,30 +332,40 @@ bool SetUpComPort(int fd, int cancel_fd, const NetAddress& address, std::uint32_
 }  // namespace
 
 std::shared_ptr<CNetPort> CNetPort::Open(const NetAddress& address, std::uint32_t baud_rate, int cancel_fd,
-                                         std::string& error)
+                                         const std::string& pinned_certificate, std::string& error)
 {
     const int fd = Connect(address, cancel_fd, error);
     if (fd < 0)
         return nullptr;
+    auto fail = [&](const std::string& reason) {
+        if (!reason.empty())
+            error = address.name + ": " + reason;
+        close(fd);
+        return nullptr;
+    };
+    std::unique_ptr<CTlsSession> tls;
+    if (address.tls) {
+        std::string reason;
+        tls = CTlsSession::Connect(fd, address.host, pinned_certificate, cancel_fd, Clock::now() + kConnectTime,
+                                   reason);
+        if (!tls)
+            return fail(reason);
+    }
     std::unique_ptr<telnet::CTelnetCodec> codec;
     if (address.scheme == NetScheme::Rfc2217) {
         codec = std::make_unique<telnet::CTelnetCodec>();
-        if (!SetUpComPort(fd, cancel_fd, address, baud_rate, *codec, error)) {
-            close(fd);
-            return nullptr;
-        }
+        if (!SetUpComPort(fd, tls.get(), cancel_fd, address, baud_rate, *codec, error))
+            return fail({});
     }
     const int own_cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (own_cancel < 0) {
-        error = address.name + ": " + ErrorWords(errno);
-        close(fd);
-        return nullptr;
-    }
-    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, std::move(codec)));
+    if (own_cancel < 0)
+        return fail(ErrorWords(errno));
+    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, std::move(tls), std::move(codec)));
 }
 
-CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<telnet::CTelnetCodec> telnet)
-    : fd_(fd), cancel_fd_(cancel_fd), address_(address), telnet_(std::move(telnet))
+CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<CTlsSession> tls,
+                   std::unique_ptr<telnet::CTelnetCodec> telnet)
+    : fd_(fd), tls_(std::move(tls)), cancel_fd_(cancel_fd), address_(address), telnet_(std::move(telnet))
 {
 }
 
@@ -335,6 +381,7 @@ void CNetPort::Close()
         std::lock_guard lock(lock_);
         if (fd_ < 0)
             return;
+        tls_.reset();
         shutdown(fd_, SHUT_RDWR);
         close(fd_);
         fd_ = -1;
@@ -388,18 +435,27 @@ CLineTransport::ReadResult CNetPort::Read(std::span<std::uint8_t> buffer, std::s
     count = 0;
     std::uint8_t piece[1024];
     const std::size_t wanted = std::min(buffer.size(), sizeof piece);
+    short wants = POLLIN;
     for (;;) {
+        bool pending;
+        {
+            std::lock_guard lock(lock_);
+            pending = tls_ && tls_->Pending();
+        }
         short revents = 0;
-        if (!WaitFor(POLLIN, -1, revents))
+        if (!pending && !WaitFor(wants, -1, revents))
             return ReadResult::Cancelled;
         ssize_t n;
         int error;
+        std::string fault;
         {
             std::lock_guard lock(lock_);
             if (fd_ < 0)
                 return ReadResult::Cancelled;
-            n = recv(fd_, piece, wanted, MSG_DONTWAIT);
+            n = RecvSome(fd_, tls_.get(), piece, wanted, wants);
             error = errno;
+            if (n < 0)
+                fault = IoFault(error, tls_.get());
         }
         if (n == 0) {
             NoteHangUp("the far end closed the connection");
@@ -408,9 +464,10 @@ CLineTransport::ReadResult CNetPort::Read(std::span<std::uint8_t> buffer, std::s
         if (n < 0) {
             if (error == EAGAIN || error == EINTR)
                 continue;
-            NoteHangUp(ErrorWords(error));
+            NoteHangUp(fault);
             return ReadResult::HungUp;
         }
+        wants = POLLIN;
         const std::span<const std::uint8_t> got(piece, static_cast<std::size_t>(n));
         if (!telnet_) {
             std::copy(got.begin(), got.end(), buffer.begin());
@@ -449,23 +506,24 @@ bool CNetPort::Write(std::span<const std::uint8_t> bytes)
 bool CNetPort::SendLocked(std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {
+        short wants = POLLOUT;
         {
             std::lock_guard lock(lock_);
             if (fd_ < 0)
                 return false;
-            const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = SendSome(fd_, tls_.get(), bytes.data(), bytes.size(), wants);
             if (n > 0) {
                 bytes = bytes.subspan(static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 if (cause_.empty())
-                    cause_ = address_.name + ": " + ErrorWords(errno);
+                    cause_ = address_.name + ": " + IoFault(errno, tls_.get());
                 return false;
             }
         }
         short revents = 0;
-        if (!WaitFor(POLLOUT, static_cast<int>(std::chrono::milliseconds(kSendTime).count()), revents))
+        if (!WaitFor(wants, static_cast<int>(std::chrono::milliseconds(kSendTime).count()), revents))
             return false;
         if (revents == 0) {
             NoteHangUp("takes no data");

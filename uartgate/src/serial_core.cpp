@@ -37,7 +37,7 @@ std::shared_ptr<CLineTransport> OpenTransport(const std::string& device, std::ui
     if (!IsNetPortName(device))
         return OpenLocalPort(device, baud_rate, error);
     const auto address = ParseNetAddress(device, error);
-    return address ? CNetPort::Open(*address, baud_rate, cancel_fd, error) : nullptr;
+    return address ? CNetPort::Open(*address, baud_rate, cancel_fd, ReadTlsCertificateSetting(), error) : nullptr;
 }
 
 }  // namespace

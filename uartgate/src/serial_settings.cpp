@@ -76,6 +76,14 @@ std::vector<std::string> ReadExtraPortsSetting()
     return value ? SplitExtraPorts(*value) : std::vector<std::string>();
 }
 
+std::string ReadTlsCertificateSetting()
+{
+    auto value = ReadString(RegHive::CurrentUser, kTlsCertificateValue);
+    if (!value)
+        value = ReadString(RegHive::LocalMachine, kTlsCertificateValue);
+    return value ? std::string(Trim(*value)) : std::string();
+}
+
 RegStatus AppendExtraPortSetting(const std::string& port)
 {
     std::string joined;

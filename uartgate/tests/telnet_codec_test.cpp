@@ -145,6 +145,7 @@ struct NameCase {
     const char* name;
     bool ok;
     NetScheme scheme;
+    bool tls;
     const char* host;
     std::uint16_t port;
     const char* error;  // after "NAME: "
@@ -153,18 +154,20 @@ struct NameCase {
 TEST(NetAddress, ParsesTheTwoFormsAndSaysWhatIsWrongWithOthers)
 {
     const NameCase cases[] = {
-        {"rfc2217://127.0.0.1:4001", true, NetScheme::Rfc2217, "127.0.0.1", 4001, ""},
-        {"tcp://station-12.example:7000", true, NetScheme::Tcp, "station-12.example", 7000, ""},
-        {"tcp://[::1]:65535", true, NetScheme::Tcp, "::1", 65535, ""},
-        {"tcp://127.0.0.1", false, NetScheme::Tcp, "", 0, "the port number is missing (HOST:PORT)"},
-        {"tcp://127.0.0.1:0", false, NetScheme::Tcp, "", 0, "the port number is 1 to 65535"},
-        {"tcp://127.0.0.1:4001x", false, NetScheme::Tcp, "", 0, "the port number is 1 to 65535"},
-        {"tcp://:4001", false, NetScheme::Tcp, "", 0, "no host name or address before the port number"},
-        {"tcp://a b:4001", false, NetScheme::Tcp, "", 0, "no host name or address before the port number"},
-        {"tcp://[::1]4001", false, NetScheme::Tcp, "", 0, "an IPv6 address is written [ADDRESS]:PORT"},
-        {"tcp://[zz]:4001", false, NetScheme::Tcp, "", 0, "no IPv6 address in the brackets"},
-        {"ftp://host:21", false, NetScheme::Tcp, "", 0,
-         "not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)"},
+        {"rfc2217://127.0.0.1:4001", true, NetScheme::Rfc2217, false, "127.0.0.1", 4001, ""},
+        {"tcp://station-12.example:7000", true, NetScheme::Tcp, false, "station-12.example", 7000, ""},
+        {"tcp://[::1]:65535", true, NetScheme::Tcp, false, "::1", 65535, ""},
+        {"rfc2217s://relays.example:4001", true, NetScheme::Rfc2217, true, "relays.example", 4001, ""},
+        {"tcps://10.0.0.1:4002", true, NetScheme::Tcp, true, "10.0.0.1", 4002, ""},
+        {"tcp://127.0.0.1", false, NetScheme::Tcp, false, "", 0, "the port number is missing (HOST:PORT)"},
+        {"tcp://127.0.0.1:0", false, NetScheme::Tcp, false, "", 0, "the port number is 1 to 65535"},
+        {"tcp://127.0.0.1:4001x", false, NetScheme::Tcp, false, "", 0, "the port number is 1 to 65535"},
+        {"tcp://:4001", false, NetScheme::Tcp, false, "", 0, "no host name or address before the port number"},
+        {"tcp://a b:4001", false, NetScheme::Tcp, false, "", 0, "no host name or address before the port number"},
+        {"tcp://[::1]4001", false, NetScheme::Tcp, false, "", 0, "an IPv6 address is written [ADDRESS]:PORT"},
+        {"tcp://[zz]:4001", false, NetScheme::Tcp, false, "", 0, "no IPv6 address in the brackets"},
+        {"ftp://host:21", false, NetScheme::Tcp, false, "", 0,
+         "not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT, rfc2217s:// or tcps:// over TLS)"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +180,7 @@ TEST(NetAddress, ParsesTheTwoFormsAndSaysWhatIsWrongWithOthers)
             continue;
         }
         EXPECT_EQ(address->scheme, c.scheme);
+        EXPECT_EQ(address->tls, c.tls);
         EXPECT_EQ(address->host, c.host);
         EXPECT_EQ(address->port, c.port);
         EXPECT_EQ(address->name, c.name);

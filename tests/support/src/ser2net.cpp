@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,20 +40,25 @@ bool ListensOnLoopback(std::uint16_t port)
 
 }  // namespace
 
-std::uint16_t FreeLoopbackPort()
+std::uint16_t FreeLoopbackPort(const std::vector<std::uint16_t>& not_these)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    if (fd >= 0)
-        close(fd);
-    if (!bound)
-        throw std::runtime_error("no free port on 127.0.0.1");
-    return ntohs(address.sin_port);
+    for (int tries = 0; tries < 100; ++tries) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!bound)
+            break;
+        const std::uint16_t port = ntohs(address.sin_port);
+        if (std::find(not_these.begin(), not_these.end(), port) == not_these.end())
+            return port;
+    }
+    throw std::runtime_error("no free port on 127.0.0.1");
 }
 
 std::optional<fs::path> Ser2net::Program()
@@ -64,25 +70,55 @@ std::optional<fs::path> Ser2net::Program()
     return std::nullopt;
 }
 
-Ser2net::Ser2net(const fs::path& folder, const std::string& device, std::uint32_t rfc2217_baud)
-    : config_(folder / "ser2net.yaml"),
-      log_(folder / "ser2net.log"),
-      rfc2217_port_(FreeLoopbackPort()),
-      tcp_port_(FreeLoopbackPort())
+TlsIdentity MakeSelfSignedIdentity(const fs::path& folder, const std::string& name)
 {
-    if (tcp_port_ == rfc2217_port_)
-        tcp_port_ = FreeLoopbackPort();
+    const TlsIdentity identity{folder / (name + "-key.pem"), folder / (name + "-cert.pem")};
+    const auto made = Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                           identity.key.string(), "-out", identity.certificate.string()});
+    if (made.status != 0)
+        throw std::runtime_error("openssl cannot make a certificate: " + made.err);
+    return identity;
+}
+
+namespace {
+
+// One connection of the configuration: the accepter's gensio stack up to
+// the TCP port, the device at the rate.
+void WriteConnection(std::ostream& yaml, const std::string& name, const std::string& stack, std::uint16_t port,
+                     const std::string& device, std::uint32_t baud)
+{
     // kickolduser: a client that connects again after a fault takes the
     // device from its own connection that ser2net has not seen end yet.
-    std::ofstream yaml(config_);
-    yaml << "connection: &rfc2217\n"
-         << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << rfc2217_port_ << "\n"
-         << "  connector: serialdev," << device << "," << rfc2217_baud << "n81,local\n"
-         << "  options:\n    kickolduser: true\n"
-         << "connection: &raw\n"
-         << "  accepter: tcp,127.0.0.1," << tcp_port_ << "\n"
-         << "  connector: serialdev," << device << ",19200n81,local\n"
+    yaml << "connection: &" << name << "\n"
+         << "  accepter: " << stack << "tcp,127.0.0.1," << port << "\n"
+         << "  connector: serialdev," << device << "," << baud << "n81,local\n"
          << "  options:\n    kickolduser: true\n";
+}
+
+}  // namespace
+
+Ser2net::Ser2net(const fs::path& folder, const std::string& device, std::uint32_t rfc2217_baud,
+                 std::optional<TlsIdentity> tls)
+    : config_(folder / "ser2net.yaml"), log_(folder / "ser2net.log")
+{
+    // Ports that were free, each another.
+    std::vector<std::uint16_t> ports;
+    for (int i = 0; i < (tls ? 4 : 2); ++i)
+        ports.push_back(FreeLoopbackPort(ports));
+    rfc2217_port_ = ports[0];
+    tcp_port_ = ports[1];
+    std::ofstream yaml(config_);
+    WriteConnection(yaml, "rfc2217", "telnet(rfc2217),", rfc2217_port_, device, rfc2217_baud);
+    WriteConnection(yaml, "raw", "", tcp_port_, device, 19200);
+    if (tls) {
+        rfc2217s_port_ = ports[2];
+        tcps_port_ = ports[3];
+        const std::string ssl =
+            "ssl(key=" + tls->key.string() + ",cert=" + tls->certificate.string() + "),";
+        WriteConnection(yaml, "rfc2217s", "telnet(rfc2217)," + ssl, rfc2217s_port_, device, rfc2217_baud);
+        WriteConnection(yaml, "raws", ssl, tcps_port_, device, 19200);
+    }
     if (!yaml.flush())
         throw std::runtime_error("cannot write " + config_.string());
     Start();

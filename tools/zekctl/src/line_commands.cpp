@@ -123,7 +123,8 @@ std::string NetPortFailure(const std::string& name, std::int32_t baud)
     if (!address)
         return error;
     const vlk::UniqueFd never(eventfd(0, EFD_CLOEXEC));
-    if (const auto port = uartgate::CNetPort::Open(*address, static_cast<std::uint32_t>(baud), never.get(), error))
+    if (const auto port = uartgate::CNetPort::Open(*address, static_cast<std::uint32_t>(baud), never.get(),
+                                                   uartgate::ReadTlsCertificateSetting(), error))
         return {};
     return error;
 }

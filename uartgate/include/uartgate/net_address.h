@@ -1,8 +1,9 @@
 #pragma once
 // Port names that are network serial ports: "rfc2217://HOST:PORT" (Telnet
 // with the COM port control option) and "tcp://HOST:PORT" (the line's bytes
-// as they are). HOST is a name, an IPv4 address or an IPv6 address in
-// brackets ("[::1]"); PORT is 1 to 65535.
+// as they are), and both over TLS: "rfc2217s://HOST:PORT", "tcps://HOST:PORT".
+// HOST is a name, an IPv4 address or an IPv6 address in brackets ("[::1]");
+// PORT is 1 to 65535.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@ enum class NetScheme { Tcp, Rfc2217 };
 
 struct NetAddress {
     NetScheme scheme = NetScheme::Tcp;
+    bool tls = false;
     std::string host;  // without brackets
     std::uint16_t port = 0;
     std::string name;  // the port name as given, for messages

@@ -1,7 +1,8 @@
 #pragma once
 // A serial port on the network as the line: a TCP connection to a serial
 // device server, raw ("tcp://") or Telnet with the COM port control option
-// ("rfc2217://", whose line settings this end sets).
+// ("rfc2217://", whose line settings this end sets), either also over TLS
+// ("tcps://", "rfc2217s://"; uartgate/tls_session.h).
 //
 // Threads and locks as in CSerialPort: every system call on the socket is
 // made under the port lock after a check that it is still open; waits
@@ -9,7 +10,8 @@
 // The send lock is held across a whole Write, so that the Telnet answers
 // that the reader sends never land inside an escaped sequence; it is taken
 // before the port lock. The Telnet state has one user, the reading thread
-// (Open's caller before the port is handed out).
+// (Open's caller before the port is handed out); the TLS session is used
+// only under the port lock.
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "uartgate/line_transport.h"
 #include "uartgate/net_address.h"
 #include "uartgate/telnet_codec.h"
+#include "uartgate/tls_session.h"
 
 namespace uartgate {
 
@@ -37,12 +40,14 @@ public:
     // Resolves the name (without blocking on the resolver: the wait watches
     // cancel_fd), connects with TCP_NODELAY and, for rfc2217, negotiates the
     // COM port option and sets baud rate, 8 data bits, no parity, one stop
-    // bit and no flow control, then purges both directions. On failure the
-    // reason for the user in error ("rfc2217://host:4001: connection
-    // refused", "... does not take 19200 baud"). cancel_fd (an eventfd)
-    // readable: Open gives up.
+    // bit and no flow control, then purges both directions; over TLS after
+    // the handshake, which verifies the far end against pinned_certificate
+    // (a PEM file) or, where that is empty, the system's CA store. On
+    // failure the reason for the user in error ("rfc2217://host:4001:
+    // connection refused", "... does not take 19200 baud"). cancel_fd (an
+    // eventfd) readable: Open gives up.
     static std::shared_ptr<CNetPort> Open(const NetAddress& address, std::uint32_t baud_rate, int cancel_fd,
-                                          std::string& error);
+                                          const std::string& pinned_certificate, std::string& error);
 
     ~CNetPort() override;
     CNetPort(const CNetPort&) = delete;
@@ -59,7 +64,8 @@ public:
     std::string HangUpCause() const override;
 
 private:
-    CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<telnet::CTelnetCodec> telnet);
+    CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<CTlsSession> tls,
+             std::unique_ptr<telnet::CTelnetCodec> telnet);
 
     // Sends all bytes under the send lock's protection (held by the caller).
     bool SendLocked(std::span<const std::uint8_t> bytes);
@@ -68,8 +74,9 @@ private:
     void NoteHangUp(const std::string& cause);
 
     std::mutex send_lock_;     // the send lock: held across one whole Write or Telnet answer
-    mutable std::mutex lock_;  // the port lock: guards fd_ and cause_; innermost
+    mutable std::mutex lock_;  // the port lock: guards fd_, tls_ and cause_; innermost
     int fd_;
+    std::unique_ptr<CTlsSession> tls_;  // over TLS only
     std::string cause_;
     const int cancel_fd_;  // eventfd, readable once Close ran; lives as long as the object
     const NetAddress address_;
