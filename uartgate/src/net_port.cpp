@@ -252,6 +252,12 @@ public:
         return true;
     }
 
+    std::size_t Count(std::uint8_t command) const
+    {
+        return static_cast<std::size_t>(std::count_if(replies_.begin(), replies_.end(),
+                                                      [&](const telnet::ComPortReply& r) { return r.command == command; }));
+    }
+
     const telnet::ComPortReply* Reply(std::uint8_t command) const
     {
         const auto it = std::find_if(replies_.rbegin(), replies_.rend(),
@@ -292,8 +298,9 @@ struct LineSetting {
 };
 
 // COM port option, line settings, purge; the reason in error on failure.
+// confirms: the far end answers a query of its baud rate.
 bool SetUpComPort(int fd, CTlsSession* tls, int cancel_fd, const NetAddress& address, std::uint32_t baud_rate,
-                  telnet::CTelnetCodec& codec, std::string& error)
+                  telnet::CTelnetCodec& codec, bool& confirms, std::string& error)
 {
     using namespace telnet;
     CNegotiation talk(fd, tls, cancel_fd, address, codec);
@@ -324,6 +331,11 @@ bool SetUpComPort(int fd, CTlsSession* tls, int cancel_fd, const NetAddress& add
     }
     const std::uint8_t both[] = {kPurgeBoth};
     ok = ok && talk.Send(CTelnetCodec::ComPortMessage(kPurgeData, both));
+    // Whether the far end answers a query of its rate: then each preamble
+    // is confirmed by one (CNetPort::WaitSent).
+    confirms = false;
+    if (ok && talk.Send(CTelnetCodec::ComPortMessage(kSetBaudRate, BigEndian(0))))
+        confirms = talk.ReadUntil([&] { return talk.Count(kSetBaudRate) > 1; }, "");
     if (!ok)
         error = talk.error();
     return ok;
@@ -352,20 +364,27 @@ std::shared_ptr<CNetPort> CNetPort::Open(const NetAddress& address, std::uint32_
             return fail(reason);
     }
     std::unique_ptr<telnet::CTelnetCodec> codec;
+    bool confirms = false;
     if (address.scheme == NetScheme::Rfc2217) {
         codec = std::make_unique<telnet::CTelnetCodec>();
-        if (!SetUpComPort(fd, tls.get(), cancel_fd, address, baud_rate, *codec, error))
+        if (!SetUpComPort(fd, tls.get(), cancel_fd, address, baud_rate, *codec, confirms, error))
             return fail({});
     }
     const int own_cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (own_cancel < 0)
         return fail(ErrorWords(errno));
-    return std::shared_ptr<CNetPort>(new CNetPort(fd, own_cancel, address, std::move(tls), std::move(codec)));
+    return std::shared_ptr<CNetPort>(
+        new CNetPort(fd, own_cancel, address, std::move(tls), std::move(codec), confirms));
 }
 
 CNetPort::CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<CTlsSession> tls,
-                   std::unique_ptr<telnet::CTelnetCodec> telnet)
-    : fd_(fd), tls_(std::move(tls)), cancel_fd_(cancel_fd), address_(address), telnet_(std::move(telnet))
+                   std::unique_ptr<telnet::CTelnetCodec> telnet, bool confirms)
+    : fd_(fd),
+      tls_(std::move(tls)),
+      cancel_fd_(cancel_fd),
+      address_(address),
+      telnet_(std::move(telnet)),
+      confirms_(confirms)
 {
 }
 
@@ -388,6 +407,11 @@ void CNetPort::Close()
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write(cancel_fd_, &one, sizeof one);
+    {
+        std::lock_guard lock(confirm_lock_);
+        closed_ = true;
+    }
+    confirmed_.notify_all();
 }
 
 bool CNetPort::IsOpen() const
@@ -480,6 +504,16 @@ CLineTransport::ReadResult CNetPort::Read(std::span<std::uint8_t> buffer, std::s
             std::lock_guard send(send_lock_);
             SendLocked(out.answer);
         }
+        const auto rates = std::count_if(out.replies.begin(), out.replies.end(), [](const telnet::ComPortReply& r) {
+            return r.command == telnet::kSetBaudRate;
+        });
+        if (rates > 0) {
+            {
+                std::lock_guard lock(confirm_lock_);
+                confirmations_ += static_cast<std::uint64_t>(rates);
+            }
+            confirmed_.notify_all();
+        }
         if (telnet_->com_port() == telnet::ComPortState::Refused) {
             NoteHangUp("the far end ended the COM port option");
             return ReadResult::HungUp;
@@ -535,12 +569,37 @@ bool CNetPort::SendLocked(std::span<const std::uint8_t> bytes)
 
 void CNetPort::WaitSent(std::size_t /*count*/)
 {
+    if (confirms_)
+        WaitConfirmed();
+    else
+        WaitLeftMachine();
+}
+
+void CNetPort::WaitConfirmed()
+{
+    std::uint64_t before;
+    {
+        std::lock_guard lock(confirm_lock_);
+        before = confirmations_;
+    }
+    const auto query = telnet::CTelnetCodec::ComPortMessage(telnet::kSetBaudRate, BigEndian(0));
+    {
+        std::lock_guard send(send_lock_);
+        if (!SendLocked(query))
+            return;
+    }
+    std::unique_lock lock(confirm_lock_);
+    confirmed_.wait_for(lock, kSendTime, [&] { return closed_ || confirmations_ > before; });
+}
+
+void CNetPort::WaitLeftMachine()
+{
     const auto deadline = Clock::now() + kSendTime;
     while (Clock::now() < deadline) {
         {
             std::lock_guard lock(lock_);
-            int unacknowledged = 0;
-            if (fd_ < 0 || ioctl(fd_, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged <= 0)
+            int unsent = 0;
+            if (fd_ < 0 || ioctl(fd_, SIOCOUTQNSD, &unsent) != 0 || unsent <= 0)
                 return;
         }
         short revents = 0;

@@ -14,6 +14,7 @@
 // only under the port lock.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,8 +56,10 @@ public:
 
     ReadResult Read(std::span<std::uint8_t> buffer, std::size_t& count) override;
     bool Write(std::span<const std::uint8_t> bytes) override;
-    // Until the far end's TCP has acknowledged every byte (bounded by
-    // kSendTime): the bytes have left this machine and the network.
+    // Bounded by kSendTime: over RFC 2217, until the far end has answered
+    // a query of its baud rate sent after the bytes, so it has them (where
+    // it answered that query when the port was opened); else until the
+    // bytes have left this machine (SIOCOUTQNSD).
     void WaitSent(std::size_t count) override;
     bool Pause(std::chrono::milliseconds time) override;
     void Close() override;
@@ -65,7 +68,10 @@ public:
 
 private:
     CNetPort(int fd, int cancel_fd, const NetAddress& address, std::unique_ptr<CTlsSession> tls,
-             std::unique_ptr<telnet::CTelnetCodec> telnet);
+             std::unique_ptr<telnet::CTelnetCodec> telnet, bool confirms);
+
+    void WaitConfirmed();
+    void WaitLeftMachine();
 
     // Sends all bytes under the send lock's protection (held by the caller).
     bool SendLocked(std::span<const std::uint8_t> bytes);
@@ -81,6 +87,12 @@ private:
     const int cancel_fd_;  // eventfd, readable once Close ran; lives as long as the object
     const NetAddress address_;
     const std::unique_ptr<telnet::CTelnetCodec> telnet_;  // rfc2217 only; the reader's
+    const bool confirms_;  // the far end answers baud rate queries
+
+    std::mutex confirm_lock_;  // the confirmation lock: guards the two below; a leaf
+    std::condition_variable confirmed_;
+    std::uint64_t confirmations_ = 0;  // baud rate replies read
+    bool closed_ = false;
 };
 
 }  // namespace uartgate
