@@ -32,7 +32,7 @@ constexpr std::array<vlk::StringText, 21> kStrings{{
     {kTextVersionNotAvailable, "version not available."},
     {kTextQuestion, "Question"},
     {kTextOpenOvertaken, "The port was closed or opened anew while it was being opened."},
-    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT"},
+    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217s://, tcps:// over TLS)"},
     {kTextAddPortTip, "List this serial port on the network (a serial device server) with the ports"},
     {kTextExtraPortsNotWritten, "The port could not be added to \"ExtraPorts\": %s"},
 }};

@@ -63,7 +63,8 @@ const std::vector<Command>& Table()
         {"hub clients", "", "the frame hub's clients and their routes, one route a line", {}, HubClients},
         {"line ports", "", "the serial line server's ports with their indexes", {}, LinePorts},
         {"line connect", "DEVICE|URL|INDEX [--baud N]",
-         "open the serial line server's line (URL: rfc2217://HOST:PORT or tcp://HOST:PORT)",
+         "open the serial line server's line (URL: rfc2217://HOST:PORT or tcp://HOST:PORT, rfc2217s:// or tcps:// "
+         "over TLS)",
          {{"baud", "N", "the line's rate in baud (default 19200)"}}, LineConnect},
         {"line disconnect", "", "close the serial line server's line", {}, LineDisconnect},
         {"line forget", "DEVICE|URL", "remove a device or network port from the serial line server's extra ports", {},
