@@ -89,11 +89,13 @@ void WriteConnection(std::ostream& yaml, const std::string& name, const std::str
                      const std::string& device, std::uint32_t baud)
 {
     // kickolduser: a client that connects again after a fault takes the
-    // device from its own connection that ser2net has not seen end yet.
+    // device from its own connection that ser2net has not seen end yet;
+    // chardelay off: the relay's answers go out as they come, as the user
+    // guide advises for a relay's port.
     yaml << "connection: &" << name << "\n"
          << "  accepter: " << stack << "tcp,127.0.0.1," << port << "\n"
          << "  connector: serialdev," << device << "," << baud << "n81,local\n"
-         << "  options:\n    kickolduser: true\n";
+         << "  options:\n    kickolduser: true\n    chardelay: false\n";
 }
 
 }  // namespace
