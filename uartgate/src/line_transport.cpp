@@ -7,6 +7,20 @@
 
 namespace uartgate {
 
+bool WaitForEvents(int fd, short events, int cancel_fd, int timeout_ms, short& revents)
+{
+    pollfd fds[2] = {{fd, events, 0}, {cancel_fd, POLLIN, 0}};
+    for (;;) {
+        const int ready = poll(fds, 2, timeout_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || fds[1].revents != 0)
+            return false;
+        revents = fds[0].revents;
+        return true;
+    }
+}
+
 bool WaitUnlessCancelled(int cancel_fd, std::chrono::microseconds time)
 {
     using namespace std::chrono;

@@ -49,15 +49,10 @@ bool IsCancelled(int cancel_fd)
 // fd is ready, 0 on the deadline, -1 when cancelled.
 int WaitReady(int fd, short events, int cancel_fd, Clock::time_point deadline)
 {
-    pollfd fds[2] = {{fd, events, 0}, {cancel_fd, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(fds, 2, MillisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return -1;
-        return ready > 0 ? 1 : 0;
-    }
+    short revents = 0;
+    if (!WaitForEvents(fd, events, cancel_fd, MillisecondsUntil(deadline), revents))
+        return -1;
+    return revents != 0 ? 1 : 0;
 }
 
 // recv and send on the socket, through TLS where there is a session:
@@ -440,18 +435,7 @@ bool CNetPort::WaitFor(short events, int timeout_ms, short& revents) const
         std::lock_guard lock(lock_);
         fd = fd_;
     }
-    if (fd < 0)
-        return false;
-    pollfd fds[2] = {{fd, events, 0}, {cancel_fd_, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(fds, 2, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return false;
-        revents = fds[0].revents;
-        return true;
-    }
+    return fd >= 0 && WaitForEvents(fd, events, cancel_fd_, timeout_ms, revents);
 }
 
 CLineTransport::ReadResult CNetPort::Read(std::span<std::uint8_t> buffer, std::size_t& count)

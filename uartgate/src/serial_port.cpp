@@ -247,18 +247,7 @@ bool CSerialPort::WaitFor(short events, int timeout_ms, short& revents) const
         std::lock_guard lock(lock_);
         fd = fd_;
     }
-    if (fd < 0)
-        return false;
-    pollfd fds[2] = {{fd, events, 0}, {cancel_fd_, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(fds, 2, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return false;
-        revents = fds[0].revents;
-        return true;
-    }
+    return fd >= 0 && WaitForEvents(fd, events, cancel_fd_, timeout_ms, revents);
 }
 
 CSerialPort::ReadResult CSerialPort::Read(std::span<std::uint8_t> buffer, std::size_t& count)

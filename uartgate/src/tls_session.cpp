@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "uartgate/line_transport.h"
+
 namespace uartgate {
 
 namespace {
@@ -167,14 +169,15 @@ std::unique_ptr<CTlsSession> CTlsSession::Connect(int fd, const std::string& hos
             reason = HandshakeFailure(ssl, result);
             return nullptr;
         }
-        pollfd fds[2] = {{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0},
-                         {cancel_fd, POLLIN, 0}};
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = left > 0 ? poll(fds, 2, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0 || fds[1].revents != 0) {
-            reason = ready == 0 ? "no answer to the TLS handshake" : "cancelled";
+        short revents = 0;
+        if (!WaitForEvents(fd, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, cancel_fd,
+                           static_cast<int>(std::max<decltype(left)>(left, 0)), revents)) {
+            reason = "cancelled";
+            return nullptr;
+        }
+        if (revents == 0) {
+            reason = "no answer to the TLS handshake";
             return nullptr;
         }
     }

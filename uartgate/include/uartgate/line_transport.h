@@ -39,6 +39,11 @@ protected:
     CLineTransport() = default;
 };
 
+// Waits up to timeout_ms (-1: no limit) for events on fd or until cancel_fd
+// (an eventfd) is readable; false when it is or poll fails, else true with
+// fd's events in revents (none: the time passed).
+bool WaitForEvents(int fd, short events, int cancel_fd, int timeout_ms, short& revents);
+
 // Waits for the time or until cancel_fd (an eventfd) is readable; false
 // when it is (the line was closed). Rounded up: the wait lasts at least time.
 bool WaitUnlessCancelled(int cancel_fd, std::chrono::microseconds time);
