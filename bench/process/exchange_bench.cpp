@@ -444,6 +444,8 @@ std::vector<Goal> CompareNetworkPorts(const Options& options)
                 port.ms.push_back(TimedMs({port.name, exchange, {}}));
         }
     }
+    // Back on the pseudo-terminal, so that ser2net ends under no connection.
+    Require(ready.road.ConnectExtraPort(0), "the line server cannot open the pseudo-terminal again");
     std::printf("%s\n", SummaryHeader("ms").c_str());
     std::vector<Summary> summaries;
     for (const Port& port : ports) {
@@ -456,7 +458,7 @@ std::vector<Goal> CompareNetworkPorts(const Options& options)
         const char* kind = i == 1 ? "RFC 2217" : "raw TCP";
         std::printf("  %s / pseudo-terminal: median %.4f, p99 %.4f (%.3f ms more at the median)\n", kind, ratio,
                     summaries[i].p99 / summaries[0].p99, summaries[i].median - summaries[0].median);
-        goals.push_back({std::string("chain over ser2net (") + kind + ") / on the pty, median", ratio, true, 1.02});
+        goals.push_back({std::string("ser2net ") + kind + " / pty, median", ratio, true, 1.02});
     }
     return goals;
 }
