@@ -162,15 +162,23 @@ bool CSerialCore::InstallLocked(std::shared_ptr<CLineTransport> port, std::uint1
     // a window told of it shows this port.
     const std::int32_t previous_index = port_index_.exchange(port_index);
     SetConnected(true);
-    try {
-        receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port, network);
-    } catch (const std::system_error&) {
+    if (!StartReceiveLocked(port, network)) {
         ClosePortLocked();
         port_index_ = previous_index;
         error = FormatText(kTextReceiveThread);
         return false;
     }
     return true;
+}
+
+bool CSerialCore::StartReceiveLocked(const std::shared_ptr<CLineTransport>& port, bool network)
+{
+    try {
+        receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port, network);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void CSerialCore::CancelOpen()
@@ -344,14 +352,11 @@ std::shared_ptr<CLineTransport> CSerialCore::ReopenNetworkLine()
         return nullptr;
     }
     open_attempt_.reset();
-    port_ = port;
-    try {
-        receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port, true);
-    } catch (const std::system_error&) {
+    if (!StartReceiveLocked(port, true)) {
         port->Close();
-        port_.reset();
         return nullptr;
     }
+    port_ = port;
     return port;
 }
 

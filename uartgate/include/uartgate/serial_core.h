@@ -154,6 +154,8 @@ private:
     // the line closed, when the attempt was overtaken or no thread starts.
     bool InstallLocked(std::shared_ptr<CLineTransport> port, std::uint16_t port_index, std::uint64_t attempt,
                        bool network, std::string& error);
+    // Starts the receive thread of the port; false when no thread starts.
+    bool StartReceiveLocked(const std::shared_ptr<CLineTransport>& port, bool network);
 
     // The sender thread's new connection to the network port of the line,
     // nullptr when it fails (its reason kept as the line's fault).
