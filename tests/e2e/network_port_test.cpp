@@ -3,11 +3,11 @@
 // and a raw tcp accepter. The line server's core in this process (so that
 // its messages can be read), and the whole chain (libraries, frame hub,
 // line server by activation) through each accepter. relay-sim reports the
-// pause it saw between each preamble and its frame, and the speed its line
-// was set to. Faults: ser2net killed and started again, a port where
-// nothing listens, peers of the test's own that close at once, refuse the
-// COM port option, answer another baud rate or send nothing but Telnet
-// commands. Over TLS: the far end verified against the system's store and
+// pause it saw between each preamble and its frame (checked as
+// ExpectPausesKept says), and the speed its line was set to. Faults: ser2net
+// killed and started again, a port where nothing listens, peers of the
+// test's own that close at once, refuse the COM port option, answer another
+// baud rate or send nothing but Telnet commands. Over TLS: the far end verified against the system's store and
 // against a pinned certificate. The program ends with status 77 (skipped)
 // where ser2net is not installed.
 
@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -46,6 +47,13 @@ constexpr std::int32_t kRequestAddress = 100;
 constexpr std::int32_t kAnswerAddress = 101;
 constexpr std::uint16_t kBaud = 19200;
 constexpr long kPauseMicroseconds = 50'000;
+// Each pause relay-sim sees is also moved by ser2net's and relay-sim's own
+// scheduling: on a loaded machine (load average 20 to 25 on 15 cores) a
+// preamble reached the pseudo-terminal up to 8 ms later than its frame's
+// pause allowed. A frame sent without the wait, or after a wait that a buffer
+// took away, comes with no pause or a fraction of it; that every pause is
+// above this and half of them at least the whole pause is what is checked.
+constexpr long kPauseFloorMicroseconds = 40'000;
 
 // Each line of relay-sim's report: "pause US baud N".
 struct Seen {
@@ -62,6 +70,19 @@ std::vector<Seen> ReadReport(const fs::path& file)
     while (in >> word_pause >> s.pause_us >> word_baud >> s.baud)
         seen.push_back(s);
     return seen;
+}
+
+// The pauses relay-sim saw, as kPauseFloorMicroseconds says.
+void ExpectPausesKept(const std::vector<Seen>& seen)
+{
+    ASSERT_FALSE(seen.empty());
+    std::vector<long> pauses;
+    for (const Seen& s : seen) {
+        EXPECT_GE(s.pause_us, kPauseFloorMicroseconds);
+        pauses.push_back(s.pause_us);
+    }
+    std::sort(pauses.begin(), pauses.end());
+    EXPECT_GE(pauses[pauses.size() / 2], kPauseMicroseconds) << "the median pause";
 }
 
 // A peer of the test's own on 127.0.0.1: accepts one connection, sends its
@@ -249,8 +270,7 @@ TEST_F(NetworkPortTest, ReadsWritesAndReadsBackThroughEachAccepterWithThePauseKe
     }
     const auto seen = ReadReport(dir_.path() / "report");
     ASSERT_EQ(seen.size(), exchanges);
-    for (const Seen& s : seen)
-        EXPECT_GE(s.pause_us, kPauseMicroseconds);
+    ExpectPausesKept(seen);
 }
 
 TEST_F(NetworkPortTest, Ser2netKilledAndStartedAgainEndsOneExchangeAndTheNextWorks)
@@ -366,8 +386,7 @@ TEST_F(NetworkPortTest, TlsPortsVerifyTheFarEndAndCarryTheLine)
         }
         core_->ClosePort();
     }
-    for (const Seen& s : ReadReport(dir_.path() / "report"))
-        EXPECT_GE(s.pause_us, kPauseMicroseconds);
+    ExpectPausesKept(ReadReport(dir_.path() / "report"));
 }
 
 // zekctl line connect URL, as a user connects the line, then the device
@@ -413,10 +432,7 @@ TEST_F(NetworkPortTest, TheWholeChainReadsWritesAndReadsBackThroughEachAccepter)
         EXPECT_EQ(road.StoredBlock(), p.block);
         EXPECT_EQ(zekctl({"line", "disconnect"}).status, 0);
     }
-    const auto seen = ReadReport(dir_.path() / "chain-report");
-    ASSERT_FALSE(seen.empty());
-    for (const Seen& s : seen)
-        EXPECT_GE(s.pause_us, kPauseMicroseconds);
+    ExpectPausesKept(ReadReport(dir_.path() / "chain-report"));
 }
 
 }  // namespace

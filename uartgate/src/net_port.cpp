@@ -364,6 +364,8 @@ std::shared_ptr<CNetPort> CNetPort::Open(const NetAddress& address, std::uint32_
         codec = std::make_unique<telnet::CTelnetCodec>();
         if (!SetUpComPort(fd, tls.get(), cancel_fd, address, baud_rate, *codec, confirms, error))
             return fail({});
+    } else if (!WaitUnlessCancelled(cancel_fd, kRawSettleTime)) {
+        return fail("cancelled");
     }
     const int own_cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (own_cancel < 0)

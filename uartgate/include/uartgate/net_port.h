@@ -37,9 +37,15 @@ public:
     // How long a write may wait for room, and WaitSent for the far end's
     // acknowledgement, before the line counts as gone.
     static constexpr std::chrono::seconds kSendTime{5};
+    // How long a raw connection waits before it counts as open: a device
+    // server may open its serial port only when a connection comes (ser2net
+    // does), and holds what arrives until then; a first preamble held back
+    // longer than the frame after it would shorten the pause.
+    static constexpr std::chrono::milliseconds kRawSettleTime{100};
 
     // Resolves the name (without blocking on the resolver: the wait watches
-    // cancel_fd), connects with TCP_NODELAY and, for rfc2217, negotiates the
+    // cancel_fd), connects with TCP_NODELAY (a raw connection then waits
+    // kRawSettleTime) and, for rfc2217, negotiates the
     // COM port option and sets baud rate, 8 data bits, no parity, one stop
     // bit and no flow control, then purges both directions; over TLS after
     // the handshake, which verifies the far end against pinned_certificate
