@@ -336,6 +336,12 @@ TEST_F(NetworkPortTest, FaultyPeersAreRefusedWithTheirCauseAndTheNextOpenWorks)
 
     ASSERT_EQ(OpenOnly(ser2net_.Rfc2217Url()), "");
     EXPECT_TRUE(Identifies(1));
+    // A name is looked up (in /etc/hosts: no traffic beyond this machine),
+    // and each of its addresses tried: ser2net listens on 127.0.0.1 only.
+    const std::string url = ser2net_.Rfc2217Url();
+    const std::string by_name = "rfc2217://localhost:" + url.substr(url.rfind(':') + 1);
+    ASSERT_EQ(OpenOnly(by_name), "");
+    EXPECT_TRUE(Identifies(2));
 }
 
 TEST_F(NetworkPortTest, RawPeerThatClosesAtOnceEndsTheExchangeWithItsCause)

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "uartgate/serial_texts.h"
@@ -37,12 +40,6 @@ int MillisecondsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
-}
-
-bool IsCancelled(int cancel_fd)
-{
-    pollfd cancel{cancel_fd, POLLIN, 0};
-    return poll(&cancel, 1, 0) > 0;
 }
 
 // Waits for events on fd or the cancel event until the deadline: 1 when
@@ -86,54 +83,67 @@ std::string IoFault(int error, const CTlsSession* tls)
     return error == EPROTO && tls != nullptr ? "TLS: " + tls->Fault() : ErrorWords(error);
 }
 
-// getaddrinfo_a, so that the wait for the resolver watches the cancel
-// event. A request that cannot be cancelled any more is waited for (the
-// resolver bounds it), since its thread still uses it.
-struct Resolution {
-    std::string host;
-    std::string service;
-    addrinfo hints{};
-    gaicb request{};
-    ~Resolution()
+// A name lookup (getaddrinfo) on a thread of its own, so that the wait for
+// it watches the cancel event. A lookup given up goes on alone and frees
+// what it found; the resolver bounds it. (getaddrinfo_a would do the same,
+// but its threads are made inside the C library, out of sight of the
+// thread sanitizer.)
+struct Lookup {
+    const int done_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once the lookup has ended
+    std::mutex lock;  // guards the three below, set by the lookup's thread; a leaf
+    int status = EAI_SYSTEM;
+    int system_error = 0;
+    addrinfo* result = nullptr;
+    ~Lookup()
     {
-        if (request.ar_result != nullptr)
-            freeaddrinfo(request.ar_result);
+        if (result != nullptr)
+            freeaddrinfo(result);
+        if (done_fd >= 0)
+            close(done_fd);
     }
 };
 
-bool Resolve(const NetAddress& address, int cancel_fd, Resolution& r, std::string& error)
+std::shared_ptr<Lookup> Resolve(const NetAddress& address, int cancel_fd, std::string& error)
 {
-    r.host = address.host;
-    r.service = std::to_string(address.port);
-    r.hints.ai_family = AF_UNSPEC;
-    r.hints.ai_socktype = SOCK_STREAM;
-    r.hints.ai_flags = AI_NUMERICSERV;
-    r.request.ar_name = r.host.c_str();
-    r.request.ar_service = r.service.c_str();
-    r.request.ar_request = &r.hints;
-    gaicb* list[] = {&r.request};
-    if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
-        error = address.name + ": the name cannot be looked up";
-        return false;
+    auto lookup = std::make_shared<Lookup>();
+    if (lookup->done_fd < 0) {
+        error = address.name + ": " + ErrorWords(errno);
+        return nullptr;
     }
-    const auto deadline = Clock::now() + CNetPort::kResolveTime;
-    while (gai_error(&r.request) == EAI_INPROGRESS) {
-        if (IsCancelled(cancel_fd) || Clock::now() >= deadline) {
-            if (gai_cancel(&r.request) == EAI_NOTCANCELED) {
-                while (gai_error(&r.request) == EAI_INPROGRESS)
-                    gai_suspend(list, 1, nullptr);
+    try {
+        std::thread([lookup, host = address.host, service = std::to_string(address.port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* result = nullptr;
+            const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+            {
+                std::lock_guard lock(lookup->lock);
+                lookup->status = status;
+                lookup->system_error = errno;
+                lookup->result = result;
             }
-            error = address.name + (Clock::now() >= deadline ? ": the name was not found in time" : ": cancelled");
-            return false;
-        }
-        const timespec slice{0, 50'000'000};
-        gai_suspend(list, 1, &slice);
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = write(lookup->done_fd, &one, sizeof one);
+        }).detach();
+    } catch (const std::system_error&) {
+        error = address.name + ": the name cannot be looked up";
+        return nullptr;
     }
-    if (const int status = gai_error(&r.request); status != 0) {
-        error = address.name + ": " + gai_strerror(status);
-        return false;
+    const int ready = WaitReady(lookup->done_fd, POLLIN, cancel_fd, Clock::now() + CNetPort::kResolveTime);
+    if (ready <= 0) {
+        error = address.name + (ready == 0 ? ": the name was not found in time" : ": cancelled");
+        return nullptr;
     }
-    return true;
+    std::lock_guard lock(lookup->lock);
+    if (lookup->status != 0) {
+        error = address.name + ": " +
+                (lookup->status == EAI_SYSTEM ? ErrorWords(lookup->system_error)
+                                              : std::string(gai_strerror(lookup->status)));
+        return nullptr;
+    }
+    return lookup;
 }
 
 // A connected TCP socket with TCP_NODELAY, or -1 with the reason.
@@ -168,11 +178,11 @@ int ConnectOne(const addrinfo& ai, int cancel_fd, int& error)
 
 int Connect(const NetAddress& address, int cancel_fd, std::string& error)
 {
-    Resolution resolution;
-    if (!Resolve(address, cancel_fd, resolution, error))
+    const auto lookup = Resolve(address, cancel_fd, error);
+    if (!lookup)
         return -1;
     int last_error = EHOSTUNREACH;
-    for (const addrinfo* ai = resolution.request.ar_result; ai != nullptr; ai = ai->ai_next) {
+    for (const addrinfo* ai = lookup->result; ai != nullptr; ai = ai->ai_next) {
         const int fd = ConnectOne(*ai, cancel_fd, last_error);
         if (fd >= 0)
             return fd;
