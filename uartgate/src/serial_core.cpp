@@ -111,6 +111,16 @@ bool CSerialCore::OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, st
 bool CSerialCore::OpenPortUnless(std::uint16_t baud_rate, std::uint16_t port_index,
                                  std::optional<std::uint64_t> unless_changed_since, std::string& error)
 {
+    // One open at a time (a device is opened exclusively): a caller's open
+    // ends one under way and waits for it, a reconnection gives way to it.
+    std::unique_lock opening(open_lock_, std::defer_lock);
+    if (unless_changed_since) {
+        if (!opening.try_lock())
+            return false;
+    } else {
+        CancelOpen();
+        opening.lock();
+    }
     std::string device;
     std::shared_ptr<OpenAttempt> attempt;
     std::uint64_t generation;
@@ -321,6 +331,10 @@ void CSerialCore::Reconnect()
 
 std::shared_ptr<CLineTransport> CSerialCore::ReopenNetworkLine()
 {
+    // An open under way makes the line anew.
+    std::unique_lock opening(open_lock_, std::try_to_lock);
+    if (!opening)
+        return nullptr;
     std::string device;
     std::uint32_t baud_rate;
     std::shared_ptr<OpenAttempt> attempt;

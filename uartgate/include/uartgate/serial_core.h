@@ -12,7 +12,9 @@
 // thread (CFramePipes): they take only the server lock and queue guards.
 //
 // Locks, in the order they may be taken:
-//   encoder lock (CLineCodec) -> line lock -> port lock (CSerialPort)
+//   open lock -> line lock (an open holds the open lock throughout, the
+//     line lock only before and after the wait for the device or network)
+//   encoder lock (CLineCodec) -> open lock -> line lock -> port lock
 //   line lock -> watcher lock (held only to call the line state watcher)
 //   line lock -> fault lock (a leaf: the network port's last fault)
 //   server lock: never held together with any of the others
@@ -139,7 +141,8 @@ private:
     ClientPtr FindClient(std::int32_t id, ClientOwner caller) const;
     ClientPtr DetachClient(std::int32_t id, ClientOwner caller);
 
-    // An open that overtaken opens and ClosePort can end (an eventfd).
+    // An open under way, which a newer open or ClosePort ends through its
+    // cancel event (an eventfd).
     struct OpenAttempt;
 
     // OpenPort, which does nothing (false) when unless_changed_since is
@@ -181,7 +184,8 @@ private:
     mutable std::mutex server_lock_;  // the server lock: guards clients_ and every client's event and pairs
     std::vector<ClientPtr> clients_;  // in registration order
 
-    mutable std::mutex line_lock_;    // the line lock: guards the fields below; OpenPort/ClosePort run under it
+    std::mutex open_lock_;            // the open lock: held across one whole open, the network's wait included
+    mutable std::mutex line_lock_;    // the line lock: guards the fields below; ClosePort runs under it
     std::vector<SerialPortInfo> ports_;
     std::shared_ptr<CLineTransport> port_;
     std::thread receive_thread_;
