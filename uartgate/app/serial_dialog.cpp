@@ -83,7 +83,10 @@ CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, 
     vlk::SetControlId(*network_port_, kNetworkPort);
     network_port_->setAccessibleName(Text(kStaticNetworkPort));
     network_port_->setPlaceholderText(String(kTextNetworkPortHint));
-    network_port_->setToolTip(String(kTextNetworkPortHint));
+    // Wide enough for the hint, so that it shows whole.
+    network_port_->setMinimumWidth(network_port_->fontMetrics().horizontalAdvance(String(kTextNetworkPortHint)) +
+                                   network_port_->fontMetrics().averageCharWidth() * 2);
+    network_port_->setToolTip(String(kTextNetworkPortTip));
     auto* network_label = new QLabel(Text(kStaticNetworkPort));
     network_label->setBuddy(network_port_);
     QPushButton* add = Button(kAddPort, QStyle::SP_FileDialogNewFolder, *style());

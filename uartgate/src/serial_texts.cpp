@@ -11,7 +11,7 @@ namespace uartgate {
 
 namespace {
 
-constexpr std::array<vlk::StringText, 21> kStrings{{
+constexpr std::array<vlk::StringText, 22> kStrings{{
     {kTextBusFailed, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {kTextAboutMenu, "&About VLK ZEK Serial Server..."},
     {kTextServerClass, "VLK_ZEK_SERVIAL_SERVER"},
@@ -32,7 +32,10 @@ constexpr std::array<vlk::StringText, 21> kStrings{{
     {kTextVersionNotAvailable, "version not available."},
     {kTextQuestion, "Question"},
     {kTextOpenOvertaken, "The port was closed or opened anew while it was being opened."},
-    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217s://, tcps:// over TLS)"},
+    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT"},
+    {kTextNetworkPortTip,
+     "A serial port on the network: rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw TCP), "
+     "rfc2217s:// or tcps:// over TLS"},
     {kTextAddPortTip, "List this serial port on the network (a serial device server) with the ports"},
     {kTextExtraPortsNotWritten, "The port could not be added to \"ExtraPorts\": %s"},
 }};

@@ -194,7 +194,8 @@ TEST_F(SerialWindowTest, ANetworkPortIsAddedAndASlowOneHoldsNeitherTheWindowNorT
 {
     StartServer();
     QLineEdit& name = *vlk::FindControl<QLineEdit>(Window(), 1008);
-    EXPECT_EQ(name.placeholderText(), "rfc2217://HOST:PORT or tcp://HOST:PORT (rfc2217s://, tcps:// over TLS)");
+    EXPECT_EQ(name.placeholderText(), "rfc2217://HOST:PORT or tcp://HOST:PORT");
+    EXPECT_TRUE(name.toolTip().contains("rfc2217s:// or tcps:// over TLS"));
 
     name.setText("tcp://127.0.0.1:99999");
     messages_.Expect(0);

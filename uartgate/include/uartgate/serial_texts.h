@@ -34,6 +34,7 @@ enum TextId : std::uint32_t {
     kTextNetworkPortHint = 119,
     kTextAddPortTip = 120,
     kTextExtraPortsNotWritten = 121,
+    kTextNetworkPortTip = 122,
 };
 
 // Dialogs and menus of the window; captions are control 0, static texts
