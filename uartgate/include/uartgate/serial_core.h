@@ -81,7 +81,7 @@ public:
     bool OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
     void ClosePort();
     bool IsPortOpen() const { return connected_; }
-    // An OpenPort under way on another thread gives up (false, message 118);
+    // An OpenPort under way on another thread gives up (false, message 121);
     // an open line stays open.
     void CancelOpen();
 
