@@ -143,6 +143,7 @@ constexpr StringText kStrings[] = {
     {kRelayStillWorking, "Das Relais arbeitet noch. Das Programm kann erst danach beendet werden."},
     {kRecentFileGone, "Die Datei %s gibt es nicht mehr. Sie wurde aus der Liste der letzten Dateien entfernt."},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},
+    {kIGrPasswordUnreadable, "Das I>>-Passwort kann nicht gelesen werden (%s). Die I>>-Stufe bleibt gesperrt."},
     {kEnterNumber, "Bitte geben Sie eine Zahl ein."},
     {kEnterNumberBetween, "Bitte geben Sie eine Zahl zwischen %s und %s ein."},
 };
