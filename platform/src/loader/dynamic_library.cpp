@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -30,13 +31,26 @@ std::string BesideProgram(const std::string& file)
     return candidate.string();
 }
 
+// A path names a regular file, or nothing the loader could take: a FIFO or a
+// device would hold dlopen's open() or read() without end.
+bool NamesOnlyARegularFile(const std::string& path)
+{
+    struct stat st {};
+    return path.find('/') == std::string::npos || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& file, std::string* error)
 {
     const std::string beside = BesideProgram(file);
+    const std::string& path = beside.empty() ? file : beside;
+    if (!NamesOnlyARegularFile(path)) {
+        SetError(error, nullptr, file + ": not a regular file");
+        return nullptr;
+    }
     ::dlerror();
-    void* handle = ::dlopen(beside.empty() ? file.c_str() : beside.c_str(), RTLD_NOW);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW);
     if (!handle) {
         SetError(error, ::dlerror(), file + ": cannot be loaded");
         return nullptr;
