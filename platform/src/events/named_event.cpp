@@ -48,37 +48,55 @@ std::string SemaphoreFile(const std::string& system_name)
     return std::string(kShmFolder) + "/sem." + system_name.substr(1);
 }
 
-// The start time of a process (field 22 of /proc/<pid>/stat); nullopt when
-// there is no such process.
-std::optional<unsigned long long> StartTime(long pid)
+// What /proc/<pid>/stat tells of a process: its state (field 3) and start
+// time (field 22).
+struct ProcessStat {
+    char state = 0;
+    unsigned long long start = 0;
+};
+
+std::optional<ProcessStat> ParseProcessStat(std::string_view stat)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos)
+    if (name_end == std::string_view::npos)
         return std::nullopt;
-    std::istringstream fields(stat.substr(name_end + 1));
+    std::istringstream fields{std::string(stat.substr(name_end + 1))};
     std::string field;
+    ProcessStat out;
     for (int number = 3; number <= 22; ++number) {  // fields after the name start at 3
         if (!(fields >> field))
             return std::nullopt;
+        if (number == 3)
+            out.state = field.size() == 1 ? field[0] : 0;
     }
-    unsigned long long ticks = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
-    if (ec != std::errc() || end != field.data() + field.size())
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out.start);
+    if (ec != std::errc() || end != field.data() + field.size() || out.state == 0)
         return std::nullopt;
-    return ticks;
+    return out;
+}
+
+// nullopt when there is no such process.
+std::optional<ProcessStat> ReadProcessStat(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    stat.resize(1024);  // the longest stat line is far shorter
+    in.read(stat.data(), static_cast<std::streamsize>(stat.size()));
+    stat.resize(static_cast<size_t>(in.gcount()));
+    return ParseProcessStat(stat);
 }
 
 std::string CreatorRecord()
 {
     const long pid = ::getpid();
-    const auto start = StartTime(pid);
-    return std::string(kRecordTag) + std::to_string(pid) + " " + std::to_string(start.value_or(0)) + "\n";
+    const auto stat = ReadProcessStat(pid);
+    return std::string(kRecordTag) + std::to_string(pid) + " " + std::to_string(stat ? stat->start : 0) + "\n";
 }
 
-// A record's creator has ended: its process is gone, or the process with
-// its id started at another time.
+// A record's creator has ended: its process is gone, has ended and waits to
+// be reaped (a zombie, state Z or X, which a killed process of a parent that
+// has not waited for it stays), or the process with its id started at
+// another time.
 bool CreatorGone(std::string_view record)
 {
     if (record.substr(0, kRecordTag.size()) != kRecordTag)
@@ -88,8 +106,8 @@ bool CreatorGone(std::string_view record)
     unsigned long long start = 0;
     if (!(in >> pid >> start) || pid <= 0 || start == 0)
         return false;
-    const auto now = StartTime(pid);
-    return !now || *now != start;
+    const auto now = ReadProcessStat(pid);
+    return !now || now->state == 'Z' || now->state == 'X' || now->start != start;
 }
 
 // A new semaphore's file: the semaphore with no count, shared between
@@ -251,7 +269,7 @@ void NamedEvent::Unlink(std::string_view name)
 std::size_t NamedEvent::RemoveStale()
 {
     // Without /proc no creator can be told gone; nothing is removed then.
-    if (!StartTime(::getpid()))
+    if (!ReadProcessStat(::getpid()))
         return 0;
     const std::string prefix = "sem." + SystemName("").substr(1);
     DIR* folder = ::opendir(kShmFolder);
