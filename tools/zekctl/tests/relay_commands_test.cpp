@@ -247,6 +247,23 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     EXPECT_EQ(Zekctl({"write", file}).status, 0);
 }
 
+// A relay that takes the set and then falls silent: the write is reported as
+// taken, with the read-back that failed.
+TEST_F(ZekctlRelay, AWriteWhoseReadBackFailsSaysTheRelayTookTheSet)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--silent-after-write"})));
+    vlk::dt_parameter set = SampleBlock();
+    set.block[vlk::param_byte::kTimeI1] = 0x08;
+    set.block[15] = vlk::ParameterChecksum(set);
+    const RunResult r = Zekctl({"write", PutSet("set.zek", set)});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "zekctl: the relay took the set, but reading it back failed (cannot read the "
+                                "relay's parameters: "))
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(road_->StoredBlock(), set.block);
+}
+
 TEST_F(ZekctlRelay, WriteRefusesASetOfAnotherHardwareType)
 {
     ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
