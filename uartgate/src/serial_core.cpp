@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
 
@@ -245,10 +246,14 @@ CSerialCore::ClientPtr CSerialCore::DetachClient(std::int32_t id, ClientOwner ca
 
 bool CSerialCore::NewClient(std::int32_t id, std::string name, ClientOwner owner, std::string connection)
 {
+    if (name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const bool taken =
         std::any_of(clients_.begin(), clients_.end(), [&](const ClientPtr& c) { return c->id == id; });
-    if (taken)
+    const auto of_connection = std::count_if(clients_.begin(), clients_.end(),
+                                             [&](const ClientPtr& c) { return c->connection == connection; });
+    if (taken || static_cast<std::size_t>(of_connection) >= vlk::kMaxRegistrationsPerConnection)
         return false;
     clients_.push_back(std::make_shared<CSerialClient>(id, std::move(name), owner, std::move(connection)));
     return true;
@@ -269,6 +274,8 @@ bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
 
 bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller)
 {
+    if (event_name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)

@@ -17,6 +17,7 @@
 #include "codec_test_support.h"
 #include "dbus/uartgate_pipe_proxy.h"
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
@@ -321,6 +322,26 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
 // killed) is removed as ZEKRemoveClient would remove it: its id is free for
 // the next process, so a restarted frame hub with a reused process id can
 // register again.
+// Names and the clients of one connection are bounded: beyond them a call
+// is refused (false), and other connections register as before.
+TEST_F(UartgateServerTest, NamesAndTheClientsOfAConnectionAreBounded)
+{
+    const std::string longest(vlk::kMaxBusNameBytes, 'n');
+    EXPECT_FALSE(proxy_->ZEKNewClient(1, std::string(1 << 20, 'n')));
+    EXPECT_FALSE(proxy_->ZEKNewClient(1, longest + "n"));
+    ASSERT_TRUE(proxy_->ZEKNewClient(1, longest));
+    EXPECT_FALSE(proxy_->ZEKSetEventName(1, longest + "e"));
+
+    const auto bound = static_cast<std::int32_t>(vlk::kMaxRegistrationsPerConnection);
+    for (std::int32_t id = 2; id <= bound; ++id)
+        ASSERT_TRUE(proxy_->ZEKNewClient(id, "client")) << id;
+    EXPECT_FALSE(proxy_->ZEKNewClient(bound + 1, "one too many"));
+    EXPECT_EQ(CallFromElsewhere({"NewClient", std::to_string(bound + 2)}), "true");
+
+    ASSERT_TRUE(proxy_->ZEKRemoveClient(2));
+    EXPECT_TRUE(proxy_->ZEKNewClient(bound + 1, "room again"));
+}
+
 TEST_F(UartgateServerTest, AClientWhoseConnectionLeftTheBusIsRemoved)
 {
     EXPECT_EQ(CallFromElsewhere({"NewClient", "11"}), "true");

@@ -137,6 +137,9 @@ public:
 private:
     CHubClient* FindClient(const Caller& caller, std::int32_t id) const;
     CHubMonitor* FindMonitor(const Caller& caller, std::int32_t id) const;
+    // A new client or monitor of that name keeps the bounds of name and
+    // number per connection (platform/bus_callers.h). Hub lock held.
+    bool MayRegisterLocked(const Caller& caller, const std::string& name) const;
     // Take the record out of its table and free it; a client's entries are
     // withdrawn from its server first.
     void DropClient(CHubClient* client);
