@@ -328,7 +328,8 @@ bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock&
     return client && client->Take(out);
 }
 
-vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id)
+vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id,
+                                       std::shared_ptr<const vlk::UniqueFd> requests)
 {
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
@@ -337,7 +338,7 @@ vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id)
     const auto [near_end, far_end] = framepipe::MakePair();
     if (near_end < 0)
         return vlk::UniqueFd();
-    client->SetPipe(std::make_shared<const vlk::UniqueFd>(near_end));
+    client->SetPipes(std::make_shared<const vlk::UniqueFd>(near_end), std::move(requests));
     return vlk::UniqueFd(far_end);
 }
 

@@ -220,6 +220,17 @@ bool CSerialCore::WriteWithPreamble(CSerialPort& port, std::span<const std::uint
 
 // ------------------------------------------------------------- the clients
 
+namespace {
+
+// A removed client's pipe ends with it: the pipes' reader then lets it go.
+void ShutPipe(const CSerialClient& client)
+{
+    if (client.pipe)
+        framepipe::Shut(client.pipe->get());
+}
+
+}  // namespace
+
 CSerialCore::ClientPtr CSerialCore::FindClientLocked(std::int32_t id, ClientOwner caller) const
 {
     for (const ClientPtr& client : clients_) {
@@ -239,8 +250,10 @@ CSerialCore::ClientPtr CSerialCore::DetachClient(std::int32_t id, ClientOwner ca
 {
     std::lock_guard lock(server_lock_);
     ClientPtr client = FindClientLocked(id, caller);
-    if (client)
+    if (client) {
+        ShutPipe(*client);
         std::erase(clients_, client);
+    }
     return client;
 }
 
@@ -264,7 +277,12 @@ void CSerialCore::RemoveClientsOf(const std::string& connection)
     if (connection.empty())
         return;
     std::lock_guard lock(server_lock_);
-    std::erase_if(clients_, [&](const ClientPtr& c) { return c->connection == connection; });
+    std::erase_if(clients_, [&](const ClientPtr& c) {
+        if (c->connection != connection)
+            return false;
+        ShutPipe(*c);
+        return true;
+    });
 }
 
 bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
@@ -291,7 +309,9 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
 
 bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller)
 {
-    if (!connected_)
+    // A block the line cannot carry is refused here, never queued: a failed
+    // send would reopen the port under every client of the line.
+    if (!connected_ || block.length > kMaxSendLength)
         return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
@@ -307,6 +327,7 @@ bool CSerialCore::AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueF
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
         return false;
+    ShutPipe(*client);
     client->pipe = std::move(pipe);
     return true;
 }

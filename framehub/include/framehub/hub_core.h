@@ -84,9 +84,11 @@ public:
     bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                      std::span<const std::uint8_t> bytes);
     bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
-    // The far end of a new answer pipe for the client (framequeue/frame_pipe.h);
-    // invalid when the client is unknown or no pipe could be made.
-    vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id);
+    // The far end of a new answer pipe for the client (framequeue/frame_pipe.h),
+    // which keeps it and the near end of its request pipe in place of the
+    // pipes it had; invalid when the client is unknown or no pipe could be made.
+    vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id,
+                                  std::shared_ptr<const vlk::UniqueFd> requests);
     // CDSendFrame for a block that came through a client's request pipe
     // (from the pipes' reader thread).
     bool SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block);
