@@ -38,5 +38,13 @@ std::string CheckPasswordFile(Input input);
 std::string CheckExtraPorts(Input input);
 // relay-sim on bytes from the line, and its control commands.
 std::string CheckRelayRequests(Input input);
+// Messages of any sizes on a frame pipe: framepipe::Receive and the pipes' reader.
+std::string CheckFramePipe(Input input);
+// A value typed for a row of the parameter view (the edit dialogs, zekctl set).
+std::string CheckEditRowValue(Input input);
+// The /proc/<pid>/stat line, a named event's creator record, a lock file's pid.
+std::string CheckProcessRecords(Input input);
+// Client and event names over the bus as names of system objects.
+std::string CheckObjectName(Input input);
 
 }  // namespace fuzzcheck

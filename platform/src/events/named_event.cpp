@@ -15,6 +15,7 @@
 
 #include "common/error_text.h"
 #include "common/object_name.h"
+#include "common/process_records.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,10 +25,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace vlk {
 namespace {
@@ -37,7 +36,6 @@ namespace {
 constexpr size_t kMaxName = 200;
 
 constexpr const char* kShmFolder = "/dev/shm";
-constexpr std::string_view kRecordTag = "vlk-creator ";
 constexpr size_t kRecordMax = 64;
 
 using detail::ErrnoText;
@@ -48,49 +46,22 @@ std::string SemaphoreFile(const std::string& system_name)
     return std::string(kShmFolder) + "/sem." + system_name.substr(1);
 }
 
-// What /proc/<pid>/stat tells of a process: its state (field 3) and start
-// time (field 22).
-struct ProcessStat {
-    char state = 0;
-    unsigned long long start = 0;
-};
-
-std::optional<ProcessStat> ParseProcessStat(std::string_view stat)
-{
-    const size_t name_end = stat.rfind(')');
-    if (name_end == std::string_view::npos)
-        return std::nullopt;
-    std::istringstream fields{std::string(stat.substr(name_end + 1))};
-    std::string field;
-    ProcessStat out;
-    for (int number = 3; number <= 22; ++number) {  // fields after the name start at 3
-        if (!(fields >> field))
-            return std::nullopt;
-        if (number == 3)
-            out.state = field.size() == 1 ? field[0] : 0;
-    }
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out.start);
-    if (ec != std::errc() || end != field.data() + field.size() || out.state == 0)
-        return std::nullopt;
-    return out;
-}
-
 // nullopt when there is no such process.
-std::optional<ProcessStat> ReadProcessStat(long pid)
+std::optional<detail::ProcessStat> ReadProcessStat(long pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;
     stat.resize(1024);  // the longest stat line is far shorter
     in.read(stat.data(), static_cast<std::streamsize>(stat.size()));
     stat.resize(static_cast<size_t>(in.gcount()));
-    return ParseProcessStat(stat);
+    return detail::ParseProcessStat(stat);
 }
 
 std::string CreatorRecord()
 {
     const long pid = ::getpid();
     const auto stat = ReadProcessStat(pid);
-    return std::string(kRecordTag) + std::to_string(pid) + " " + std::to_string(stat ? stat->start : 0) + "\n";
+    return detail::FormatCreatorRecord({pid, stat ? stat->start : 0});
 }
 
 // A record's creator has ended: its process is gone, has ended and waits to
@@ -99,15 +70,11 @@ std::string CreatorRecord()
 // another time.
 bool CreatorGone(std::string_view record)
 {
-    if (record.substr(0, kRecordTag.size()) != kRecordTag)
+    const auto creator = detail::ParseCreatorRecord(record);
+    if (!creator)
         return false;
-    std::istringstream in{std::string(record.substr(kRecordTag.size()))};
-    long pid = 0;
-    unsigned long long start = 0;
-    if (!(in >> pid >> start) || pid <= 0 || start == 0)
-        return false;
-    const auto now = ReadProcessStat(pid);
-    return !now || now->state == 'Z' || now->state == 'X' || now->start != start;
+    const auto now = ReadProcessStat(creator->pid);
+    return !now || now->state == 'Z' || now->state == 'X' || now->start != creator->start;
 }
 
 // A new semaphore's file: the semaphore with no count, shared between
