@@ -46,5 +46,11 @@ std::string CheckEditRowValue(Input input);
 std::string CheckProcessRecords(Input input);
 // Client and event names over the bus as names of system objects.
 std::string CheckObjectName(Input input);
+// A kernel uevent and the sysfs tree that the serial line server lists ports from.
+std::string CheckTtyPorts(Input input);
+// The print driver's page setup and column widths from the user settings.
+std::string CheckPrintSettings(Input input);
+// A window placement text and the main window's bar state from the settings.
+std::string CheckPlacements(Input input);
 
 }  // namespace fuzzcheck

@@ -35,6 +35,9 @@ const Target kTargets[] = {
     {"edit_value_fuzzer", fuzzcheck::CheckEditRowValue},
     {"process_records_fuzzer", fuzzcheck::CheckProcessRecords},
     {"object_name_fuzzer", fuzzcheck::CheckObjectName},
+    {"tty_ports_fuzzer", fuzzcheck::CheckTtyPorts},
+    {"print_settings_fuzzer", fuzzcheck::CheckPrintSettings},
+    {"placement_fuzzer", fuzzcheck::CheckPlacements},
 };
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path)

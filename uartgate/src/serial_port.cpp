@@ -167,6 +167,18 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
     return ports;
 }
 
+bool IsTtyChange(std::string_view event)
+{
+    bool tty = false, change = false;
+    for (std::size_t at = 0; at < event.size();) {
+        const std::string_view field = event.substr(at, event.find('\0', at) - at);
+        tty = tty || field == "SUBSYSTEM=tty";
+        change = change || field == "ACTION=add" || field == "ACTION=remove";
+        at += field.size() + 1;
+    }
+    return tty && change;
+}
+
 std::vector<std::uint32_t> SupportedBaudRates()
 {
     std::vector<std::uint32_t> rates;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uartgate {
@@ -38,6 +39,10 @@ struct SerialPortRoots {
 // creates them whether hardware exists or not); in natural order of their
 // names (ttyACM0, ttyS0, ttyS1, ttyS10, ttyUSB0 ...).
 std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
+
+// Whether a kernel uevent ("add@/devices/...\0ACTION=add\0SUBSYSTEM=tty\0...",
+// as read from the netlink socket, of any bytes) adds or removes a tty.
+bool IsTtyChange(std::string_view event);
 
 // The baud rates that Open takes, lowest first.
 std::vector<std::uint32_t> SupportedBaudRates();
