@@ -24,11 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSettingsName = "FUZZ";
-constexpr int kColumns = 12;
+constexpr int kColumns = 4;
 
-// A user hive of this process, gone with it.
+// A user hive of this process in memory (/dev/shm, where there is one),
+// gone with it.
+fs::path HiveFolder()
+{
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return base / ("vlk-print-fuzz-" + std::to_string(::getpid()));
+}
+
 struct Hive {
-    const fs::path root = fs::temp_directory_path() / ("vlk-print-fuzz-" + std::to_string(::getpid()));
+    const fs::path root = HiveFolder();
     Hive() { ::setenv("VLK_USER_REGISTRY", root.c_str(), 1); }
     ~Hive()
     {
@@ -37,12 +45,17 @@ struct Hive {
     }
 };
 
+// The key's file holds text (the key is made at the first use).
 void PutKey(std::string_view leaf, std::string_view text)
 {
-    vlk::RegistryKey key;
     const std::string path = vlk::DriverKeyPath(kSettingsName, leaf);
-    vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, path, true, key);
-    std::ofstream(vlk::KeyFilePath(vlk::RegHive::CurrentUser, path), std::ios::binary | std::ios::trunc) << text;
+    const fs::path file = vlk::KeyFilePath(vlk::RegHive::CurrentUser, path);
+    std::error_code ec;
+    if (!fs::exists(file.parent_path(), ec)) {
+        vlk::RegistryKey key;
+        vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, path, true, key);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
 // The number the key holds under name within [min, max], else fallback.

@@ -17,8 +17,8 @@ std::string CheckProcessRecords(Input input)
     using namespace vlk::detail;
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
     const auto raw = ParseProcessStat(text);
-    if (raw && raw->state == 0)
-        return "a stat line read with no state";
+    if (raw && !((raw->state >= 'A' && raw->state <= 'Z') || (raw->state >= 'a' && raw->state <= 'z')))
+        return "a stat line read with a state that is no letter";
     const auto record = ParseCreatorRecord(text);
     if (record && (record->pid <= 0 || record->start == 0))
         return "a creator record read with a pid or start time of 0";

@@ -38,7 +38,9 @@ std::optional<ProcessStat> ParseProcessStat(std::string_view stat)
         if (field.empty())
             return std::nullopt;
         if (number == 3) {
-            if (field.size() != 1)
+            const bool letter = field.size() == 1 && ((field[0] >= 'A' && field[0] <= 'Z') ||
+                                                       (field[0] >= 'a' && field[0] <= 'z'));
+            if (!letter)
                 return std::nullopt;
             out.state = field[0];
         }

@@ -12,8 +12,8 @@
 
 namespace vlk::detail {
 
-// What /proc/<pid>/stat tells of a process: its state (field 3) and its
-// start time in clock ticks after boot (field 22). The command name in
+// What /proc/<pid>/stat tells of a process: its state (field 3, a letter)
+// and its start time in clock ticks after boot (field 22). The command name in
 // field 2 may hold any bytes, ')' and blanks too: the fields after it are
 // found after its last ')'.
 struct ProcessStat {
