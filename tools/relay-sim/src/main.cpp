@@ -179,11 +179,15 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
     std::string pending;
     for (;;) {
         pollfd fds[3] = {{line.fd, POLLIN, 0}, {signals, POLLIN, 0}, {control, POLLIN, 0}};
-        if (poll(fds, control >= 0 ? 3 : 2, -1) < 0) {
+        const int timeout = line.keep_slave >= 0 ? static_cast<int>(vlktools::kStaleExclusiveCheck.count()) : -1;
+        if (poll(fds, control >= 0 ? 3 : 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
         }
+        if (line.keep_slave >= 0 && vlktools::ClearStaleExclusiveUse(line.keep_slave))
+            std::fprintf(stderr, "relay-sim: cleared the exclusive use that an ended program left on %s\n",
+                         line.path.c_str());
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(signals, &info, sizeof info) == sizeof info) {

@@ -1,13 +1,18 @@
 // The serial line server's port: the list of ports as the server builds it,
 // and connecting or disconnecting its line. Calling it starts the server.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "bus.h"
 #include "dbus/clients.h"
@@ -85,9 +90,8 @@ int CheckDeviceAccess(const std::string& device, Output& output)
         return kOk;
     const int error = errno;
     if (error == EACCES || error == EPERM) {
-        const std::string group = uartgate::DeviceGroup(device);
-        return Fail(output, "no permission to use " + device + ": add your user to the device's group " + group +
-                                " ('sudo adduser $USER " + group + "', then log in again)",
+        const auto access = uartgate::ReadDeviceAccess(device);
+        return Fail(output, "no permission to use " + device + (access ? ". " + uartgate::PermissionHint(*access) : ""),
                     kDeviceFailed);
     }
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
@@ -169,22 +173,49 @@ std::string ProcessName(pid_t pid)
     return name;
 }
 
-// "process 1234 (minicom)" for the first other process that holds the
-// device open, "" when none is found (another user's processes are not
-// readable).
-std::string DeviceHolder(const std::string& device, pid_t server)
+// The process that holds a lock on the device (flock or fcntl), other than
+// the server: /proc/locks lists each lock by the device node's inode
+// ("1: FLOCK  ADVISORY  WRITE 4242 00:19:5 0 EOF", the node's file system
+// as hex major:minor); a waiter's line ("1: -> FLOCK ...") holds nothing.
+std::optional<pid_t> LockHolder(const std::string& device, pid_t server)
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const auto pid = ParseInt32(entry.path().filename().string());
-        if (!pid || *pid == server || *pid == getpid())
+    struct stat node {};
+    if (stat(device.c_str(), &node) != 0)
+        return std::nullopt;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(node.st_dev), minor(node.st_dev),
+                  static_cast<unsigned long long>(node.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, inode;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> inode) || kind == "->")
             continue;
-        if (HoldsOpen(*pid, device) == true) {
-            const std::string name = ProcessName(*pid);
-            return "process " + std::to_string(*pid) + (name.empty() ? "" : " (" + name + ")");
-        }
+        const auto holder = ParseInt32(pid);
+        if (inode == wanted && holder && *holder > 0 && *holder != server && *holder != getpid())
+            return *holder;
     }
-    return {};
+    return std::nullopt;
+}
+
+// Why the server could not open the device, as far as can be seen from
+// here: ": it is in use by process 1234 (minicom)" for the holder of its
+// lock; ": it is in use" when the device refuses a new opener (exclusive
+// use) and no lock holder is found; a question otherwise.
+std::string OpenFailureReason(const std::string& device, pid_t server)
+{
+    if (const auto holder = LockHolder(device, server)) {
+        const std::string name = ProcessName(*holder);
+        return ": it is in use by process " + std::to_string(*holder) + (name.empty() ? "" : " (" + name + ")");
+    }
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EBUSY)
+        return ": it is in use (no process holds its lock; a program may have taken it for itself, or left "
+               "it so when it ended while another keeps the device open)";
+    if (fd >= 0)
+        close(fd);
+    return "; is another program using it?";
 }
 
 // A port as a connection names it: the name it was chosen by (a by-id name,
@@ -205,10 +236,8 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const ListedPort& port, 
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
                            static_cast<std::int16_t>(index))) {
         const auto server = NameOwnerPid(bus, kLineServer.bus_name);
-        const std::string holder = DeviceHolder(device, server.value_or(0));
         return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
-                                (holder.empty() ? std::string("); is another program using it?")
-                                                : "): it is in use by " + holder),
+                                ")" + OpenFailureReason(device, server.value_or(0)),
                     kDeviceFailed);
     }
     // A server whose "ExtraPorts" were changed otherwise than by appending
