@@ -81,7 +81,7 @@ bool CreatorGone(std::string_view record)
 // processes, then the creator's record.
 std::string SemaphoreImage()
 {
-    sem_t initial;
+    sem_t initial{};  // whole: no stack bytes go into the file
     ::sem_init(&initial, 1, 0);
     return std::string(reinterpret_cast<const char*>(&initial), sizeof initial) + CreatorRecord();
 }
