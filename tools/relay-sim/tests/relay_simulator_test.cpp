@@ -172,6 +172,7 @@ TEST(RelaySimControl, Commands)
         {"silent on", true}, {"bad-checksum 1", true}, {"wrong-program on", true}, {"noise on", true},
         {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
         {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},
+        {"silent-after-write on", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
