@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "uartgate/net_address.h"
 #include "uartgate/net_port.h"
 #include "uartgate/serial_settings.h"
@@ -408,6 +409,17 @@ bool CSerialCore::WriteWithPreamble(CLineTransport& port, std::span<const std::u
 
 // ------------------------------------------------------------- the clients
 
+namespace {
+
+// A removed client's pipe ends with it: the pipes' reader then lets it go.
+void ShutPipe(const CSerialClient& client)
+{
+    if (client.pipe)
+        framepipe::Shut(client.pipe->get());
+}
+
+}  // namespace
+
 CSerialCore::ClientPtr CSerialCore::FindClientLocked(std::int32_t id, ClientOwner caller) const
 {
     for (const ClientPtr& client : clients_) {
@@ -427,17 +439,23 @@ CSerialCore::ClientPtr CSerialCore::DetachClient(std::int32_t id, ClientOwner ca
 {
     std::lock_guard lock(server_lock_);
     ClientPtr client = FindClientLocked(id, caller);
-    if (client)
+    if (client) {
+        ShutPipe(*client);
         std::erase(clients_, client);
+    }
     return client;
 }
 
 bool CSerialCore::NewClient(std::int32_t id, std::string name, ClientOwner owner, std::string connection)
 {
+    if (name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const bool taken =
         std::any_of(clients_.begin(), clients_.end(), [&](const ClientPtr& c) { return c->id == id; });
-    if (taken)
+    const auto of_connection = std::count_if(clients_.begin(), clients_.end(),
+                                             [&](const ClientPtr& c) { return c->connection == connection; });
+    if (taken || static_cast<std::size_t>(of_connection) >= vlk::kMaxRegistrationsPerConnection)
         return false;
     clients_.push_back(std::make_shared<CSerialClient>(id, std::move(name), owner, std::move(connection)));
     return true;
@@ -448,7 +466,12 @@ void CSerialCore::RemoveClientsOf(const std::string& connection)
     if (connection.empty())
         return;
     std::lock_guard lock(server_lock_);
-    std::erase_if(clients_, [&](const ClientPtr& c) { return c->connection == connection; });
+    std::erase_if(clients_, [&](const ClientPtr& c) {
+        if (c->connection != connection)
+            return false;
+        ShutPipe(*c);
+        return true;
+    });
 }
 
 bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
@@ -458,6 +481,8 @@ bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
 
 bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller)
 {
+    if (event_name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
@@ -473,7 +498,9 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
 
 bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller)
 {
-    if (!connected_)
+    // A block the line cannot carry is refused here, never queued: a failed
+    // send would reopen the port under every client of the line.
+    if (!connected_ || block.length > kMaxSendLength)
         return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
@@ -489,6 +516,7 @@ bool CSerialCore::AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueF
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
         return false;
+    ShutPipe(*client);
     client->pipe = std::move(pipe);
     return true;
 }

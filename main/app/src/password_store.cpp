@@ -16,12 +16,6 @@ constexpr std::uint32_t kFailedToSetRegistry = 1452;
 // stored an initial I>> password.
 constexpr std::string_view kBuiltinInitialIGrPassword = "qmv";
 
-// What could not be read or written, for the messages: "access denied in /etc/...".
-std::string UnreadableWhy(vlk::RegStatus status)
-{
-    return std::string(vlk::RegStatusText(status)) + " in " + vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
-}
-
 bool SodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
@@ -74,39 +68,31 @@ bool CPasswordStore::WriteHash(const char* value, std::string_view text)
     return true;
 }
 
-vlk::RegStatus CPasswordStore::ReadHash(const char* value, std::string& stored)
+vlk::RegStatus CPasswordStore::ReadHash(const char* value, std::string& hash, std::string* why)
 {
     vlk::RegistryKey key;
     vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
     if (status == vlk::RegStatus::Ok)
-        status = key.ReadString(value, stored);
+        status = key.ReadWholeString(value, hash);
+    if (why && status != vlk::RegStatus::Ok && status != vlk::RegStatus::NotFound)
+        *why = std::string(vlk::RegStatusText(status)) + " in " +
+               vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey).string();
     return status;
-}
-
-bool CPasswordStore::IGrPasswordReadable(std::string* why)
-{
-    std::string stored;
-    const vlk::RegStatus status = ReadHash(kIGrValue, stored);
-    if (status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound)
-        return true;
-    if (why)
-        *why = UnreadableWhy(status);
-    return false;
 }
 
 bool CPasswordStore::CheckIGrPassword(std::string_view text)
 {
-    vlk::RegistryKey key;
-    std::string stored;
-    const vlk::RegStatus status = ReadHash(kIGrValue, stored);
+    std::string stored, why;
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored, &why);
     if (status == vlk::RegStatus::Ok)
         return password_hash::Verify(stored, text);
-    // A password that cannot be read is no missing one: it is never replaced.
     if (status != vlk::RegStatus::NotFound) {
-        Show(vlk::ZekResources().FormatString(vlk::zek_text::kIGrPasswordUnreadable, {UnreadableWhy(status)}));
+        const std::uint32_t id = vlk::zek_text::kIGrPasswordUnreadable;
+        Show(vlk::ZekResources().FormatString(id, {why}));
         return false;
     }
     // First use: the I>> password is the installation's initial one.
+    vlk::RegistryKey key;
     if (!OpenKey(key) || key.ReadString(kInitialIGrValue, stored) != vlk::RegStatus::Ok)
         stored = password_hash::Make(kBuiltinInitialIGrPassword);
     if (stored.empty() || !OpenKey(key) || key.WriteString(kIGrValue, stored) != vlk::RegStatus::Ok) {
@@ -114,6 +100,13 @@ bool CPasswordStore::CheckIGrPassword(std::string_view text)
         return false;
     }
     return password_hash::Verify(stored, text);
+}
+
+bool CPasswordStore::IGrPasswordReadable(std::string* why)
+{
+    std::string stored;
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored, why);
+    return status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound;
 }
 
 bool CPasswordStore::SetIGrPassword(std::string_view text)
@@ -128,23 +121,18 @@ bool CPasswordStore::SetWritePassword(std::string_view text)
 
 bool CPasswordStore::CheckWritePassword(std::string_view text)
 {
-    vlk::RegistryKey key;
     std::string stored;
-    return OpenKey(key) && key.ReadString(kWritePasswordValue, stored) == vlk::RegStatus::Ok &&
-           password_hash::Verify(stored, text);
+    return ReadHash(kWritePasswordValue, stored) == vlk::RegStatus::Ok && password_hash::Verify(stored, text);
 }
 
 WritePasswordState CPasswordStore::WritePassword(std::string* why)
 {
     std::string stored;
-    const vlk::RegStatus status = ReadHash(kWritePasswordValue, stored);
-    if (status == vlk::RegStatus::Ok)
-        return WritePasswordState::Set;
-    if (status == vlk::RegStatus::NotFound)
-        return WritePasswordState::None;
-    if (why)
-        *why = UnreadableWhy(status);
-    return WritePasswordState::Unreadable;
+    switch (ReadHash(kWritePasswordValue, stored, why)) {
+    case vlk::RegStatus::Ok: return WritePasswordState::Set;
+    case vlk::RegStatus::NotFound: return WritePasswordState::None;
+    default: return WritePasswordState::Unreadable;
+    }
 }
 
 bool CPasswordStore::HasWritePassword()
@@ -160,7 +148,8 @@ bool CPasswordStore::DeleteWritePassword()
         status = key.DeleteValue(kWritePasswordValue);
     if (status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound)
         return true;
-    Show(vlk::ZekResources().String(kFailedToSetRegistry) + " (" + UnreadableWhy(status) + ")");
+    Show(vlk::ZekResources().String(kFailedToSetRegistry) + " (" + vlk::RegStatusText(status) + " in " +
+         vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey).string() + ")");
     return false;
 }
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/password_store.h"
 #include "dbus/clients.h"
@@ -254,21 +256,42 @@ TEST_F(RelayTest, AnEditDuringAWriteKeepsTheSetChanged)
     EXPECT_TRUE(Enabled(kRelaySave));
 }
 
-// A write password that cannot be read (here a value of another type)
-// refuses the write: it never goes on unasked.
+// A write password that cannot be read (a value of another type, a key
+// file cut off or cut short) refuses the write: it never goes on unasked.
 TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
 {
     StartChain();
-    vlk::RegistryKey key;
-    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
-    ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));
+    const std::filesystem::path file = vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey);
+    const std::string whole = testsupport::ReadFile(file);
+    const std::size_t line = whole.find("\"SetPraZek\"");
+    ASSERT_NE(line, std::string::npos);
+    const auto put = [&](std::string text) { return [&file, text] { std::ofstream(file) << text; }; };
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"a value of another type",
+         [] {
+             vlk::RegistryKey key;
+             ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
+             ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+         }},
+        {"the line cut before its closing quote", put(whole.substr(0, whole.find('\n', line) - 1))},
+        {"the file cut to 40 bytes", put(whole.substr(0, 40))},
+    };
     Connect();
-    CZEKDoc& set = OpenChanged();
-    messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
-    ASSERT_TRUE(frame().Execute(kRelaySave));
-    WaitIdle(frame());
-    EXPECT_TRUE(set.IsChanged());
-    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
+    CZEKDoc& set = Open("Parameter");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        Change(set);
+        messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
+        ASSERT_TRUE(frame().Execute(kRelaySave));
+        WaitIdle(frame());
+        EXPECT_TRUE(set.IsChanged());
+        EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
+    }
 }
 
 // A refusing relay refuses the read-back too: the user learns the cause
@@ -304,10 +327,32 @@ TEST_F(RelayTest, AWriteThatTimedOutIsReadBackAndFoundInTheRelay)
     EXPECT_FALSE(Enabled(kRelaySave));
 }
 
-// What the user is told after a write, by what the relay took and what its
-// read-back found. The reports stand in for a write under way (a silent
-// relay's, whose own report comes later and finds no write waiting).
-TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
+// The relay takes the write and then falls silent: the user learns both
+// that the relay took the set and that its read-back failed.
+TEST_F(RelayTest, AWriteTakenWhoseReadBackFailsSaysBoth)
+{
+    StartChain();
+    Connect();
+    CZEKDoc& set = OpenChanged();
+    chain_->Control("silent-after-write on");
+    messages.Expect(vlk::zek_text::kWrittenReadBackFailed);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown()[0].text.startsWith(
+        "Das Relais hat die Parameter angenommen, aber das Zurücklesen ist fehlgeschlagen: "
+        "das Relais antwortet nicht."))
+        << messages.shown()[0].text.toStdString();
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+    EXPECT_TRUE(set.IsChanged());
+}
+
+// The read-back finds the previous set: a write that failed says the relay
+// still holds it, one the relay took says the relay holds something else;
+// the set stays changed either way. The reports stand in for a write under
+// way (a silent relay's, whose own report comes later and finds no write
+// waiting).
+TEST_F(RelayTest, AReadBackOfThePreviousSetIsToldAsSuch)
 {
     StartChain();
     Connect();
@@ -315,19 +360,12 @@ TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
     const vlk::dt_parameter relay = set.parameters();
     struct Case {
         bool taken;
-        ReadBlockResult read_back;
-        bool back_is_old;
         std::uint32_t message;
         const char* says;
-        bool changed;
     };
     const Case cases[] = {
-        {true, ReadBlockResult::ReadFailed, false, vlk::zek_text::kWrittenReadBackFailed,
-         "Das Relais hat die Parameter angenommen, aber das Zurücklesen ist fehlgeschlagen: "
-         "das Relais antwortet nicht.",
-         true},
-        {false, ReadBlockResult::Ok, true, 1453, "Das Relais hält weiterhin den bisherigen Parametersatz.", true},
-        {true, ReadBlockResult::Ok, true, vlk::zek_text::kReadBackDiffers, "weichen nach dem Schreiben", true},
+        {false, 1453, "Das Relais hält weiterhin den bisherigen Parametersatz."},
+        {true, vlk::zek_text::kReadBackDiffers, "weichen nach dem Schreiben"},
     };
     chain_->Control("silent on");
     for (const Case& c : cases) {
@@ -340,17 +378,15 @@ TEST_F(RelayTest, TheUserIsToldWhatTheRelayHoldsAfterAWrite)
         report.taken = c.taken;
         report.code = c.taken ? std::uint32_t{0} : std::uint32_t{rpc::kRpcTimeout};
         report.fault = c.taken ? RelayFault::None : RelayFault::RelaySilent;
-        report.read_back.result = c.read_back;
+        report.read_back.result = ReadBlockResult::Ok;
         report.read_back.block = relay;
-        report.read_back.code = rpc::kRpcTimeout;
-        report.read_back.fault = RelayFault::RelaySilent;
-        report.holds = c.read_back != ReadBlockResult::Ok ? RelayHolds::Unknown : RelayHolds::Previous;
+        report.holds = RelayHolds::Previous;
         const std::size_t before = messages.shown().size();
         messages.Expect(c.message);
         emit frame().relay().ParametersWritten(report);
         ASSERT_EQ(messages.shown().size(), before + 1);
         EXPECT_TRUE(messages.shown().back().text.contains(c.says)) << messages.shown().back().text.toStdString();
-        EXPECT_EQ(set.IsChanged(), c.changed);
+        EXPECT_TRUE(set.IsChanged());
         WaitIdle(frame());
     }
 }

@@ -29,6 +29,7 @@ struct FaultModes {
     // caller gave up, while what follows is answered at once.
     std::chrono::milliseconds late_once{0};
     std::uint8_t status = 0;     // status code in every answer but the identification (0: none)
+    bool silent_after_write = false;  // silent from the answer of the first write taken on
 };
 
 // The program number reported with wrong_program; neither variant expects it.

@@ -182,6 +182,7 @@ TEST(RelaySimControl, Commands)
         {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
         {"late-once 4000", true}, {"late-once -1", false},
         {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},
+        {"silent-after-write on", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

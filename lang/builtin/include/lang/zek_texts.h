@@ -102,6 +102,9 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 // A write to the relay refused because the write password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
+// A change of the I>> stage refused because the I>> password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kIGrPasswordUnreadable = 57430;
 // A file of the recent-file list that is not there any more (its path).
 inline constexpr std::uint32_t kRecentFileGone = 57415;
 // Closing the main window while the relay works.
@@ -141,8 +144,6 @@ inline constexpr std::uint32_t kIGrRowsKept = 57453;
 // A PC file fetched into a relay's set that was never read, refused
 // without the I>> password (the relay's I>> rows are not known).
 inline constexpr std::uint32_t kIGrRowsUnknown = 57458;
-// An I>> password that cannot be read (what could not be read).
-inline constexpr std::uint32_t kIGrPasswordUnreadable = 57454;
 // The write password's dialog refused because the password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordNotChanged = 57456;

@@ -17,11 +17,11 @@
 // Writing to a relay fails closed: only a write password that is not there
 // (no value, no key, no hive) lets a write go on without asking. Settings
 // that cannot be read (a file this user may not read, an I/O error, a value
-// of the wrong type) refuse the write with a message. Every write path asks
+// of the wrong type, a key file that does not parse whole or is no regular
+// file) refuse the write with a message that names the file. The I>>
+// password is read the same way: only a missing one is first use. Every write path asks
 // WritePassword() and follows that rule, and so does the write password's
-// dialog. An I>> password that cannot be read fails every check with a
-// message; only a missing one is seeded from the initial password. The
-// parameter directory is each user's where the machine value
+// dialog. The parameter directory is each user's where the machine value
 // cannot be written: the same key of the user hive is read first and written
 // when the machine hive refuses.
 
@@ -59,10 +59,11 @@ public:
     // show_message; none are shown when it is empty.
     explicit CPasswordStore(MessageSink show_message = {});
 
-    // False with a message when the I>> password cannot be read.
+    // False, with a message, also when "IGrGR" cannot be read: only a
+    // missing one is first use.
     bool CheckIGrPassword(std::string_view text);
-    // Whether the I>> password is there or missing (not unreadable); *why
-    // tells what could not be read.
+    // Whether "IGrGR" is there or missing (first use); false with *why when
+    // it cannot be read.
     bool IGrPasswordReadable(std::string* why = nullptr);
     bool SetIGrPassword(std::string_view text);
     bool SetWritePassword(std::string_view text);
@@ -83,8 +84,9 @@ public:
 
 private:
     bool OpenKey(vlk::RegistryKey& key);
-    // A stored hash of the machine hive, read without creating anything.
-    vlk::RegStatus ReadHash(const char* value, std::string& stored);
+    // A password's hash from a key that parses whole; *why names what could
+    // not be read and the file, for any status but Ok and NotFound.
+    vlk::RegStatus ReadHash(const char* value, std::string& hash, std::string* why = nullptr);
     bool WriteHash(const char* value, std::string_view text);
     void Show(const std::string& text) const;
 
