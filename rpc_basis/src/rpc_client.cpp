@@ -105,9 +105,14 @@ RpcClient::AttemptResult RpcClient::Receive(const RpcProcedureEntry& entry, std:
 RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure)
 {
     answer_event_.Reset();
+    // The moment this attempt gives up: after it the request must not reach
+    // the line, or a call reported as failed could still take effect.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(entry.timeout_ms);
+    if (link_send_)
+        link_send_->SetDeadline(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
     if (const std::uint32_t error = Send(entry, procedure); error != kRpcOk)
         return {AttemptStage::SendFailed, error};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(entry.timeout_ms);
     bool woken = answer_event_.WaitUntil(deadline);
     bool passed_over = false;
     while (woken) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
@@ -179,10 +180,40 @@ void CSerialCore::SenderLoop()
 {
     while (!stopping_) {
         FrameBlock block;
-        if (!send_queue_.TakeWaiting(block))
+        if (!TakeNextBlock(block))
+            continue;
+        // A block whose caller has given up is never sent.
+        sending_deadline_ = framedeadline::Read(block);
+        if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
             continue;
         if (!codec_.SendBlock(block) && connected_)
             Reconnect();
+    }
+}
+
+bool CSerialCore::TakeNextBlock(FrameBlock& block)
+{
+    if (!withdraw_at_)
+        return send_queue_.TakeWaiting(block);
+    using Waited = CFrameQueue<FrameBlock>::Waited;
+    const Waited waited = send_queue_.TakeWaitingUntil(block, framedeadline::FromNs(*withdraw_at_));
+    if (waited == Waited::TimedOut) {
+        if (const auto port = CurrentPort())
+            WithdrawOverdue(*port);
+        else
+            withdraw_at_.reset();
+    }
+    return waited == Waited::Taken;
+}
+
+void CSerialCore::WithdrawOverdue(CSerialPort& port)
+{
+    // A relay that reads nothing (a stalled far end of a pseudo-terminal)
+    // would find the block there later and act on it after its caller was
+    // told that it failed. On a real line it has long left by now.
+    if (withdraw_at_ && framedeadline::NowNs() >= *withdraw_at_) {
+        port.DiscardOutput();
+        withdraw_at_.reset();
     }
 }
 
@@ -202,16 +233,41 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
     if (bytes.empty() || !connected_)
         return false;
     const auto port = CurrentPort();
-    return port && port->IsOpen() && WriteWithPreamble(*port, bytes);
+    if (!port || !port->IsOpen() || !WritePreamble(*port))
+        return false;
+    WithdrawOverdue(*port);
+    if (sending_deadline_) {
+        // The relay takes the frame when its last byte has arrived: that
+        // must be before its caller gives up, or the frame stays unsent
+        // (the line itself is fine).
+        const std::int64_t arrives = framedeadline::NowNs() + port->ByteTime(bytes.size()).count();
+        if (arrives >= *sending_deadline_)
+            return true;
+    }
+    if (!WriteFrame(*port, bytes))
+        return false;
+    if (sending_deadline_ && (!withdraw_at_ || *sending_deadline_ < *withdraw_at_))
+        withdraw_at_ = sending_deadline_;
+    return true;
 }
 
 bool CSerialCore::WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame)
+{
+    return WritePreamble(port) && WriteFrame(port, frame);
+}
+
+bool CSerialCore::WritePreamble(CSerialPort& port)
 {
     const std::array<std::uint8_t, kPreambleLength> preamble{};
     if (!port.Write(preamble))
         return false;
     port.WaitSent(preamble.size());
-    if (!port.Pause(kPreamblePause) || !port.Write(frame))
+    return port.Pause(kPreamblePause);
+}
+
+bool CSerialCore::WriteFrame(CSerialPort& port, std::span<const std::uint8_t> frame)
+{
+    if (!port.Write(frame))
         return false;
     port.WaitSent(frame.size());
     return true;
