@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -117,6 +118,36 @@ TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutArePassedOverByTheNextCall)
     chain_->Control("late 0");
     chain_->Control("silent off");
     EXPECT_EQ(ReadTrip(*client_), 0u);
+    ExpectServersStillUp();
+}
+
+// The issue of a write that failed: the relay must not take it once its
+// caller was told. Its blocks wait in a stopped process (or on the line to
+// a stopped relay) past their deadline, and are dropped there when it goes
+// on; the exchange after it goes the same way and finds the relay's set
+// unchanged.
+TEST_F(FaultTest, AWriteReportedAsFailedNeverReachesTheRelayAfterAStoppedProcessGoesOn)
+{
+    struct Stopped {
+        const char* what;
+        pid_t pid;
+    };
+    const Stopped stops[] = {{"the serial line server", *line_server_}, {"relay-sim", chain_->relay().pid()}};
+    for (const Stopped& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        const auto before = chain_->StoredBlock();
+        auto changed = before;
+        for (auto& byte : changed)
+            byte ^= 0x5A;
+        std::uint32_t words[4];
+        std::memcpy(words, changed.data(), sizeof words);
+        ASSERT_EQ(kill(stop.pid, SIGSTOP), 0);
+        const std::uint32_t written = (*client_)->WriteParameter(words[0], words[1], words[2], words[3]);
+        ASSERT_EQ(kill(stop.pid, SIGCONT), 0);
+        EXPECT_EQ(written, 1u) << "the write did not time out";
+        EXPECT_EQ(ReadTrip(*client_), 0u);
+        EXPECT_EQ(chain_->StoredBlock(), before) << "the write reached the relay after its caller was told it failed";
+    }
     ExpectServersStillUp();
 }
 

@@ -14,6 +14,10 @@ namespace uartgate {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024;
+// A block must have reached the relay this long before its caller gives
+// up: the caller learns of the failure at its deadline, and nothing of the
+// block may reach the relay after that.
+constexpr std::int64_t kDeadlineGuardNs = 50'000'000;
 
 }  // namespace
 
@@ -180,40 +184,16 @@ void CSerialCore::SenderLoop()
 {
     while (!stopping_) {
         FrameBlock block;
-        if (!TakeNextBlock(block))
+        if (!send_queue_.TakeWaiting(block))
             continue;
         // A block whose caller has given up is never sent.
         sending_deadline_ = framedeadline::Read(block);
+        if (sending_deadline_)
+            *sending_deadline_ -= kDeadlineGuardNs;
         if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
             continue;
         if (!codec_.SendBlock(block) && connected_)
             Reconnect();
-    }
-}
-
-bool CSerialCore::TakeNextBlock(FrameBlock& block)
-{
-    if (!withdraw_at_)
-        return send_queue_.TakeWaiting(block);
-    using Waited = CFrameQueue<FrameBlock>::Waited;
-    const Waited waited = send_queue_.TakeWaitingUntil(block, framedeadline::FromNs(*withdraw_at_));
-    if (waited == Waited::TimedOut) {
-        if (const auto port = CurrentPort())
-            WithdrawOverdue(*port);
-        else
-            withdraw_at_.reset();
-    }
-    return waited == Waited::Taken;
-}
-
-void CSerialCore::WithdrawOverdue(CSerialPort& port)
-{
-    // A relay that reads nothing (a stalled far end of a pseudo-terminal)
-    // would find the block there later and act on it after its caller was
-    // told that it failed. On a real line it has long left by now.
-    if (withdraw_at_ && framedeadline::NowNs() >= *withdraw_at_) {
-        port.DiscardOutput();
-        withdraw_at_.reset();
     }
 }
 
@@ -235,20 +215,15 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
     const auto port = CurrentPort();
     if (!port || !port->IsOpen() || !WritePreamble(*port))
         return false;
-    WithdrawOverdue(*port);
     if (sending_deadline_) {
         // The relay takes the frame when its last byte has arrived: that
-        // must be before its caller gives up, or the frame stays unsent
-        // (the line itself is fine).
+        // must be in time for its caller, or the frame stays unsent (the
+        // line itself is fine). The pause may have taken long.
         const std::int64_t arrives = framedeadline::NowNs() + port->ByteTime(bytes.size()).count();
         if (arrives >= *sending_deadline_)
             return true;
     }
-    if (!WriteFrame(*port, bytes))
-        return false;
-    if (sending_deadline_ && (!withdraw_at_ || *sending_deadline_ < *withdraw_at_))
-        withdraw_at_ = sending_deadline_;
-    return true;
+    return WriteFrame(*port, bytes);
 }
 
 bool CSerialCore::WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame)

@@ -339,13 +339,6 @@ bool CSerialPort::Pause(std::chrono::milliseconds time)
     }
 }
 
-void CSerialPort::DiscardOutput()
-{
-    std::lock_guard lock(lock_);
-    if (fd_ >= 0)
-        tcflush(fd_, TCOFLUSH);
-}
-
 std::chrono::nanoseconds CSerialPort::ByteTime(std::size_t count) const
 {
     return std::chrono::nanoseconds(std::int64_t(count) * 10 * 1'000'000'000 / std::max<std::uint32_t>(baud_rate_, 1));

@@ -56,25 +56,6 @@ public:
         }
     }
 
-    enum class Waited { Taken, TimedOut, Aborted };
-
-    // As TakeWaiting, but waits no longer than until the time point.
-    template <typename TimePoint>
-    Waited TakeWaitingUntil(Element& out, TimePoint until)
-    {
-        std::unique_lock lock(guard_);
-        for (;;) {
-            if (abort_) {
-                abort_ = false;
-                return Waited::Aborted;
-            }
-            if (TakeLocked(out))
-                return Waited::Taken;
-            if (not_empty_.wait_until(lock, until) == std::cv_status::timeout && count_ == 0 && !abort_)
-                return Waited::TimedOut;
-        }
-    }
-
     // Waits while the ring is empty and takes nothing: true once an element
     // waits, false when an abort was requested (used up as by TakeWaiting).
     bool WaitNotEmpty()

@@ -22,6 +22,7 @@ const char* const kUsage =
     "                     silent|bad-checksum|wrong-program|noise on|off, late MS, status N\n"
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
     "                     fault modes from the start; SIGUSR1 toggles silent\n"
+    "                     (stopped and continued, it drops what came on the line meanwhile)\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
     "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
     "                     pseudo-terminal every byte then takes its time on the wire\n"

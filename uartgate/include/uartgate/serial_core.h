@@ -132,12 +132,6 @@ private:
     static bool WriteFrame(CSerialPort& port, std::span<const std::uint8_t> frame);
 
     void SenderLoop();
-    // Takes the next block for the line; at the deadline of a block that
-    // was written, what of it has not left the port is withdrawn.
-    bool TakeNextBlock(FrameBlock& block);
-    // Discards the port's unsent output once the earliest deadline of the
-    // blocks written has passed. Sender thread.
-    void WithdrawOverdue(CSerialPort& port);
     void ReceiveLoop(std::shared_ptr<CSerialPort> port);
     void Reconnect();
 
@@ -160,11 +154,10 @@ private:
     std::uint16_t saved_port_index_ = 0xFFFF;
 
     CFrameQueue<FrameBlock> send_queue_;
-    // The sender thread's own (framequeue/frame_deadline.h): the deadline
-    // of the block being sent, and the earliest of those written whose
-    // unsent rest is still to be withdrawn.
+    // The sender thread's own (framequeue/frame_deadline.h): the latest
+    // moment at which the block being sent may reach the relay, shortly
+    // before its caller gives up; none for a block without a deadline.
     std::optional<std::int64_t> sending_deadline_;
-    std::optional<std::int64_t> withdraw_at_;
     CLineCodec codec_{this};
     std::thread sender_thread_;
 };

@@ -82,9 +82,6 @@ public:
     // Waits for the time; false when the port was closed meanwhile.
     bool Pause(std::chrono::milliseconds time);
 
-    // Discards what was written and has not left yet (TCOFLUSH): on a
-    // pseudo-terminal, what its far end has not read.
-    void DiscardOutput();
     // The time that count bytes take on the line (ten bit times a byte).
     std::chrono::nanoseconds ByteTime(std::size_t count) const;
 
