@@ -107,7 +107,10 @@ int Write(const Arguments& args, Output& output)
                     kBadInput);
     }
     if (!device->WriteParameters(block)) {
-        return Fail(output, vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device),
+        return Fail(output,
+                    vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device) +
+                        "\nthe relay will not take the set later; it may have taken it before the failure: "
+                        "'zekctl read' shows which set it holds",
                     kDeviceFailed);
     }
     vlk::dt_parameter back;
