@@ -194,6 +194,24 @@ TEST_F(FaultTest, FrameHubKilledDuringAnExchangeIsStartedAgainByTheNextAttempt)
     EXPECT_EQ(ReadTrip(*client_), 0u);
 }
 
+// A late answer to the other library's identification is no answer to this
+// one's. The relay answers later than a whole call lasts: Callwire8, asking
+// after Callwire32 gave up, gets only Callwire32's late answers meanwhile
+// and passes them over, instead of taking one for its own (a relay of
+// program 24, the wrong program for it).
+TEST(LateAnswers, AnAnswerToTheOtherLibrarysIdentificationIsNotTakenForThisOne)
+{
+    Chain chain(chain::Relay{24, {"--late", "3500"}});
+    ASSERT_TRUE(chain.ConnectLine());
+    auto first = chain.Load("libCallwire32.so");
+    auto second = chain.Load("libCallwire8.so");
+    ASSERT_TRUE(first->ok() && second->ok());
+    rpc_info info{};
+    EXPECT_EQ((*first)->GetRpcInfo(&info), 1u);
+    info = {};
+    EXPECT_EQ((*second)->GetRpcInfo(&info), 1u) << "it took an answer of program " << info.program;
+}
+
 TEST(LineHangUp, AnExchangeOnAHungUpLineEndsWithNoAnswerAndANewLineWorksAfterReconnecting)
 {
     // The relay answers the identification, then hangs up the line before
