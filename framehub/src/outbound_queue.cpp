@@ -8,6 +8,10 @@ namespace framehub {
 
 namespace {
 
+// What a block needs beyond the time its answer takes, for the server to
+// take it in time (the serial line server sends a frame only when the relay
+// has it some 20 ms before its caller gives up).
+constexpr std::chrono::milliseconds kServerMargin{30};
 // The most a block's answer is expected to take when the answers of late
 // have been slow: a block with more time left is always handed on.
 constexpr std::chrono::milliseconds kMostNeeded{250};
@@ -30,7 +34,7 @@ std::uint64_t& COutboundQueue::ServedLocked(std::int32_t client)
 
 COutboundQueue::Clock::duration COutboundQueue::NeededLocked() const
 {
-    return std::min<Clock::duration>(round_trip_, kMostNeeded);
+    return std::min<Clock::duration>(round_trip_ + kServerMargin, kMostNeeded);
 }
 
 void COutboundQueue::FreeOverdueLocked(Clock::time_point now)
@@ -41,7 +45,18 @@ void COutboundQueue::FreeOverdueLocked(Clock::time_point now)
 void COutboundQueue::DropLateLocked(Clock::time_point now)
 {
     const auto needed = NeededLocked();
-    std::erase_if(waiting_, [&](const Waiting& w) { return w.deadline && *w.deadline - now < needed; });
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (!it->deadline || *it->deadline - now >= needed) {
+            ++it;
+            continue;
+        }
+        // Its caller sends again when it gives up: that block is owed the
+        // first free place, so that the client keeps its turn.
+        const std::int32_t client = it->client;
+        std::erase_if(owed_, [&](const Owed& o) { return o.client == client; });
+        owed_.insert(owed_.begin(), {client, now});
+        it = waiting_.erase(it);
+    }
 }
 
 bool COutboundQueue::AdmitLocked(std::int32_t client, Clock::time_point now)

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/chain_fixture.h"
@@ -148,6 +150,38 @@ TEST_F(FaultTest, AWriteReportedAsFailedNeverReachesTheRelayAfterAStoppedProcess
         EXPECT_EQ(ReadTrip(*client_), 0u);
         EXPECT_EQ(chain_->StoredBlock(), before) << "the write reached the relay after its caller was told it failed";
     }
+    ExpectServersStillUp();
+}
+
+// A client that sends frames back to back, as fast as the hub takes them
+// (an outside caller, without deadlines), slows only itself: the others
+// still get their turns on the line, each call within its time-out.
+TEST_F(FaultTest, AClientSendingBackToBackSlowsOnlyItself)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flooder([&] {
+        auto connection = sdbus::createSessionBusConnectionWithAddress(chain_->bus().address());
+        vlkbus::HubClient hub(*connection);
+        constexpr std::int32_t kFlooder = 77;
+        if (!hub.CDNewClient(kFlooder, "flooder") || !hub.CDAddMapping(kFlooder, 100, 101, "ZEK", "RPC_DSP"))
+            return;
+        FrameBlock block;
+        block.address = 100;
+        block.length = 6;
+        block.data[0] = 3;  // ReadTripValues, sequence 0, two zero bytes
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!stop && std::chrono::steady_clock::now() < bound) {
+            hub.CDSendFrame(kFlooder, vlkbus::ToBusFrame(block));
+            ++sent;
+        }
+        hub.CDRemClient(kFlooder);
+    });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return sent > 200; }));
+    for (int call = 0; call < 10; ++call)
+        EXPECT_EQ(ReadTrip(*client_), 0u) << "call " << call;
+    stop = true;
+    flooder.join();
     ExpectServersStillUp();
 }
 

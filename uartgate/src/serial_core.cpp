@@ -17,7 +17,7 @@ constexpr std::size_t kReadPiece = 1024;
 // A block must have reached the relay this long before its caller gives
 // up: the caller learns of the failure at its deadline, and nothing of the
 // block may reach the relay after that.
-constexpr std::int64_t kDeadlineGuardNs = 50'000'000;
+constexpr std::int64_t kDeadlineGuardNs = 20'000'000;
 
 }  // namespace
 

@@ -19,8 +19,9 @@
 // block's answer address arrives, or else when its caller gives up.
 //
 // A block whose caller has given up (framequeue/frame_deadline.h), or that
-// could not be answered before then, is dropped and never handed on; so are
-// the blocks of a client that leaves the server (Forget).
+// could not be answered before then, is dropped and never handed on (its
+// client is owed the first free place, for the block its caller sends
+// next); so are the blocks of a client that leaves the server (Forget).
 //
 // Threads: any thread may call; one mutex (a leaf, the queue guard) guards
 // everything, and only TakeWaiting waits. Nothing allocates while blocks
