@@ -35,6 +35,14 @@ std::string Line(const std::string& name, const std::string& shown, const std::s
 
 }  // namespace
 
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + Field(fields[i]);
+    return line + kLineEnd;
+}
+
 std::pair<std::string, std::string> SplitShownValue(const std::string& shown)
 {
     const std::string text = Trim(shown);

@@ -22,6 +22,10 @@ std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block);
 std::string TripCsv(const CParaCalc& calc, const TripValueRecord& record, std::int32_t hardware_type,
                      std::int32_t range_type);
 
+// One line of comma-separated values, fields quoted where they must be,
+// ending with "\r\n".
+std::string CsvLine(const std::vector<std::string>& fields);
+
 // A value as the view shows it ("1.20   x Is", "0.50   [ s ]", "EXIT")
 // split into the number and its unit without brackets ("1.20", "x Is");
 // a text that starts with no number is the value, with no unit.

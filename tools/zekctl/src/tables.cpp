@@ -7,12 +7,6 @@
 
 namespace zekctl {
 
-namespace {
-
-constexpr const char* kHardwareTypeRow = "Hardware Typ";
-
-// A JSON string: quotes, backslashes and control characters escaped; other
-// bytes (UTF-8) as they are.
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -31,6 +25,10 @@ std::string JsonString(const std::string& text)
     }
     return out + "\"";
 }
+
+namespace {
+
+constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
 struct JsonField {
     const char* key;
