@@ -51,7 +51,8 @@ constexpr double kLineRate = 20.0;
 constexpr double kGoodputShare = 0.97;
 constexpr double kFairShareHalf = 0.5;
 constexpr auto kReadyBound = 180s;      // every client's first exchange
-constexpr auto kRefusedPause = 50ms;    // a refused client's pause before it calls again
+constexpr auto kRefusedPause = 50ms;    // a client's pause after a failed call before it calls again
+constexpr std::uint32_t kFrameRefused = 19;  // the link's code for a frame the hub refused
 constexpr auto kMonitorPoll = 50ms;
 constexpr auto kSettle = 300ms;          // after the last call, for answers still on the line
 constexpr int kMonitorId = 9001;
@@ -222,11 +223,10 @@ RunResult RunClients(chain::Chain& road, LineCounter& line, int k, double second
                 }
                 if (result == 0) {
                     ++mine.answered;
-                } else if (result == 19) {
-                    ++mine.refused;
-                    std::this_thread::sleep_for(kRefusedPause);
                 } else {
-                    ++mine.failed;
+                    // A program tries again after a short pause, not in a loop.
+                    ++(result == kFrameRefused ? mine.refused : mine.failed);
+                    std::this_thread::sleep_for(kRefusedPause);
                 }
             }
         });

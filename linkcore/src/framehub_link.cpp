@@ -219,9 +219,15 @@ std::uint32_t CFramehubLink::Transmit()
         if (const std::uint32_t error = RegisterLocked(); error != 0)
             return error;
     }
+    const bool on_pipe = request_pipe_.get() >= 0;
     std::uint32_t result = SendLocked();
     if (result == 0)
         return 0;
+    // A verdict on the request pipe comes from the hub that knows this
+    // client (a restarted hub would have ended the pipe): the frame itself
+    // was refused, and registering again would only load the hub.
+    if (on_pipe && result == kLinkFrameRefused)
+        return result;
     // The hub may have been restarted and have forgotten this client.
     bool registered_anew = false;
     if (const std::uint32_t error = RegisterAgainLocked(registered_anew); error != 0)

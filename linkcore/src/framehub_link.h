@@ -30,7 +30,9 @@
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
 // refuses a frame or a call to it fails, Transmit registers the client anew
 // once and resends: a hub that was restarted (and forgot its clients) works
-// again on the next operation.
+// again on the next operation. A refusal on the request pipe is the hub's
+// verdict on the frame alone (the pipe of a restarted hub ends) and is
+// returned at once.
 //
 // Names: the client id is the process id (22 bits) and a link number
 // (8 bits); an id that the hub refuses because another process holds it

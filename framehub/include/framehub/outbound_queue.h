@@ -10,7 +10,8 @@
 // places are taken the block is refused, and its client is owed a place:
 // the places that come free go to the owed clients in the order they were
 // refused, as long as each comes back within kOwedHold of its last
-// refusal; meanwhile others are refused. So no client is refused for ever
+// refusal (a claim of a client that went quiet ends soon); meanwhile
+// others are refused. So no client is refused for ever
 // while others are served, however many there are.
 //
 // Only kInFlight blocks are with the server at a time, so that the blocks
@@ -48,7 +49,7 @@ public:
     // when no answer comes: the client library's time-out.
     static constexpr std::chrono::milliseconds kUnansweredHold{1000};
     // How long a refused client keeps its claim on the next free place.
-    static constexpr std::chrono::milliseconds kOwedHold{1000};
+    static constexpr std::chrono::milliseconds kOwedHold{300};
 
     COutboundQueue();
 
