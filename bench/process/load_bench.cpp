@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <latch>
 #include <sstream>
 #include <stdexcept>
@@ -81,20 +80,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-// Threads of a process, from /proc.
-long ThreadCount(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        long value = 0;
-        if (key == "Threads:" && status >> value)
-            return value;
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
 struct ServerState {
     long rss_kib = 0;
     long threads = 0;
@@ -106,7 +91,7 @@ ServerState ReadServer(const chain::Chain& road, const char* bus_name)
     Require(pid.has_value(), std::string("no owner of ") + bus_name);
     const auto memory = ReadProcessMemory(*pid);
     Require(memory.has_value(), std::string("no memory figures of ") + bus_name);
-    return {memory->rss_kib, ThreadCount(*pid)};
+    return {memory->rss_kib, memory->threads};
 }
 
 // Counts the answers that came from the line while it runs.
