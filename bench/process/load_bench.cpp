@@ -182,6 +182,7 @@ RunResult RunClients(chain::Chain& road, LineCounter& line, int k, double second
     std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> gave_up{false};
+    std::atomic<std::uint32_t> last_failure{0};
     const auto ready_by = Clock::now() + kReadyBound;
 
     std::vector<std::thread> threads;
@@ -190,9 +191,10 @@ RunResult RunClients(chain::Chain& road, LineCounter& line, int k, double second
             chain::LoadedClient& client = *clients[static_cast<std::size_t>(i)];
             std::uint8_t trip[10];
             // First its identification and one read, as every client's first operation.
-            while (client->ReadTripValues(trip) != 0) {
+            for (std::uint32_t result; (result = client->ReadTripValues(trip)) != 0;) {
                 if (Clock::now() > ready_by || InterruptRequested()) {
                     gave_up = true;
+                    last_failure = result;
                     break;
                 }
                 std::this_thread::sleep_for(kRefusedPause);
@@ -233,7 +235,8 @@ RunResult RunClients(chain::Chain& road, LineCounter& line, int k, double second
     std::this_thread::sleep_for(kSettle);
     const long long line_answers = line.Count();
     StopIfInterrupted();
-    Require(!gave_up, "a client made no exchange within " + std::to_string(kReadyBound.count()) + " s");
+    Require(!gave_up, "a client made no exchange within " + std::to_string(kReadyBound.count()) +
+                          " s (its last call ended with " + std::to_string(last_failure) + ")");
 
     RunResult r;
     r.clients = k;
