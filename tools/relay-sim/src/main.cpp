@@ -23,6 +23,7 @@
 
 #include "model/parameter_block.h"
 #include "model/parameter_file.h"
+#include "platform/program_info.h"
 #include "relay_simulator.h"
 #include "sim_options.h"
 #include "tools/line_io.h"
@@ -179,11 +180,15 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
     std::string pending;
     for (;;) {
         pollfd fds[3] = {{line.fd, POLLIN, 0}, {signals, POLLIN, 0}, {control, POLLIN, 0}};
-        if (poll(fds, control >= 0 ? 3 : 2, -1) < 0) {
+        const int timeout = line.keep_slave >= 0 ? static_cast<int>(vlktools::kStaleExclusiveCheck.count()) : -1;
+        if (poll(fds, control >= 0 ? 3 : 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
         }
+        if (line.keep_slave >= 0 && vlktools::ClearStaleExclusiveUse(line.keep_slave))
+            std::fprintf(stderr, "relay-sim: cleared the exclusive use that an ended program left on %s\n",
+                         line.path.c_str());
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(signals, &info, sizeof info) == sizeof info) {
@@ -224,16 +229,13 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
 
 int main(int argc, char** argv)
 {
+    if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
+        return vlk::AnswerInfoSwitch(info, kUsage);
     SimOptions options;
-    bool help = false;
     std::string error;
-    if (!ParseOptions(argc, argv, options, help, error)) {
+    if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "relay-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
     }
     const int signals = SignalFd();
     Line line;

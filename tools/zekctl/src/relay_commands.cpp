@@ -67,6 +67,9 @@ int Read(const Arguments& args, Output& output)
         return Fail(output, "read takes no FILE; write the set to one with -o FILE");
     if (!RangeOption(args, range, output))
         return kBadInput;
+    const std::string file = OptionText(args, "output");
+    if (!file.empty() && !MayWriteFile(args, file, output))
+        return kBadInput;
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
@@ -74,7 +77,6 @@ int Read(const Arguments& args, Output& output)
     if (!ReadRelayBlock(*device, block, output))
         return kDeviceFailed;
     block.range_type = range;
-    const std::string file = OptionText(args, "output");
     if (file.empty()) {
         output.out = ParameterTable(block, FormatOption(args));
         return kOk;
@@ -126,7 +128,7 @@ int Write(const Arguments& args, Output& output)
                                 HexBytes(sent.data(), 16) + " was written",
                     kDeviceFailed);
     }
-    output.out = "written '" + file + "' to the relay and read back equal\n";
+    Confirm(output, "written '" + file + "' to the relay and read back equal");
     return kOk;
 }
 

@@ -112,6 +112,10 @@ inline constexpr std::uint32_t kRecentFileGone = 57415;
 inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
+// The rated current's name on a set of the relative range ("Nennstrom relativ").
+inline constexpr std::uint32_t kRelativeRangeSuffix = 57436;
+// A PC parameter file that cannot be opened: its path and the reason.
+inline constexpr std::uint32_t kCannotOpenFile = 57437;
 
 // The coordination window: its command, title, the messages of too few
 // sets and of a ratio (the set's name or the text typed), its controls, the
