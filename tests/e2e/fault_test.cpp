@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -28,6 +30,23 @@ std::uint32_t ReadTrip(LoadedClient& client)
 {
     std::uint8_t trip[10];
     return client->ReadTripValues(trip);
+}
+
+// True once every thread of the process has stopped (state T): kill
+// returns before the signal has taken effect.
+bool AllThreadsStopped(pid_t pid)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'T')
+            return false;
+    }
+    return !error;
 }
 
 bool SawRequest(chain::Monitor& monitor)
@@ -144,6 +163,7 @@ TEST_F(FaultTest, AWriteReportedAsFailedNeverReachesTheRelayAfterAStoppedProcess
         std::uint32_t words[4];
         std::memcpy(words, changed.data(), sizeof words);
         ASSERT_EQ(kill(stop.pid, SIGSTOP), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return AllThreadsStopped(stop.pid); }));
         const std::uint32_t written = (*client_)->WriteParameter(words[0], words[1], words[2], words[3]);
         ASSERT_EQ(kill(stop.pid, SIGCONT), 0);
         EXPECT_EQ(written, 1u) << "the write did not time out";
