@@ -142,7 +142,7 @@ TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutArePassedOverByTheNextCall)
     ExpectServersStillUp();
 }
 
-// The issue of a write that failed: the relay must not take it once its
+// A write that failed: the relay must not take it once its
 // caller was told. Its blocks wait in a stopped process (or on the line to
 // a stopped relay) past their deadline, and are dropped there when it goes
 // on; the exchange after it goes the same way and finds the relay's set

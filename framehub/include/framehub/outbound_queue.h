@@ -26,7 +26,8 @@
 //
 // Threads: any thread may call; one mutex (a leaf, the queue guard) guards
 // everything, and only TakeWaiting waits. Nothing allocates while blocks
-// come and go but the record of a client's first block.
+// come and go but the records of a client's first block and of refused
+// clients (while their number grows).
 
 #include <chrono>
 #include <condition_variable>
