@@ -60,7 +60,8 @@ bool CHubClient::Route(const FrameBlock& block)
     std::lock_guard lock(lock_);
     const auto entry = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const CMappingEntry& e) { return e.request == block.address; });
-    return entry != entries_.end() && proxy_ && proxy_->QueueOutbound(id(), entry->answer, block);
+    return entry != entries_.end() && proxy_ && block.length <= MaxPayload(proxy_->kind()) &&
+           proxy_->QueueOutbound(id(), entry->answer, block);
 }
 
 bool CHubClient::WantsAnswer(std::int32_t address) const

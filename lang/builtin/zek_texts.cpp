@@ -146,6 +146,7 @@ constexpr StringText kStrings[] = {
     {kRelayStillWorking, "Das Relais arbeitet noch. Das Programm kann erst danach beendet werden."},
     {kRecentFileGone, "Die Datei %s gibt es nicht mehr. Sie wurde aus der Liste der letzten Dateien entfernt."},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},
+    {kIGrPasswordUnreadable, "Das I>>-Passwort kann nicht gelesen werden (%s). Die I>>-Stufe bleibt gesperrt."},
     {kCmdCoordination, "Staffelplan mehrerer Parametersätze zeigen\nStaffelplan"},
     {kCoordTitle, "Staffelplan"},
     {kCoordNeedsTwo, "Markieren Sie im Arbeitsbereich mindestens zwei Parametersätze, deren Werte vorliegen."},

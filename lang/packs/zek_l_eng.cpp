@@ -151,6 +151,7 @@ constexpr StringText kStrings[] = {
     {kRelayStillWorking, "The relay is still working. The program can be closed when it has finished."},
     {kRecentFileGone, "The file %s is no longer there. It has been taken off the list of recent files."},
     {kWritePasswordUnreadable, "The write password cannot be read (%s). Nothing is written to the relay."},
+    {kIGrPasswordUnreadable, "The I>> password cannot be read (%s). The I>> stage stays locked."},
     {kCmdCoordination, "Show the grading of several sets\nCoordination"},
     {kCoordTitle, "Coordination"},
     {kCoordNeedsTwo, "Mark at least two parameter sets in the workspace whose values are at hand."},

@@ -15,7 +15,7 @@ namespace uartgate {
 
 namespace {
 
-constexpr std::array<vlk::StringText, 20> kStrings{{
+constexpr std::array<vlk::StringText, 25> kStrings{{
     {kTextBusFailed, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
     {kTextAboutMenu, "&About VLK ZEK Serial Server..."},
     {kTextServerClass, "VLK_ZEK_SERVIAL_SERVER"},
@@ -42,6 +42,13 @@ constexpr std::array<vlk::StringText, 20> kStrings{{
      "(lib/udev/rules.d/60-vlk-zek-serial.rules) gives USB-serial adapters to the group \"dialout\"; "
      "copy it to /etc/udev/rules.d, plug the adapter in again and join that group."},
     {kTextPermissionMode, "The device (%s) does not let this user read and write it."},
+    {kTextOpenOvertaken, "The port was closed or opened anew while it was being opened."},
+    {kTextNetworkPortHint, "rfc2217://HOST:PORT or tcp://HOST:PORT"},
+    {kTextNetworkPortTip,
+     "A serial port on the network: rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw TCP), "
+     "rfc2217s:// or tcps:// over TLS"},
+    {kTextAddPortTip, "List this serial port on the network (a serial device server) with the ports"},
+    {kTextExtraPortsNotWritten, "The port could not be added to \"ExtraPorts\": %s"},
 }};
 
 constexpr vlk::DialogText kDialogs[] = {
@@ -50,6 +57,8 @@ constexpr vlk::DialogText kDialogs[] = {
     {kDialogMain, 0, "VLK ZEK Serial Server"},
     {kDialogMain, kStaticPortSettings, "Port settings"},
     {kDialogMain, kStaticPort, "Port:"},
+    {kDialogMain, kStaticNetworkPort, "Network port:"},
+    {kDialogMain, 1007, "Add"},
     {kDialogMain, 1003, "Connect"},
     {kDialogMain, 1004, "Disconnect"},
     {kDialogMain, 1002, "Hide"},

@@ -19,11 +19,17 @@ const char* const kUsage =
     "  --trip HEX20       the 10-byte trip record (default: zeros)\n"
     "  --store FILE       PC parameter file that keeps the block across writes and runs\n"
     "  --control FIFO     FIFO of commands that change the fault modes while running:\n"
-    "                     silent|bad-checksum|wrong-program|noise on|off, late MS, status N\n"
+    "                     silent|bad-checksum|wrong-program|noise|silent-after-write on|off,\n"
+    "                     late MS, status N\n"
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
-    "                     fault modes from the start; SIGUSR1 toggles silent\n"
+    "  --silent-after-write\n"
+    "                     fault modes from the start (the last: silent once a write\n"
+    "                     is taken and answered); SIGUSR1 toggles silent\n"
     "                     (stopped and continued, it drops what came on the line meanwhile)\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
+    "  --report FILE      append a line for each frame that follows a preamble:\n"
+    "                     \"pause US baud N\", the gap after the preamble in\n"
+    "                     microseconds and the speed the line's other side set\n"
     "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
     "                     pseudo-terminal every byte then takes its time on the wire\n"
     "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
@@ -73,6 +79,15 @@ std::optional<speed_t> LineSpeed(std::uint32_t baud)
     return std::nullopt;
 }
 
+std::uint32_t BaudOfSpeed(speed_t speed)
+{
+    for (const SpeedEntry& entry : kLineSpeeds) {
+        if (entry.speed == speed)
+            return entry.baud;
+    }
+    return 0;
+}
+
 std::string LabelForHardware(int hardware)
 {
     constexpr std::string_view kLabels[] = {"ZEK1-1 Version:", "ZEK1-2/3 Version:", "ZEK1-1*E Version:",
@@ -109,6 +124,8 @@ constexpr OptionRule kOptions[] = {
     {"--bad-checksum", false, [](std::string_view, SimOptions& o) { return o.faults.bad_checksum = true; }},
     {"--wrong-program", false, [](std::string_view, SimOptions& o) { return o.faults.wrong_program = true; }},
     {"--noise", false, [](std::string_view, SimOptions& o) { return o.faults.noise = true; }},
+    {"--silent-after-write", false,
+     [](std::string_view, SimOptions& o) { return o.faults.silent_after_write = true; }},
     {"--late", true,
      [](std::string_view v, SimOptions& o) {
          long ms = 0;
@@ -143,6 +160,7 @@ constexpr OptionRule kOptions[] = {
     {"--path-file", true, [](std::string_view v, SimOptions& o) { return !(o.path_file = v).empty(); }},
     {"--store", true, [](std::string_view v, SimOptions& o) { return !(o.store = v).empty(); }},
     {"--control", true, [](std::string_view v, SimOptions& o) { return !(o.control = v).empty(); }},
+    {"--report", true, [](std::string_view v, SimOptions& o) { return !(o.report = v).empty(); }},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and connecting or disconnecting its line. Calling it starts the server.
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@
 #include "bus.h"
 #include "dbus/clients.h"
 #include "platform/registry.h"
+#include "platform/unique_fd.h"
 #include "support.h"
+#include "uartgate/net_address.h"
+#include "uartgate/net_port.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
@@ -97,18 +101,10 @@ int CheckDeviceAccess(const std::string& device, Output& output)
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
 }
 
-// Appends the device to the user's "ExtraPorts". The user's value replaces
-// the machine's, so it starts from the list in effect.
+// Appends the device to the user's "ExtraPorts".
 int AddExtraPort(const std::string& device, Output& output)
 {
-    std::string joined;
-    for (const std::string& path : uartgate::ReadExtraPortsSetting())
-        joined += path + ";";
-    joined += device;
-    vlk::RegistryKey key;
-    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key);
-    if (status == vlk::RegStatus::Ok)
-        status = key.WriteString(uartgate::kExtraPortsValue, joined);
+    const vlk::RegStatus status = uartgate::AppendExtraPortSetting(device);
     if (status != vlk::RegStatus::Ok)
         return Fail(output, "cannot add " + device + " to the extra ports: " + vlk::RegStatusText(status),
                     kSettingsFailed);
@@ -116,7 +112,28 @@ int AddExtraPort(const std::string& device, Output& output)
     return kOk;
 }
 
-// The port that DEVICE|INDEX names; a device not in the list is added to the
+// A device path made absolute; a network port name as it is.
+std::string PortPath(const std::string& word)
+{
+    return uartgate::IsNetPortName(word) ? word : fs::absolute(word).lexically_normal().string();
+}
+
+// Why the network port cannot be opened, found by opening it from here;
+// empty when it opens.
+std::string NetPortFailure(const std::string& name, std::int32_t baud)
+{
+    std::string error;
+    const auto address = uartgate::ParseNetAddress(name, error);
+    if (!address)
+        return error;
+    const vlk::UniqueFd never(eventfd(0, EFD_CLOEXEC));
+    if (const auto port = uartgate::CNetPort::Open(*address, static_cast<std::uint32_t>(baud), never.get(),
+                                                   uartgate::ReadTlsCertificateSetting(), error))
+        return {};
+    return error;
+}
+
+// The port that DEVICE|URL|INDEX names; a port not in the list is added to the
 // extra ports first (a running server lists it when asked to connect an
 // index that it does not know). kOk or the failure's status.
 int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Output& output)
@@ -129,9 +146,14 @@ int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Ou
         port = ports[index];
         return kOk;
     }
-    const std::string path = fs::absolute(word).lexically_normal().string();
-    if (const int status = CheckDeviceAccess(path, output); status != kOk)
+    const std::string path = PortPath(word);
+    if (uartgate::IsNetPortName(path)) {
+        std::string error;
+        if (!uartgate::ParseNetAddress(path, error))
+            return Fail(output, error);
+    } else if (const int status = CheckDeviceAccess(path, output); status != kOk) {
         return status;
+    }
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
@@ -233,8 +255,15 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const ListedPort& port, 
 {
     const std::string& device = port.device;
     vlkbus::SerialClient serial(bus);
+    const bool network = uartgate::IsNetPortName(device);
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
                            static_cast<std::int16_t>(index))) {
+        if (network) {
+            const std::string cause = NetPortFailure(device, baud);
+            return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
+                                    ")" + (cause.empty() ? std::string() : ": " + cause),
+                        kDeviceFailed);
+        }
         const auto server = NameOwnerPid(bus, kLineServer.bus_name);
         return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
                                 ")" + OpenFailureReason(device, server.value_or(0)),
@@ -243,7 +272,7 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const ListedPort& port, 
     // A server whose "ExtraPorts" were changed otherwise than by appending
     // counts its ports otherwise.
     const auto pid = NameOwnerPid(bus, kLineServer.bus_name);
-    if (pid && HoldsOpen(*pid, device) == false) {
+    if (pid && !network && HoldsOpen(*pid, device) == false) {
         serial.ZEKDisconnect();
         return Fail(output, "the serial line server (process " + std::to_string(*pid) +
                                 ") opened another device as port " + std::to_string(index) +
@@ -306,8 +335,8 @@ bool SerialLineOpen()
 int LineForget(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line forget needs one DEVICE");
-    const std::string path = fs::absolute(args.positional[0]).lexically_normal().string();
+        return Fail(output, "line forget needs one DEVICE or URL");
+    const std::string path = PortPath(args.positional[0]);
     bool removed = false;
     if (!RemoveExtraPort(path, removed, output))
         return kSettingsFailed;
@@ -334,7 +363,7 @@ int LinePorts(const Arguments& args, Output& output)
 int LineConnect(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line connect needs one DEVICE or INDEX");
+        return Fail(output, "line connect needs one DEVICE, URL or INDEX");
     std::int32_t baud = kDefaultBaud;
     if (!OptionalNumber(args, "baud", baud, output))
         return kBadInput;
@@ -344,8 +373,10 @@ int LineConnect(const Arguments& args, Output& output)
     ListedPort port;
     if (const int status = ChoosePort(args.positional[0], index, port, output); status != kOk)
         return status;
-    if (const int status = CheckDeviceAccess(port.device, output); status != kOk)
-        return status;
+    if (!uartgate::IsNetPortName(port.device)) {
+        if (const int status = CheckDeviceAccess(port.device, output); status != kOk)
+            return status;
+    }
     const auto bus = OpenSessionBus(output);
     if (!bus)
         return kDeviceFailed;

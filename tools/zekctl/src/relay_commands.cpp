@@ -119,9 +119,14 @@ int Write(const Arguments& args, Output& output)
                         "'zekctl read' shows which set it holds",
                     kDeviceFailed);
     }
+    // The relay has taken the set: a read-back that fails says so too.
     vlk::dt_parameter back;
-    if (!ReadRelayBlock(*device, back, output))
-        return kDeviceFailed;
+    if (const ReadBlockResult read = device->ReadBlock(back); read != ReadBlockResult::Ok) {
+        const std::string why = read == ReadBlockResult::ChecksumWrong
+                                    ? "the block read back does not match its checksum"
+                                    : "cannot read the relay's parameters: " + LastFailure(*device);
+        return Fail(output, "the relay took the set, but reading it back failed (" + why + ")", kDeviceFailed);
+    }
     const auto sent = CarriedBytes(*device, block);
     if (back.block != sent) {
         return Fail(output, "the relay reads back " + HexBytes(back.block.data(), 16) + " after " +

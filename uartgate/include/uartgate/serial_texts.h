@@ -36,6 +36,11 @@ enum TextId : std::uint32_t {
     kTextPermissionLogInAgain = 118,
     kTextPermissionNoGroup = 119,
     kTextPermissionMode = 120,
+    kTextOpenOvertaken = 121,
+    kTextNetworkPortHint = 122,
+    kTextAddPortTip = 123,
+    kTextExtraPortsNotWritten = 124,
+    kTextNetworkPortTip = 125,
 };
 
 // Dialogs and menus of the window; captions are control 0, static texts
@@ -45,6 +50,7 @@ inline constexpr std::uint32_t kDialogMain = 102;
 inline constexpr std::uint32_t kMenuTray = 131;
 inline constexpr std::uint32_t kStaticPortSettings = 65535;
 inline constexpr std::uint32_t kStaticPort = 65534;
+inline constexpr std::uint32_t kStaticNetworkPort = 65533;
 
 // The table of this program (the servers load no language pack).
 const vlk::ResourceTable& Texts();

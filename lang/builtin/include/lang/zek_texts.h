@@ -106,6 +106,9 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 // A write to the relay refused because the write password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
+// A change of the I>> stage refused because the I>> password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kIGrPasswordUnreadable = 57430;
 // A file of the recent-file list that is not there any more (its path).
 inline constexpr std::uint32_t kRecentFileGone = 57415;
 // Closing the main window while the relay works.
