@@ -25,6 +25,7 @@
 #include "rpc_basis/rpc_result.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
+#include "docs/texts.h"
 #include "docs/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
@@ -308,6 +309,7 @@ TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)
                                 "Ursache: das Relais meldet einen Fehler"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Was das Relais jetzt hält, ist unbekannt")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(Text(vlk::zek_text::kWriteNotTakenLater))) << text.toStdString();
 }
 
 // The write's answer comes after the client gave up, but the relay took
@@ -364,7 +366,8 @@ TEST_F(RelayTest, AReadBackOfThePreviousSetIsToldAsSuch)
         const char* says;
     };
     const Case cases[] = {
-        {false, 1453, "Das Relais hält weiterhin den bisherigen Parametersatz."},
+        {false, 1453,
+         "Das Relais hält weiterhin den bisherigen Parametersatz; den neuen übernimmt es auch später nicht."},
         {true, vlk::zek_text::kReadBackDiffers, "weichen nach dem Schreiben"},
     };
     chain_->Control("silent on");

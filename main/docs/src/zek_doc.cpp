@@ -255,7 +255,9 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
         holds = Text(vlk::zek_text::kReadBackDiffers);
         break;
     case RelayHolds::Unknown:
-        holds = format(vlk::zek_text::kRelayHoldsUnknown, read_back_cause);
+        // A block whose caller gave up is never sent later: only a read tells.
+        holds = format(vlk::zek_text::kRelayHoldsUnknown, read_back_cause) + "\n" +
+                Text(vlk::zek_text::kWriteNotTakenLater);
         break;
     }
     const QString cause = format(vlk::zek_text::kFaultCause, FaultText(report.fault, report.code));
