@@ -59,7 +59,7 @@ bool CHubClient::Route(const FrameBlock& block)
     std::lock_guard lock(lock_);
     const bool mapped = std::any_of(entries_.begin(), entries_.end(),
                                     [&](const CMappingEntry& e) { return e.request == block.address; });
-    return mapped && proxy_ && proxy_->QueueOutbound(block);
+    return mapped && proxy_ && block.length <= MaxPayload(proxy_->kind()) && proxy_->QueueOutbound(block);
 }
 
 bool CHubClient::WantsAnswer(std::int32_t address) const

@@ -17,8 +17,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -55,6 +57,8 @@ fs::path EnvPath(const char* name)
 const fs::path kPrefix = EnvPath("VLK_TEST_PREFIX");
 const fs::path kStagedPrefix = EnvPath("VLK_TEST_STAGED_PREFIX");
 const fs::path kDestdir = EnvPath("VLK_TEST_DESTDIR");
+// install_manifest.txt of the staged install.
+const fs::path kStagedManifest = EnvPath("VLK_TEST_STAGED_MANIFEST");
 
 std::vector<std::string> Lines(const fs::path& file)
 {
@@ -226,7 +230,7 @@ TEST_F(InstalledFiles, DesktopEntryOpensParameterFilesInTheInstalledZek)
     auto entry = DesktopEntry(kPrefix / "share/applications/vlk-zek.desktop");
     EXPECT_EQ(entry["Type"], "Application");
     EXPECT_EQ(entry["Name"], "ZEK Parametrierung");
-    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%f"}));
+    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%F"}));
     const auto types = Split(entry["MimeType"], ';');
     EXPECT_NE(std::find(types.begin(), types.end(), kMimeType), types.end()) << entry["MimeType"];
     // The icon is looked up by its name in the icon theme.
@@ -270,7 +274,7 @@ TEST_F(InstalledFiles, DatabasesOfThePrefixKnowTheType)
 
 // udev skips a line it cannot read without failing, so each line is checked:
 // KEY or KEY{attribute}, an operator, a quoted value, comma-separated.
-TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
+TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagAndTheGroupForEachAdapter)
 {
     const std::regex pair(R"re(\s*([A-Z_]+)(\{[A-Za-z_]+\})?\s*(==|!=|=|\+=|:=)\s*"([^"]*)"\s*)re");
     std::set<std::string> vendors, gotos, labels;
@@ -291,12 +295,25 @@ TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
         if (keys.count("ATTRS{idVendor}==")) {
             EXPECT_TRUE(std::regex_match(keys["ATTRS{idVendor}=="], std::regex("[0-9a-f]{4}")));
             EXPECT_EQ(keys["ENV{ID_MM_DEVICE_IGNORE}="], "1");
+            EXPECT_EQ(keys["GROUP="], "dialout");
+            EXPECT_EQ(keys["MODE="], "0660");
             vendors.insert(keys["ATTRS{idVendor}=="]);
         }
     }
     EXPECT_EQ(gotos, labels);
     // FTDI, Prolific, Silicon Labs, WCH.
     EXPECT_EQ(vendors, (std::set<std::string>{"0403", "067b", "10c4", "1a86"}));
+}
+
+// An install (as root too) makes no folder in the build tree, whose owner
+// could not remove one of root's: the texts it writes are staged elsewhere.
+// CMake's own list of the installed files is made by the configure step, so
+// that an install rewrites the owner's file.
+TEST(InstallFromTheBuildTree, MakesNoFolderThere)
+{
+    const auto made = Lines(kPrefix.parent_path() / "build-tree-folders.txt");
+    EXPECT_TRUE(made.empty()) << (made.empty() ? "" : made.front());
+    EXPECT_TRUE(fs::is_regular_file(EnvPath("VLK_TEST_BUILD_DIR") / "install_manifest.txt"));
 }
 
 // A package is built with DESTDIR: the files land below it, but what they
@@ -316,6 +333,27 @@ TEST(StagedInstall, FilesNameTheFinalPrefix)
     EXPECT_EQ(ExecArguments(entry["Exec"]).front(), (kStagedPrefix / "bin/zek").string());
     EXPECT_FALSE(fs::exists(staged / "share/mime/mime.cache"));
     EXPECT_FALSE(fs::exists(staged / "share/applications/mimeinfo.cache"));
+}
+
+// install_manifest.txt is what an uninstall removes: every file that the
+// install put below the DESTDIR is in it (by its path without the DESTDIR),
+// the texts written at install time (activation files, desktop entry) too,
+// and nothing else.
+TEST(StagedInstall, ManifestListsEveryInstalledFile)
+{
+    std::set<std::string> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(kDestdir)) {
+        if (!entry.is_directory())
+            installed.insert((fs::path("/") / fs::relative(entry.path(), kDestdir)).string());
+    }
+    const auto lines = Lines(kStagedManifest);
+    const std::set<std::string> listed(lines.begin(), lines.end());
+    std::vector<std::string> unlisted, missing;
+    std::set_difference(installed.begin(), installed.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(listed.begin(), listed.end(), installed.begin(), installed.end(), std::back_inserter(missing));
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "installed but not in the manifest";
+    EXPECT_EQ(missing, std::vector<std::string>{}) << "in the manifest but not installed";
+    EXPECT_TRUE(listed.count((kStagedPrefix / "share/applications/vlk-zek.desktop").string()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "dbus/fd_reserve.h"
 #include "framequeue/frame_pipe.h"
 
 namespace uartgate {
@@ -18,17 +19,21 @@ public:
 private:
     std::tuple<bool, sdbus::UnixFd> OpenFramePipe(const std::int32_t& id) override
     {
+        reserve_.Refill();
         const auto caller = owner_.CallerPidOf(getObject().getCurrentlyProcessedMessage());
         vlk::UniqueFd far = caller ? owner_.pipes_->Open(id, *caller) : vlk::UniqueFd();
-        const bool opened = far.get() >= 0;
-        // The bus wants a descriptor also with a refusal: then /dev/null.
-        if (!opened)
-            far.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        // The reply carries a copy of the descriptor; ours closes with `far`.
-        return {opened, sdbus::UnixFd(far.get())};
+        if (far.get() < 0) {
+            sdbus::UnixFd none = reserve_.Null();
+            reserve_.MakeRoom(1);
+            return {false, std::move(none)};
+        }
+        reserve_.MakeRoom(1);
+        // The reply takes the descriptor over and closes it once sent.
+        return {true, sdbus::UnixFd(far.release(), sdbus::adopt_fd)};
     }
 
     COleAuto& owner_;
+    vlkbus::CFdReserve reserve_{1};  // for the replies when every other descriptor is taken
 };
 
 COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)
@@ -121,16 +126,18 @@ bool COleAuto::ZEKRemMapping(const std::int32_t& id, const std::int32_t& request
     return caller && core_.RemMapping(id, request_address, answer_address, *caller);
 }
 
-bool COleAuto::ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index)
+void COleAuto::ZEKConnect(sdbus::Result<bool>&& result, std::int16_t baud_rate, std::int16_t port_index)
 {
-    std::string error_not_shown;
     // A port added to "ExtraPorts" since the list was built: list it first.
     if (port_index < 0 || static_cast<std::size_t>(port_index) >= core_.PortList().size()) {
         core_.BuildPortList();
         app_.PortListChanged();
     }
-    return core_.OpenPort(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
-                          error_not_shown);
+    // The reply goes out when the line is open or has failed (the message is
+    // not shown); the bus is served meanwhile.
+    auto reply = std::make_shared<sdbus::Result<bool>>(std::move(result));
+    app_.OpenLine(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
+                  [reply](bool opened, const std::string& /*error: not shown*/) { reply->returnResults(opened); });
 }
 
 void COleAuto::ZEKDisconnect()

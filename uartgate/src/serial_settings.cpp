@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/registry.h"
 
 namespace uartgate {
 
@@ -75,6 +74,25 @@ std::vector<std::string> ReadExtraPortsSetting()
     if (!value)
         value = ReadString(RegHive::LocalMachine, kExtraPortsValue);
     return value ? SplitExtraPorts(*value) : std::vector<std::string>();
+}
+
+std::string ReadTlsCertificateSetting()
+{
+    auto value = ReadString(RegHive::CurrentUser, kTlsCertificateValue);
+    if (!value)
+        value = ReadString(RegHive::LocalMachine, kTlsCertificateValue);
+    return value ? std::string(Trim(*value)) : std::string();
+}
+
+RegStatus AppendExtraPortSetting(const std::string& port)
+{
+    std::string joined;
+    for (const std::string& path : ReadExtraPortsSetting())
+        joined += path + ";";
+    joined += port;
+    RegistryKey key;
+    const RegStatus status = RegistryKey::Open(RegHive::CurrentUser, kSettingsKey, true, key);
+    return status == RegStatus::Ok ? key.WriteString(kExtraPortsValue, joined) : status;
 }
 
 std::vector<std::string> SplitExtraPorts(std::string_view value)

@@ -18,6 +18,8 @@ qint64 Area(const QRect& rect)
     return rect.isValid() ? qint64(rect.width()) * rect.height() : 0;
 }
 
+}  // namespace
+
 QList<QRect> AvailableScreenAreas()
 {
     QList<QRect> areas;
@@ -25,8 +27,6 @@ QList<QRect> AvailableScreenAreas()
         areas << screen->availableGeometry();
     return areas;
 }
-
-}  // namespace
 
 std::optional<CWindowPlacement> ParsePlacement(const QString& text)
 {
@@ -38,6 +38,12 @@ std::optional<CWindowPlacement> ParsePlacement(const QString& text)
         bool ok = false;
         numbers[i] = fields[i].trimmed().toInt(&ok);
         if (!ok)
+            return std::nullopt;
+    }
+    // No window is larger than QWIDGETSIZE_MAX: coordinates beyond it (a
+    // damaged value) would overflow the rectangle's size.
+    for (int i = 0; i < 4; ++i) {
+        if (numbers[i] < -QWIDGETSIZE_MAX || numbers[i] > QWIDGETSIZE_MAX)
             return std::nullopt;
     }
     CWindowPlacement placement;

@@ -14,19 +14,27 @@ const char* const kUsage =
     "  --program 21|24    program number of the relay's RPC server (default 24)\n"
     "  --hardware N       hardware type reported (default 3 for 21, 6 for 24)\n"
     "  --label TEXT       device information label\n"
-    "  --version N        device information version (default 1)\n"
+    "  --device-version N device information version (default 1)\n"
     "  --block HEX32      the 16-byte parameter block (default: the hardware's defaults)\n"
     "  --trip HEX20       the 10-byte trip record (default: zeros)\n"
     "  --store FILE       PC parameter file that keeps the block across writes and runs\n"
     "  --control FIFO     FIFO of commands that change the fault modes while running:\n"
-    "                     silent|bad-checksum|wrong-program|noise on|off, late MS, status N\n"
+    "                     silent|bad-checksum|wrong-program|noise|silent-after-write on|off,\n"
+    "                     late MS, status N\n"
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
-    "                     fault modes from the start; SIGUSR1 toggles silent\n"
+    "  --silent-after-write\n"
+    "                     fault modes from the start (the last: silent once a write\n"
+    "                     is taken and answered); SIGUSR1 toggles silent\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
+    "  --report FILE      append a line for each frame that follows a preamble:\n"
+    "                     \"pause US baud N\", the gap after the preamble in\n"
+    "                     microseconds and the speed the line's other side set\n"
     "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
     "                     pseudo-terminal every byte then takes its time on the wire\n"
     "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
     "                     when not given). Without it a pseudo-terminal has no delay\n"
+    "  -h, --help         this text\n"
+    "  --version          the program's version\n"
     "The first line of output is the path of the device that the line server opens.\n";
 
 namespace {
@@ -70,6 +78,15 @@ std::optional<speed_t> LineSpeed(std::uint32_t baud)
     return std::nullopt;
 }
 
+std::uint32_t BaudOfSpeed(speed_t speed)
+{
+    for (const SpeedEntry& entry : kLineSpeeds) {
+        if (entry.speed == speed)
+            return entry.baud;
+    }
+    return 0;
+}
+
 std::string LabelForHardware(int hardware)
 {
     constexpr std::string_view kLabels[] = {"ZEK1-1 Version:", "ZEK1-2/3 Version:", "ZEK1-1*E Version:",
@@ -106,6 +123,8 @@ constexpr OptionRule kOptions[] = {
     {"--bad-checksum", false, [](std::string_view, SimOptions& o) { return o.faults.bad_checksum = true; }},
     {"--wrong-program", false, [](std::string_view, SimOptions& o) { return o.faults.wrong_program = true; }},
     {"--noise", false, [](std::string_view, SimOptions& o) { return o.faults.noise = true; }},
+    {"--silent-after-write", false,
+     [](std::string_view, SimOptions& o) { return o.faults.silent_after_write = true; }},
     {"--late", true,
      [](std::string_view v, SimOptions& o) {
          long ms = 0;
@@ -117,7 +136,8 @@ constexpr OptionRule kOptions[] = {
     {"--program", true,
      [](std::string_view v, SimOptions& o) { return SetNumber(v, 21, 24, o.program) && (o.program != 22 && o.program != 23); }},
     {"--hardware", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 255, o.hardware); }},
-    {"--version", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
+    {"--device-version", true,
+     [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
     {"--hangup-after", true,
      [](std::string_view v, SimOptions& o) { return SetNumber(v, 1, 1000000000, o.hangup_after); }},
     {"--block", true,
@@ -139,19 +159,15 @@ constexpr OptionRule kOptions[] = {
     {"--path-file", true, [](std::string_view v, SimOptions& o) { return !(o.path_file = v).empty(); }},
     {"--store", true, [](std::string_view v, SimOptions& o) { return !(o.store = v).empty(); }},
     {"--control", true, [](std::string_view v, SimOptions& o) { return !(o.control = v).empty(); }},
+    {"--report", true, [](std::string_view v, SimOptions& o) { return !(o.report = v).empty(); }},
 };
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, SimOptions& options, bool& help, std::string& error)
+bool ParseOptions(int argc, char** argv, SimOptions& options, std::string& error)
 {
-    help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
-        if (name == "--help" || name == "-h") {
-            help = true;
-            return true;
-        }
         const OptionRule* rule = nullptr;
         for (const OptionRule& r : kOptions) {
             if (r.name == name)

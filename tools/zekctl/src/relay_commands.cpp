@@ -67,6 +67,9 @@ int Read(const Arguments& args, Output& output)
         return Fail(output, "read takes no FILE; write the set to one with -o FILE");
     if (!RangeOption(args, range, output))
         return kBadInput;
+    const std::string file = OptionText(args, "output");
+    if (!file.empty() && !MayWriteFile(args, file, output))
+        return kBadInput;
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
@@ -74,7 +77,6 @@ int Read(const Arguments& args, Output& output)
     if (!ReadRelayBlock(*device, block, output))
         return kDeviceFailed;
     block.range_type = range;
-    const std::string file = OptionText(args, "output");
     if (file.empty()) {
         output.out = ParameterTable(block, FormatOption(args));
         return kOk;
@@ -110,16 +112,21 @@ int Write(const Arguments& args, Output& output)
         return Fail(output, vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device),
                     kDeviceFailed);
     }
+    // The relay has taken the set: a read-back that fails says so too.
     vlk::dt_parameter back;
-    if (!ReadRelayBlock(*device, back, output))
-        return kDeviceFailed;
+    if (const ReadBlockResult read = device->ReadBlock(back); read != ReadBlockResult::Ok) {
+        const std::string why = read == ReadBlockResult::ChecksumWrong
+                                    ? "the block read back does not match its checksum"
+                                    : "cannot read the relay's parameters: " + LastFailure(*device);
+        return Fail(output, "the relay took the set, but reading it back failed (" + why + ")", kDeviceFailed);
+    }
     const auto sent = CarriedBytes(*device, block);
     if (back.block != sent) {
         return Fail(output, "the relay reads back " + HexBytes(back.block.data(), 16) + " after " +
                                 HexBytes(sent.data(), 16) + " was written",
                     kDeviceFailed);
     }
-    output.out = "written '" + file + "' to the relay and read back equal\n";
+    Confirm(output, "written '" + file + "' to the relay and read back equal");
     return kOk;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,12 +72,15 @@ TEST(ZekctlShow, CsvGivesTheRowsWithTheirUnitsApart)
     const RunResult file = Zekctl({"show", Sample().string(), "--csv"});
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.out.substr(0, file.out.find("\r\n", 40) + 2),
-              "name,value,unit,pickup\r\nNennstrom  (W2),20.00,A,\r\n");
-    EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00\r\n"), std::string::npos) << file.out;
+              "name,value,unit,pickup,pickup_unit\r\nNennstrom  (W2),20.00,A,,\r\n");
+    // The pick-up keeps its unit as the value does.
+    EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00,A\r\n"), std::string::npos) << file.out;
+    const RunResult relative = Zekctl({"show", Sample().string(), "--range", "7", "--csv"});
+    EXPECT_NE(relative.out.find("\r\nFaktor I>,1.20,x Is,1.50,x I min\r\n"), std::string::npos) << relative.out;
     const RunResult trip = Zekctl({"trip", "--hex", "e8030000d007f40118ee", "--hardware", "3", "--range", "2", "--csv"});
     EXPECT_EQ(trip.status, 0);
     EXPECT_EQ(trip.out.find("--------"), std::string::npos);
-    EXPECT_NE(trip.out.find(",A,\r\n"), std::string::npos) << trip.out;
+    EXPECT_NE(trip.out.find(",A,,\r\n"), std::string::npos) << trip.out;
 }
 
 // The JSON rows carry what the table shows, split as the CSV splits it.
@@ -89,7 +94,7 @@ TEST(ZekctlShow, JsonGivesEveryRowOfTheTableAsAnObject)
     const char* const trip = "e8030000d007f40118ee";
     const Case cases[] = {
         {{"show", Sample().string(), "--json"}, {"show", Sample().string()},
-         {"row", "name", "value", "unit", "shown", "pickup"}},
+         {"row", "name", "value", "unit", "shown", "pickup", "pickup_unit"}},
         {{"trip", "--hex", trip, "--hardware", "3", "--range", "2", "--json"},
          {"trip", "--hex", trip, "--hardware", "3", "--range", "2"}, {"row", "name", "value", "unit", "shown"}},
     };
@@ -121,12 +126,28 @@ TEST(ZekctlShow, JsonGivesEveryRowOfTheTableAsAnObject)
                       row["shown"].toString().toStdString());
         }
     }
+    // Numbers are numbers, each with its unit apart; a text stays a text, and
+    // a row without a pick-up has none.
     const QJsonArray rows =
         QJsonDocument::fromJson(QByteArray::fromStdString(Zekctl({"show", Sample().string(), "--json"}).out)).array();
-    EXPECT_EQ(rows[2].toObject()["row"].toInt(), 2);
-    EXPECT_EQ(rows[2].toObject()["value"].toString(), "1.20");
-    EXPECT_EQ(rows[2].toObject()["unit"].toString(), "x Is");
-    EXPECT_EQ(rows[2].toObject()["pickup"].toString(), "24.00   [ A ]");
+    const QJsonObject factor = rows[2].toObject();
+    EXPECT_EQ(factor["row"].toInt(), 2);
+    ASSERT_TRUE(factor["value"].isDouble()) << factor["value"].toString().toStdString();
+    EXPECT_DOUBLE_EQ(factor["value"].toDouble(), 1.2);
+    EXPECT_EQ(factor["unit"].toString(), "x Is");
+    ASSERT_TRUE(factor["pickup"].isDouble()) << factor["pickup"].toString().toStdString();
+    EXPECT_DOUBLE_EQ(factor["pickup"].toDouble(), 24.0);
+    EXPECT_EQ(factor["pickup_unit"].toString(), "A");
+    EXPECT_EQ(rows[1].toObject()["value"].toString(), "DEFINITE_TIME");
+    EXPECT_TRUE(rows[1].toObject()["pickup"].isNull());
+    const QJsonArray trips = QJsonDocument::fromJson(QByteArray::fromStdString(
+        Zekctl({"trip", "--hex", trip, "--hardware", "3", "--range", "2", "--json"}).out)).array();
+    QJsonObject l1;
+    for (const auto& row : trips)
+        if (row.toObject()["name"].toString() == "Auslösewert L1")
+            l1 = row.toObject();
+    EXPECT_TRUE(l1["value"].isDouble()) << l1["shown"].toString().toStdString();
+    EXPECT_EQ(l1["unit"].toString(), "A");
     EXPECT_EQ(Zekctl({"show", Sample().string(), "--json", "--csv"}).status, 2);
 }
 
@@ -308,6 +329,32 @@ TEST_F(ZekctlFiles, NewWritesTheDefaultSetOfAHardwareType)
     EXPECT_EQ(Zekctl({"new", "-o", file, "--force"}).status, 2);
 }
 
+// Every command that takes --hardware takes only the model's hardware
+// types, and refuses any other in the same words.
+TEST_F(ZekctlFiles, EveryCommandTakesOnlyTheKnownHardwareTypes)
+{
+    const std::string file = (dir_.path() / "any.zek").string();
+    const std::string sample = Sample().string();
+    for (const char* wrong : {"99", "5", "0", "-1"}) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"show", sample, "--hardware", wrong},
+            {"show", "--hex", kSampleHex, "--hardware", wrong, "--range", "2"},
+            {"trip", "--hex", "e8030000d007f40118ee", "--hardware", wrong, "--range", "2"},
+            {"new", "--hardware", wrong, "-o", file},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " --hardware " + wrong);
+            const RunResult r = Zekctl(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string("zekctl: --hardware must be 1, 2, 3, 4, 6 or 10, not ") + wrong + "\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(file));
+    for (const char* known : {"1", "2", "3", "4", "6", "10"})
+        EXPECT_EQ(Zekctl({"show", sample, "--hardware", known}).status, 0) << known;
+}
+
 // set takes a value as the table shows it, converts it with the edit
 // dialogs' rules and refuses one outside their limits, naming them.
 TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
@@ -368,17 +415,81 @@ TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
     EXPECT_EQ(refused.err, "zekctl: 'Faktor I>' cannot be changed on hardware type 6\n");
 }
 
-// Settings that cannot be read refuse the write before any relay is asked.
-TEST(ZekctlWrite, MachineSettingsThatCannotBeReadRefuseTheWrite)
+// Settings that cannot be read, or that do not parse whole, refuse the
+// write and the change of the I>> stage before any relay is asked, naming
+// the file; a FIFO in their place is refused at once, never waited on.
+TEST(ZekctlWrite, MachineSettingsThatCannotBeReadOrAreDamagedRefuseThePasswords)
 {
     testsupport::TestEnvironment env;
-    // The key's values file is a folder: reading it fails, whoever runs the test.
-    fs::create_directories(env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini");
-    const RunResult r = Zekctl({"write", Sample().string()});
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "zekctl: the write password cannot be read (input/output error in " +
-                         env.machine_registry().string() + "); nothing was written\n");
-    EXPECT_EQ(r.out, "");
+    const fs::path password = env.root() / "password";
+    std::ofstream(password) << "geheim\n";
+    ASSERT_EQ(Zekctl({"password", "seed-initial", "--password-file", password.string()}).status, 0);
+    ASSERT_EQ(Zekctl({"password", "set-write", "--password-file", password.string()}).status, 0);
+    const fs::path file = env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini";
+    const std::string whole = testsupport::ReadFile(file);
+    const std::size_t write_line = whole.find("\"SetPraZek\"");
+    ASSERT_NE(write_line, std::string::npos);
+    const std::string damaged = "damaged (a line that does not parse, or cut off) in " + file.string();
+    const fs::path set = env.root() / "igr.zek";
+    ASSERT_EQ(fs::copy_file(Sample(), set), true);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const auto put = [&](const std::string& text) { return [&, text] { std::ofstream(file) << text; }; };
+    const Case cases[] = {
+        {"the write password's line cut before its closing quote",
+         put(whole.substr(0, whole.find('\n', write_line) - 1)), damaged},
+        {"the file cut to 40 bytes", put(whole.substr(0, 40)), damaged},
+        {"a folder", [&] { fs::create_directory(file); }, "input/output error in " + file.string()},
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0644); }, "not a regular file of at most 16 MiB in " + file.string()},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+         "not a regular file of at most 16 MiB in " + file.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        const RunResult write = Zekctl({"write", Sample().string(), "--password-file", password.string()});
+        EXPECT_EQ(write.status, 4);
+        EXPECT_EQ(write.err, "zekctl: the write password cannot be read (" + c.why + "); nothing was written\n");
+        EXPECT_EQ(write.out, "");
+        const RunResult igr = Zekctl({"set", set.string(), "Faktor I>>", "5", "--password-file", password.string()});
+        EXPECT_EQ(igr.status, 4);
+        EXPECT_EQ(igr.err, "zekctl: the I>> password cannot be read (" + c.why + "); nothing was changed\n");
+        const RunResult change = Zekctl({"password", "set-write", "--password-file", password.string()});
+        EXPECT_EQ(change.status, 5) << change.err;
+    }
+    EXPECT_EQ(testsupport::ReadFile(set), testsupport::ReadFile(Sample()));
+}
+
+// A password file is a regular file of a line or two: a device, a FIFO or
+// endless input is refused at once with a message, never read without end.
+TEST(ZekctlWrite, APasswordFileThatIsNoSmallRegularFileIsRefused)
+{
+    testsupport::TestEnvironment env;
+    const fs::path password = env.root() / "password";
+    std::ofstream(password) << "geheim\n";
+    ASSERT_EQ(Zekctl({"password", "set-write", "--password-file", password.string()}).status, 0);
+    const fs::path fifo = env.root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::string stdin_text;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "", "not a regular file"},
+        {fifo.string(), "", "not a regular file"},
+        {"-", std::string(5000, 'x'), "longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = Zekctl({"write", Sample().string(), "--password-file", c.file}, c.stdin_text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "zekctl: cannot read a password from '" + c.file + "' (" + c.why + ")\n");
+    }
 }
 
 TEST(ZekctlHelp, DescribesTheCommands)
@@ -400,6 +511,31 @@ TEST(ZekctlHelp, DescribesTheCommands)
         EXPECT_NE(show.out.find(std::string(option) + "  "), std::string::npos) << option << "\n" << show.out;
     EXPECT_EQ(Zekctl({"help", "read"}).out, Zekctl({"read", "-h"}).out);
     EXPECT_NE(Zekctl({"help", "read"}).out.find("-o, --output FILE"), std::string::npos);
+}
+
+// A group's word with --help (or after help) lists the group's commands.
+TEST(ZekctlHelp, AGroupListsItsCommands)
+{
+    const std::map<std::string, std::vector<std::string>> groups = {
+        {"hub", {"hub default-mapping", "hub clients"}},
+        {"line", {"line ports", "line connect", "line disconnect", "line forget"}},
+        {"password", {"password set-write", "password delete-write", "password set-igr", "password seed-initial"}},
+        {"palm", {"palm folder", "palm list", "palm show", "palm import", "palm export"}},
+    };
+    for (const auto& [group, members] : groups) {
+        SCOPED_TRACE(group);
+        const RunResult r = Zekctl({group, "--help"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("usage: zekctl " + group + " COMMAND", 0), 0u) << r.out;
+        for (const std::string& member : members)
+            EXPECT_NE(r.out.find("  " + member + " "), std::string::npos) << member << "\n" << r.out;
+        EXPECT_EQ(Zekctl({group, "-h"}).out, r.out);
+        EXPECT_EQ(Zekctl({"help", group}).out, r.out);
+    }
+    const RunResult bare = Zekctl({"hub"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, "zekctl: 'hub' needs one of: hub default-mapping, hub clients\n");
 }
 
 }  // namespace

@@ -102,12 +102,19 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 // A write to the relay refused because the write password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
+// A change of the I>> stage refused because the I>> password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kIGrPasswordUnreadable = 57430;
 // A file of the recent-file list that is not there any more (its path).
 inline constexpr std::uint32_t kRecentFileGone = 57415;
 // Closing the main window while the relay works.
 inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
+// The rated current's name on a set of the relative range ("Nennstrom relativ").
+inline constexpr std::uint32_t kRelativeRangeSuffix = 57436;
+// A PC parameter file that cannot be opened: its path and the reason.
+inline constexpr std::uint32_t kCannotOpenFile = 57437;
 
 // The coordination window: its command, title, the messages of too few
 // sets and of a ratio (the set's name or the text typed), its controls, the
