@@ -122,6 +122,7 @@ constexpr StringText kStrings[] = {
     {kStepWriting, "Parameter ins Gerät schreiben ..."},
     {kStepReadingTripValues, "Auslösewerte lesen ..."},
     {kReadBackDiffers, "Die Parameter im Gerät weichen nach dem Schreiben von den geschriebenen ab."},
+    {kWriteNotTakenLater, "Das Gerät übernimmt diese Parameter nicht mehr später; es kann sie vor dem Fehler übernommen haben. Lesen Sie die Parameter, um zu sehen, welche es hat."},
     {kUnsafeSetName, "Die Parameter %s können nicht unter ihrem Namen als Datei gespeichert werden."},
     {kAskReplaceFile, "Die Datei %s gibt es schon. Möchten Sie sie ersetzen?"},
     {kPalmFolderPrompt, "Bitte wählen Sie den Ordner des Palm (seinen Sync- oder Einhängeordner)."},

@@ -127,6 +127,7 @@ constexpr StringText kStrings[] = {
     {kStepWriting, "Writing the parameters into the device ..."},
     {kStepReadingTripValues, "Reading the trip values ..."},
     {kReadBackDiffers, "After the write, the parameters in the device differ from those written."},
+    {kWriteNotTakenLater, "The device will not take these parameters later; it may have taken them before the failure. Read the parameters to see which it holds."},
     {kUnsafeSetName, "The parameters %s cannot be saved as a file under their name."},
     {kAskReplaceFile, "The file %s exists already. Do you want to replace it?"},
     {kPalmFolderPrompt, "Please choose the Palm's folder (its sync or mount folder)."},

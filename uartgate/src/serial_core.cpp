@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
 #include "platform/bus_callers.h"
 #include "uartgate/net_address.h"
@@ -20,6 +21,10 @@ namespace uartgate {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024;
+// A block must have reached the relay this long before its caller gives
+// up: the caller learns of the failure at its deadline, and nothing of the
+// block may reach the relay after that.
+constexpr std::int64_t kDeadlineGuardNs = 20'000'000;
 
 std::shared_ptr<CLineTransport> OpenLocalPort(const std::string& device, std::uint32_t baud_rate, std::string& error)
 {
@@ -300,6 +305,12 @@ void CSerialCore::SenderLoop()
         FrameBlock block;
         if (!send_queue_.TakeWaiting(block))
             continue;
+        // A block whose caller has given up is never sent.
+        sending_deadline_ = framedeadline::Read(block);
+        if (sending_deadline_)
+            *sending_deadline_ -= kDeadlineGuardNs;
+        if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
+            continue;
         if (!codec_.SendBlock(block) && connected_ && !IsNetworkLine())
             Reconnect();
     }
@@ -385,7 +396,7 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
         port = ReopenNetworkLine();
     if (!port || !port->IsOpen())
         return false;
-    if (WriteWithPreamble(*port, bytes))
+    if (WritePreamble(*port) && (FrameTooLate(bytes.size()) || WriteFrame(*port, bytes)))
         return true;
     if (network) {
         // The connection is let go; the next request makes a new one.
@@ -397,11 +408,39 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
 
 bool CSerialCore::WriteWithPreamble(CLineTransport& port, std::span<const std::uint8_t> frame)
 {
+    return WritePreamble(port) && WriteFrame(port, frame);
+}
+
+bool CSerialCore::FrameTooLate(std::size_t frame_bytes) const
+{
+    // The relay takes the frame when its last byte has arrived: that must
+    // be in time for its caller, or the frame stays unsent (the line itself
+    // is fine). The pause may have taken long.
+    if (!sending_deadline_)
+        return false;
+    const std::uint32_t baud = std::max<std::uint32_t>(LineBaudRate(), 1);
+    const std::int64_t byte_time = static_cast<std::int64_t>(frame_bytes) * 10 * 1'000'000'000 / baud;
+    return framedeadline::NowNs() + byte_time >= *sending_deadline_;
+}
+
+std::uint32_t CSerialCore::LineBaudRate() const
+{
+    std::lock_guard lock(line_lock_);
+    return saved_baud_rate_;
+}
+
+bool CSerialCore::WritePreamble(CLineTransport& port)
+{
     const std::array<std::uint8_t, kPreambleLength> preamble{};
     if (!port.Write(preamble))
         return false;
     port.WaitSent(preamble.size());
-    if (!port.Pause(kPreamblePause) || !port.Write(frame))
+    return port.Pause(kPreamblePause);
+}
+
+bool CSerialCore::WriteFrame(CLineTransport& port, std::span<const std::uint8_t> frame)
+{
+    if (!port.Write(frame))
         return false;
     port.WaitSent(frame.size());
     return true;

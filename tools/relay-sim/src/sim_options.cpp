@@ -25,6 +25,7 @@ const char* const kUsage =
     "  --silent-after-write\n"
     "                     fault modes from the start (the last: silent once a write\n"
     "                     is taken and answered); SIGUSR1 toggles silent\n"
+    "                     (stopped and continued, it drops what came on the line meanwhile)\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
     "  --report FILE      append a line for each frame that follows a preamble:\n"
     "                     \"pause US baud N\", the gap after the preamble in\n"

@@ -101,7 +101,11 @@ int Write(const Arguments& args, Output& output)
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
-    const std::int32_t relay_type = RelayHardwareType(*device, output);
+    // A type that the line failed to bring is no type: the line failed.
+    DeviceInfo info;
+    if (!device->ReadDeviceInfo(info))
+        return Fail(output, "cannot read the relay's hardware type: " + LastFailure(*device), kDeviceFailed);
+    const std::int32_t relay_type = info.hardware_type;
     if (relay_type != block.hardware_type) {
         return Fail(output,
                     vlk::ZekResources().String(kHardwareMismatchMessage) + " (the file's hardware type is " +
@@ -109,7 +113,10 @@ int Write(const Arguments& args, Output& output)
                     kBadInput);
     }
     if (!device->WriteParameters(block)) {
-        return Fail(output, vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device),
+        return Fail(output,
+                    vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device) +
+                        "\nthe relay will not take the set later; it may have taken it before the failure: "
+                        "'zekctl read' shows which set it holds",
                     kDeviceFailed);
     }
     // The relay has taken the set: a read-back that fails says so too.

@@ -322,6 +322,19 @@ TEST_F(ZekctlRelay, WriteRefusesASetOfAnotherHardwareType)
     EXPECT_EQ(road_->StoredBlock(), Block{});
 }
 
+// The line goes after the connection test (Callwire8's identification,
+// Callwire32's and its trip values): the hardware type does not come, which
+// is a failure of the line, not a relay of another type.
+TEST_F(ZekctlRelay, WriteWhoseHardwareTypeTheLineFailedToBringIsALineFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--hangup-after", "3"})));
+    const RunResult r = Zekctl({"write", PutSet("set.zek", SampleBlock())});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "cannot read the relay's hardware type: ")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "Hardware Typs stimmen nicht überein!")) << r.err;
+    EXPECT_EQ(road_->StoredBlock(), Block{});
+}
+
 TEST_F(ZekctlRelay, TripShowsTheRelaysRecordForItsHardwareType)
 {
     const char* const trip = "e8030000d007f40118ee";

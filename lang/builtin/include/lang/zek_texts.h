@@ -70,6 +70,10 @@ inline constexpr std::uint32_t kStepReading = 57391;
 inline constexpr std::uint32_t kStepWriting = 57392;
 inline constexpr std::uint32_t kStepReadingTripValues = 57393;
 inline constexpr std::uint32_t kReadBackDiffers = 57394;
+// After a write that failed: the relay does not take that set later (the
+// system never sends a request once its caller has given up), though it
+// may have taken it before the answer was lost.
+inline constexpr std::uint32_t kWriteNotTakenLater = 57701;
 
 // The handheld: a set whose name cannot be a file name in a folder (its
 // name), a file that exists already (its path), and the command that
