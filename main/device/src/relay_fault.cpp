@@ -14,8 +14,9 @@ namespace {
 
 // Codes by which the client library says that its link to the hub broke.
 constexpr std::array<std::uint32_t, 6> kLinkCodes{
-    rpc::kRpcLinkNotActive,          linkcore::kLinkNoBus, linkcore::kLinkHubUnreachable,
-    linkcore::kLinkRegistrationRefused, linkcore::kLinkFrameRefused, linkcore::kLinkNotOpen,
+    rpc::kRpcLinkNotActive,        linkcore::kLinkNoBus,
+    linkcore::kLinkHubUnreachable, linkcore::kLinkRegistrationRefused,
+    linkcore::kLinkFrameRefused,   linkcore::kLinkNotOpen,
 };
 
 struct FaultWords {

@@ -27,11 +27,11 @@ enum class RelayHolds { Sent, Previous, Other, Unknown };
 
 struct WriteReport {
     std::optional<vlk::dt_parameter> previous;  // the relay's set before the write, as last read (if it was)
-    vlk::dt_parameter sent;      // the block written, with its checksum
-    bool taken = false;          // the relay acknowledged the write
-    std::uint32_t code = 0;      // the write's result code when it was not taken
+    vlk::dt_parameter sent;                     // the block written, with its checksum
+    bool taken = false;                         // the relay acknowledged the write
+    std::uint32_t code = 0;                     // the write's result code when it was not taken
     RelayFault fault = RelayFault::None;
-    ReadReport read_back;        // read whether or not the write was taken
+    ReadReport read_back;  // read whether or not the write was taken
     RelayHolds holds = RelayHolds::Unknown;
 };
 
