@@ -56,26 +56,12 @@ int CheckBaud(std::int32_t baud, Output& output)
     return Fail(output, "unsupported baud rate " + std::to_string(baud) + " (the line takes " + list + ")");
 }
 
-struct ListedPort {
-    std::string device;  // the path that is opened
-    std::string name;    // the path shown
-    bool extra = false;  // from the "ExtraPorts" setting
-};
+using ListedPort = uartgate::SerialPortInfo;
 
-// The machine's serial devices, then the extra ports that are not among
-// them: the list, and so the indexes, that the server builds when it starts.
+// The list, and so the indexes, that the server builds.
 std::vector<ListedPort> PortList()
 {
-    std::vector<ListedPort> ports;
-    for (const auto& port : uartgate::FindSerialPorts())
-        ports.push_back({port.device, port.name, false});
-    for (const std::string& path : uartgate::ReadExtraPortsSetting()) {
-        const bool known = std::any_of(ports.begin(), ports.end(),
-                                       [&](const ListedPort& p) { return p.device == path || p.name == path; });
-        if (!known)
-            ports.push_back({path, path, true});
-    }
-    return ports;
+    return uartgate::ListPorts();
 }
 
 std::optional<std::size_t> FindPort(const std::vector<ListedPort>& ports, const std::string& path)
