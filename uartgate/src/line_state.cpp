@@ -12,20 +12,6 @@ namespace uartgate {
 
 namespace fs = std::filesystem;
 
-std::vector<ListedPort> ListedPorts()
-{
-    std::vector<ListedPort> ports;
-    for (const auto& port : FindSerialPorts())
-        ports.push_back({port.device, port.name, false});
-    for (const std::string& path : ReadExtraPortsSetting()) {
-        const bool known = std::any_of(ports.begin(), ports.end(),
-                                       [&](const ListedPort& p) { return p.device == path || p.name == path; });
-        if (!known)
-            ports.push_back({path, path, true});
-    }
-    return ports;
-}
-
 std::optional<bool> HoldsOpen(pid_t pid, const std::string& device)
 {
     std::error_code error;
@@ -45,14 +31,14 @@ std::optional<bool> HoldsOpen(pid_t pid, const std::string& device)
 
 bool HoldsAListedPort(pid_t pid)
 {
-    const std::vector<ListedPort> ports = ListedPorts();
+    const std::vector<SerialPortInfo> ports = ListPorts();
     return std::any_of(ports.begin(), ports.end(),
-                       [pid](const ListedPort& port) { return HoldsOpen(pid, port.device) != false; });
+                       [pid](const SerialPortInfo& port) { return HoldsOpen(pid, port.device) != false; });
 }
 
 std::optional<std::size_t> HeldPortIndex(pid_t pid)
 {
-    const std::vector<ListedPort> ports = ListedPorts();
+    const std::vector<SerialPortInfo> ports = ListPorts();
     for (std::size_t i = 0; i < ports.size(); ++i)
         if (HoldsOpen(pid, ports[i].device) == true)
             return i;

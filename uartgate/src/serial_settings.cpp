@@ -1,5 +1,6 @@
 #include "uartgate/serial_settings.h"
 
+#include <algorithm>
 #include <optional>
 
 
@@ -107,6 +108,19 @@ std::vector<std::string> SplitExtraPorts(std::string_view value)
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
     return paths;
+}
+
+std::vector<SerialPortInfo> ListPorts(const SerialPortRoots& roots)
+{
+    std::vector<SerialPortInfo> ports = FindSerialPorts(roots);
+    for (const std::string& path : ReadExtraPortsSetting()) {
+        const bool known = std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo& p) {
+            return p.device == path || p.name == path;
+        });
+        if (!known)
+            ports.push_back({path, path, true});
+    }
+    return ports;
 }
 
 }  // namespace uartgate

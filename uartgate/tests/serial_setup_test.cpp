@@ -239,5 +239,30 @@ TEST(SerialTexts, PermissionFailureNamesTheDeviceAndTheHintOfItsRealMode)
     EXPECT_EQ(missing, "Failed to open port:\n/dev/ttyUSB7-missing\nReason:No such file or directory");
 }
 
+// The numbered list that the server and zekctl share: the machine's ports,
+// then each extra port that is none of them (by device or by-id name).
+TEST(SerialPortList, ExtraPortsFollowTheMachinesOnceEachMarkedExtra)
+{
+    testsupport::TestEnvironment env;
+    FakeMachine machine;
+    machine.AddTty("ttyS0", true, 4);
+    machine.AddTty("ttyUSB0", true);
+    machine.AddById("usb-adapter-if00-port0", "ttyUSB0");
+    const std::string usb = (machine.roots.dev / "ttyUSB0").string();
+    const std::string by_id = (machine.roots.by_id / "usb-adapter-if00-port0").string();
+    for (const std::string& port : {usb, by_id, std::string("/tmp/relay-line"), std::string("tcp://127.0.0.1:4001"),
+                                    std::string("/tmp/relay-line")})
+        ASSERT_EQ(AppendExtraPortSetting(port), vlk::RegStatus::Ok) << port;
+
+    const auto ports = ListPorts(machine.roots);
+    std::vector<std::pair<std::string, bool>> listed;
+    for (const auto& p : ports)
+        listed.emplace_back(p.name, p.extra);
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, bool>>{{(machine.roots.dev / "ttyS0").string(), false},
+                                                                  {by_id, false},
+                                                                  {"/tmp/relay-line", true},
+                                                                  {"tcp://127.0.0.1:4001", true}}));
+}
+
 }  // namespace
 }  // namespace uartgate::test

@@ -58,7 +58,7 @@ int CheckBaud(std::int32_t baud, Output& output)
 }
 
 using uartgate::HoldsOpen;
-using uartgate::ListedPort;
+using ListedPort = uartgate::SerialPortInfo;
 
 std::optional<std::size_t> FindPort(const std::vector<ListedPort>& ports, const std::string& path)
 {
@@ -120,7 +120,7 @@ std::string NetPortFailure(const std::string& name, std::int32_t baud)
 // index that it does not know). kOk or the failure's status.
 int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Output& output)
 {
-    auto ports = uartgate::ListedPorts();
+    auto ports = uartgate::ListPorts();
     if (const auto number = ParseInt32(word)) {
         if (*number < 0 || static_cast<std::size_t>(*number) >= ports.size())
             return Fail(output, "there is no port " + word + " (see zekctl line ports)");
@@ -139,7 +139,7 @@ int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Ou
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
-        ports = uartgate::ListedPorts();
+        ports = uartgate::ListPorts();
     }
     const auto found = FindPort(ports, path);
     if (!found)
@@ -305,7 +305,7 @@ int LinePorts(const Arguments& args, Output& output)
 {
     if (!args.positional.empty())
         return Fail(output, "line ports takes no arguments");
-    const auto ports = uartgate::ListedPorts();
+    const auto ports = uartgate::ListPorts();
     if (output.terminal && output.verbosity != Verbosity::Quiet && !ports.empty())
         output.out = "index\tdevice\tname\n";
     for (std::size_t i = 0; i < ports.size(); ++i) {

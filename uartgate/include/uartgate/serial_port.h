@@ -28,6 +28,7 @@ namespace uartgate {
 struct SerialPortInfo {
     std::string device;  // the path that is opened ("/dev/ttyUSB0")
     std::string name;    // the path shown: its /dev/serial/by-id name where it has one
+    bool extra = false;  // from the "ExtraPorts" setting
 };
 
 // Where the port list is looked for; tests point these at a tree of their own.

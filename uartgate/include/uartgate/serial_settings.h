@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "uartgate/serial_port.h"
 
 namespace uartgate {
 
@@ -42,6 +43,11 @@ std::string ReadTlsCertificateSetting();
 // (starting from the list in effect, since the user's value replaces the
 // machine's). The registry's status: Ok when written.
 vlk::RegStatus AppendExtraPortSetting(const std::string& port);
+
+// The port list as the serial line server numbers it, the indexes its
+// clients name: the machine's serial devices (below roots), then each extra
+// port that is none of them (by device or shown name), marked extra.
+std::vector<SerialPortInfo> ListPorts(const SerialPortRoots& roots = {});
 
 // The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
 // LF) around each path and empty entries dropped.
