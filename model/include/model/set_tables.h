@@ -14,6 +14,10 @@
 
 namespace vlk {
 
+// A field of comma-separated values: quoted ("" for a quote) when it holds
+// a comma, a quote or a line break, else as it is.
+std::string CsvField(const std::string& text);
+
 // "name,value,unit,pickup" and one line per row of the block's hardware
 // type; fields with a comma, a quote or a line break are quoted. Lines end
 // with "\r\n", as spreadsheet programs expect.
