@@ -35,14 +35,7 @@ CSerialCore::~CSerialCore()
 
 void CSerialCore::BuildPortList()
 {
-    std::vector<SerialPortInfo> ports = FindSerialPorts(roots_);
-    for (const std::string& path : ReadExtraPortsSetting()) {
-        const bool known = std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo& p) {
-            return p.device == path || p.name == path;
-        });
-        if (!known)
-            ports.push_back({path, path});
-    }
+    std::vector<SerialPortInfo> ports = ListServerPorts(roots_);
     std::lock_guard lock(line_lock_);
     // The open port keeps its device: its index follows it into the new list,
     // where it stays while it is open even when the system no longer lists it.

@@ -1,5 +1,6 @@
 #include "uartgate/serial_settings.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/registry.h"
@@ -75,6 +76,19 @@ std::vector<std::string> ReadExtraPortsSetting()
     if (!value)
         value = ReadString(RegHive::LocalMachine, kExtraPortsValue);
     return value ? SplitExtraPorts(*value) : std::vector<std::string>();
+}
+
+std::vector<SerialPortInfo> ListServerPorts(const SerialPortRoots& roots)
+{
+    std::vector<SerialPortInfo> ports = FindSerialPorts(roots);
+    for (const std::string& path : ReadExtraPortsSetting()) {
+        const bool known = std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo& p) {
+            return p.device == path || p.name == path;
+        });
+        if (!known)
+            ports.push_back({path, path});
+    }
+    return ports;
 }
 
 std::vector<std::string> SplitExtraPorts(std::string_view value)

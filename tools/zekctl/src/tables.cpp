@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
-// A JSON string: quotes, backslashes and control characters escaped; other
-// bytes (UTF-8) as they are.
+}  // namespace
+
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -31,6 +31,8 @@ std::string JsonString(const std::string& text)
     }
     return out + "\"";
 }
+
+namespace {
 
 struct JsonField {
     const char* key;

@@ -32,6 +32,10 @@ std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_
 // the CSV splits them), "shown" (the value as the table shows it) and, for
 // the parameter table, "pickup".
 
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes (UTF-8) as they are.
+std::string JsonString(const std::string& text);
+
 // One row in which two sets differ: the row's name (as the first set shows
 // it) and the value texts of both.
 struct RowDifference {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "uartgate/serial_port.h"
+
 namespace uartgate {
 
 inline constexpr char kSettingsKey[] = "Software\\VLK\\ZEK_Serial\\Settings";
@@ -28,6 +30,11 @@ bool WritePortIndexSetting(std::int32_t index);
 // The device paths of "ExtraPorts" (a string, paths separated by ';'), from
 // the user hive when it has the value, else from the machine hive.
 std::vector<std::string> ReadExtraPortsSetting();
+
+// The ports as the server lists them when it starts (their indexes are the
+// port indexes): the machine's serial devices, then the extra ports that
+// are not among them.
+std::vector<SerialPortInfo> ListServerPorts(const SerialPortRoots& roots = {});
 
 // The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
 // LF) around each path and empty entries dropped.
