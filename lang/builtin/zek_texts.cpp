@@ -140,6 +140,8 @@ constexpr StringText kStrings[] = {
     {kCompareWith, "Vergleichen mit"},
     {kCompareTitle, "Vergleich: %s / %s"},
     {kTripValuesDropped, "Die Auslösewerte konnten mit dem neuen Wandlerbereich nicht gelesen werden. Aktualisieren Sie die Ansicht, wenn das Relais wieder antwortet."},
+    {kRecordsPending, "Protokolleinträge können zur Zeit nicht gespeichert werden; sie warten und werden später gespeichert (%s)."},
+    {kRecordLost, "Ein Protokolleintrag konnte nicht gespeichert werden (%s)."},
     {kRelayStillWorking, "Das Relais arbeitet noch. Das Programm kann erst danach beendet werden."},
     {kRecentFileGone, "Die Datei %s gibt es nicht mehr. Sie wurde aus der Liste der letzten Dateien entfernt."},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},

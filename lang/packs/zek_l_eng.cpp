@@ -145,6 +145,8 @@ constexpr StringText kStrings[] = {
     {kCompareWith, "Compare with"},
     {kCompareTitle, "Comparison: %s / %s"},
     {kTripValuesDropped, "The trip values could not be read with the new transformer range. Refresh the view when the relay answers again."},
+    {kRecordsPending, "Settings records cannot be stored at the moment; they wait and are stored later (%s)."},
+    {kRecordLost, "A settings record could not be kept (%s)."},
     {kRelayStillWorking, "The relay is still working. The program can be closed when it has finished."},
     {kRecentFileGone, "The file %s is no longer there. It has been taken off the list of recent files."},
     {kWritePasswordUnreadable, "The write password cannot be read (%s). Nothing is written to the relay."},

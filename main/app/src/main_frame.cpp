@@ -109,6 +109,7 @@ CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
     connect(relay_, &CRelayLink::Progress, this, &CMainFrame::ShowProgress);
     connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
     connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
+    connect(relay_, &CRelayLink::RecordsPending, this, &CMainFrame::OnRecordsPending);
     setWindowTitle(Text(kApplicationName));
     setWindowIcon(QIcon(":/zek/icons/zek.svg"));
     mdi_->setAccessibleName(Text(kApplicationName));
@@ -345,6 +346,15 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
         connect(compare->addAction(other->text()), &QAction::triggered, this,
                 [this, caret, other] { sets_->Compare(*caret, *other); });
     menu.exec(where);
+}
+
+// Told once until the records are stored again: the status line and a message.
+void CMainFrame::OnRecordsPending(const QString& reason, bool lost)
+{
+    const std::uint32_t id = lost ? vlk::zek_text::kRecordLost : vlk::zek_text::kRecordsPending;
+    const QString text = QString::fromStdString(vlk::ZekResources().FormatString(id, {reason.toStdString()}));
+    statusBar()->showMessage(text);
+    vlk::ShowMessage(this, {id, text, {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Warning});
 }
 
 void CMainFrame::ShowProgress(const QString& step)

@@ -108,6 +108,10 @@ inline constexpr std::uint32_t kRecentFileGone = 57415;
 inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
+// Settings records that cannot be stored now and wait (the reason), and a
+// record that could not be kept at all (the reason).
+inline constexpr std::uint32_t kRecordsPending = 57460;
+inline constexpr std::uint32_t kRecordLost = 57461;
 
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;

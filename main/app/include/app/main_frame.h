@@ -80,6 +80,7 @@ private:
     void ReleaseClients();
     void OnConnectFinished(bool connected, std::int32_t hardware_type);
     void ShowProgress(const QString& step);
+    void OnRecordsPending(const QString& reason, bool lost);
 
     // Enable and check rules.
     bool IsIdle() const;
