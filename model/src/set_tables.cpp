@@ -8,6 +8,16 @@ namespace {
 constexpr const char* kHeader = "name,value,unit,pickup";
 constexpr const char* kLineEnd = "\r\n";
 
+std::string Field(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 std::string Trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(' ');
@@ -19,20 +29,18 @@ std::string Trim(const std::string& text)
 std::string Line(const std::string& name, const std::string& shown, const std::string& pickup)
 {
     const auto [value, unit] = SplitShownValue(shown);
-    return CsvField(name) + "," + CsvField(value) + "," + CsvField(unit) + "," +
-           CsvField(SplitShownValue(pickup).first) + kLineEnd;
+    return Field(name) + "," + Field(value) + "," + Field(unit) + "," + Field(SplitShownValue(pickup).first) +
+           kLineEnd;
 }
 
 }  // namespace
 
-std::string CsvField(const std::string& text)
+std::string CsvLine(const std::vector<std::string>& fields)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + Field(fields[i]);
+    return line + kLineEnd;
 }
 
 std::pair<std::string, std::string> SplitShownValue(const std::string& shown)

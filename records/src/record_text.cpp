@@ -32,17 +32,14 @@ std::string RecordsCsv(const std::vector<Record>& list)
 {
     std::string csv = std::string(kHeader) + kLineEnd;
     for (const Record& r : list) {
-        const std::string fields[] = {
+        const std::vector<std::string> fields = {
             r.id, LocalTimeText(r), std::to_string(r.taken_utc_ms), r.user, r.host, r.port, r.library,
             r.device_label, std::to_string(r.device_version), std::to_string(r.hardware_type),
             std::string(OperationWord(r.operation)), std::string(ResultWord(r.result)), r.message, r.bay, r.note,
             r.file, BlockHex(r.as_found), BlockHex(r.written), BlockHex(r.as_left),
             Hex(r.trip_values.data(), r.trip_values.size()),
         };
-        std::string line;
-        for (const std::string& f : fields)
-            line += (line.empty() ? "" : ",") + vlk::CsvField(f);
-        csv += line + kLineEnd;
+        csv += vlk::CsvLine(fields);
     }
     return csv;
 }

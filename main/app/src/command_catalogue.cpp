@@ -81,6 +81,7 @@ constexpr CCommandSpec kCommands[] = {
     {kPrintMarked, 0, kPrintMarked, "", "print-marked"},
     {kCurve, kMenuFrame, kCurve, "", "curve"},
     {kCsvExport, kMenuFrame, kCsvExport},
+    {kCoordination, kMenuFrame, kCoordination},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -107,7 +108,7 @@ constexpr CommandId kMenuBar[] = {
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
-    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kCurve, kCsvExport, kEnd,
+    kPopupView, kToolbarsMenu, kToggleStatusBar, kSeparator, kCurve, kCsvExport, kCoordination, kEnd,
     kPopupWindow, kWindowCascade, kWindowTile, kWindowArrange, kEnd,
     kPopupHelp, kAbout, kEnd,
 };

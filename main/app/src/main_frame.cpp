@@ -70,6 +70,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
         {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
         {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
+        {kCoordination, &Frame::OnCoordination},
         {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
         {kMenuConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
         {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
@@ -338,13 +339,19 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
     if (!caret)
         return;
     const std::vector<QStandardItem*> others = sets_->CompareCandidates(*caret);
-    if (others.empty())
+    const std::vector<QStandardItem*> marked = workspace_->MarkedSets();
+    if (others.empty() && marked.size() < 2)
         return;
     QMenu menu(this);
-    QMenu* compare = menu.addMenu(Text(vlk::zek_text::kCompareWith));
-    for (QStandardItem* other : others)
-        connect(compare->addAction(other->text()), &QAction::triggered, this,
-                [this, caret, other] { sets_->Compare(*caret, *other); });
+    if (!others.empty()) {
+        QMenu* compare = menu.addMenu(Text(vlk::zek_text::kCompareWith));
+        for (QStandardItem* other : others)
+            connect(compare->addAction(other->text()), &QAction::triggered, this,
+                    [this, caret, other] { sets_->Compare(*caret, *other); });
+    }
+    if (marked.size() >= 2)
+        connect(menu.addAction(MenuText(vlk::zek_text::kMenuFrame, kCoordination)), &QAction::triggered, this,
+                [this] { Execute(kCoordination); });
     menu.exec(where);
 }
 
@@ -575,6 +582,11 @@ void CMainFrame::OnClosePalmSets()
 void CMainFrame::OnPrintMarked()
 {
     CMarkedPrint::Start(app_.state(), workspace_->MarkedSets(), this);
+}
+
+void CMainFrame::OnCoordination()
+{
+    sets_->Coordinate(workspace_->MarkedSets());
 }
 
 void CMainFrame::OnToggleWorkspace()

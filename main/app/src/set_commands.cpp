@@ -9,6 +9,7 @@
 #include "docs/zek_doc.h"
 #include "ui/message_box.h"
 #include "views/compare_window.h"
+#include "views/coordination_window.h"
 #include "views/hardware_type_dialog.h"
 #include "device/palm_client.h"
 #include "model/parameter_file.h"
@@ -179,17 +180,32 @@ std::optional<DocKind> KindOfSet(ItemData data)
 std::optional<vlk::dt_parameter> CSetCommands::BlockOf(const QStandardItem& item) const
 {
     const std::optional<DocKind> kind = KindOfSet(DataOf(item));
-    if (!kind)
-        return std::nullopt;
-    if (const CZEKDoc* open = state_.open_sets.Find(*kind, item.text()))
+    return kind ? BlockOf(*kind, item.text()) : std::nullopt;
+}
+
+std::optional<vlk::dt_parameter> CSetCommands::BlockOf(DocKind kind, const QString& name) const
+{
+    if (const CZEKDoc* open = state_.open_sets.Find(kind, name))
         return open->HasParameters() ? std::optional(open->parameters()) : std::nullopt;
     vlk::dt_parameter block;
-    if (*kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(item.text()) &&
-        vlk::ReadParameterFile(item.text().toStdString(), block) == vlk::ParameterFileRead::kOk)
+    if (kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(name) &&
+        vlk::ReadParameterFile(name.toStdString(), block) == vlk::ParameterFileRead::kOk)
         return block;
-    if (*kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(item.text().toStdString(), block))
+    if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(name.toStdString(), block))
         return block;
     return std::nullopt;
+}
+
+std::vector<QStandardItem*> CSetCommands::SetItems() const
+{
+    std::vector<QStandardItem*> items;
+    const QStandardItemModel& model = workspace_.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStandardItem* root = model.item(row);
+        for (int child = 0; child < root->rowCount(); ++child)
+            items.push_back(root->child(child));
+    }
+    return items;
 }
 
 std::vector<QStandardItem*> CSetCommands::CompareCandidates(const QStandardItem& item) const
@@ -197,15 +213,9 @@ std::vector<QStandardItem*> CSetCommands::CompareCandidates(const QStandardItem&
     std::vector<QStandardItem*> candidates;
     if (!BlockOf(item))
         return candidates;
-    const QStandardItemModel& model = workspace_.model();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStandardItem* root = model.item(row);
-        for (int child = 0; child < root->rowCount(); ++child) {
-            QStandardItem* other = root->child(child);
-            if (other != &item && BlockOf(*other))
-                candidates.push_back(other);
-        }
-    }
+    for (QStandardItem* other : SetItems())
+        if (other != &item && BlockOf(*other))
+            candidates.push_back(other);
     return candidates;
 }
 
@@ -216,6 +226,32 @@ void CSetCommands::Compare(const QStandardItem& first, const QStandardItem& seco
     if (!a || !b)
         return;
     auto* window = new CCompareWindow(*a, first.text(), *b, second.text());
+    window->setWindowIcon(documents_.area()->window()->windowIcon());
+    documents_.area()->addSubWindow(window);
+    window->show();
+}
+
+void CSetCommands::Coordinate(const std::vector<QStandardItem*>& items)
+{
+    std::vector<CCoordinatedSet> sets;
+    for (const QStandardItem* item : items)
+        if (const auto kind = KindOfSet(DataOf(*item)); kind && BlockOf(*item))
+            sets.push_back({*kind, item->text()});
+    if (sets.size() < 2) {
+        const std::uint32_t id = vlk::zek_text::kCoordNeedsTwo;
+        vlk::ShowMessage(documents_.area()->window(), {id, Text(id), {}});
+        return;
+    }
+    CCoordinationSource source;
+    source.block_of = [this](const CCoordinatedSet& set) { return BlockOf(set.kind, set.name); };
+    source.candidates = [this] {
+        std::vector<CCoordinatedSet> all;
+        for (const QStandardItem* item : SetItems())
+            if (const auto kind = KindOfSet(DataOf(*item)))
+                all.push_back({*kind, item->text()});
+        return all;
+    };
+    auto* window = new CCoordinationWindow(sets, std::move(source), state_.events);
     window->setWindowIcon(documents_.area()->window()->windowIcon());
     documents_.area()->addSubWindow(window);
     window->show();

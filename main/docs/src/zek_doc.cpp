@@ -24,6 +24,9 @@ constexpr std::uint32_t kPalmSaveFailed = 57366;
 CZEKDoc::CZEKDoc(DocKind kind, SetPlace place, CProgramState& state)
     : CDocument(static_cast<int>(kind)), state_(state), place_(place)
 {
+    // Windows that show several sets (coordination) follow any of them.
+    for (auto signal : {&CZEKDoc::ParametersEdited, &CZEKDoc::ParametersArrived, &CZEKDoc::ViewUpdateNeeded})
+        connect(this, signal, &state_.events, &CProgramEvents::SetChanged);
 }
 
 CZEKDoc::~CZEKDoc()

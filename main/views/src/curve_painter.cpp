@@ -9,15 +9,12 @@
 #include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
+#include "views/log_plot.h"
 
 namespace zek {
 namespace {
 
 using namespace vlk::zek_text;
-
-constexpr double kMinTime = 0.01;
-constexpr double kMaxTime = 1000.0;
-constexpr int kMargin = 48;
 
 // Stage names and colours by factor row.
 struct CStageLook {
@@ -56,26 +53,7 @@ QString NoCurveNote(const vlk::TripStage& stage)
     return QString::fromStdString(vlk::ZekResources().FormatString(kCurveNoCurve, {name}));
 }
 
-// Log-log mapping of one plot.
-struct CAxes {
-    QRect plot;
-    double min_current;
-    double max_current;
-
-    double X(double current) const
-    {
-        const double f = std::log10(current / min_current) / std::log10(max_current / min_current);
-        return plot.left() + f * plot.width();
-    }
-    double Y(double time) const
-    {
-        const double t = std::clamp(time, kMinTime, kMaxTime);
-        const double f = std::log10(t / kMinTime) / std::log10(kMaxTime / kMinTime);
-        return plot.bottom() - f * plot.height();
-    }
-};
-
-CAxes AxesFor(const std::vector<vlk::TripStage>& stages, const QRect& plot)
+CLogAxes AxesFor(const std::vector<vlk::TripStage>& stages, const QRect& plot)
 {
     double low = 1e9;
     double high = 0;
@@ -83,62 +61,16 @@ CAxes AxesFor(const std::vector<vlk::TripStage>& stages, const QRect& plot)
         low = std::min(low, s.pickup);
         high = std::max(high, s.pickup);
     }
-    if (stages.empty())
-        low = high = 1;
-    return {plot, std::pow(10.0, std::floor(std::log10(low / 2))), std::pow(10.0, std::ceil(std::log10(high * 20)))};
+    return LogAxesFor(low, high, plot);
 }
 
-QString Number(double value)
-{
-    return QString::number(value, 'g', 4);
-}
-
-void PaintGrid(QPainter& painter, const CAxes& axes, const QString& x_label)
-{
-    painter.setPen(QPen(QColor(215, 215, 215), 0));
-    painter.setBrush(Qt::NoBrush);
-    const QFontMetrics metrics = painter.fontMetrics();
-    for (double c = axes.min_current; c <= axes.max_current * 1.0001; c *= 10) {
-        const int x = static_cast<int>(axes.X(c));
-        painter.drawLine(x, axes.plot.top(), x, axes.plot.bottom());
-        painter.setPen(Qt::black);
-        painter.drawText(x - 30, axes.plot.bottom() + 4, 60, metrics.height(), Qt::AlignHCenter, Number(c));
-        painter.setPen(QPen(QColor(215, 215, 215), 0));
-    }
-    for (double t = kMinTime; t <= kMaxTime * 1.0001; t *= 10) {
-        const int y = static_cast<int>(axes.Y(t));
-        painter.drawLine(axes.plot.left(), y, axes.plot.right(), y);
-        painter.setPen(Qt::black);
-        painter.drawText(axes.plot.left() - kMargin, y - metrics.height() / 2, kMargin - 4, metrics.height(),
-                         Qt::AlignRight | Qt::AlignVCenter, Number(t));
-        painter.setPen(QPen(QColor(215, 215, 215), 0));
-    }
-    painter.setPen(Qt::black);
-    painter.drawRect(axes.plot);
-    painter.drawText(axes.plot.left(), axes.plot.bottom() + metrics.height() + 4, axes.plot.width(),
-                     metrics.height(), Qt::AlignRight, x_label);
-    painter.drawText(axes.plot.left() + 4, axes.plot.top() + 2, axes.plot.width(), metrics.height(), Qt::AlignLeft,
-                     Text(kCurveTime));
-}
-
-void PaintStage(QPainter& painter, const CAxes& axes, const vlk::TripStage& stage)
+void PaintStage(QPainter& painter, const CLogAxes& axes, const vlk::TripStage& stage)
 {
     painter.setPen(QPen(LookOf(stage).colour, 2));
-    QPainterPath path;
-    if (stage.shape == vlk::CurveShape::DefiniteTime) {
-        path.moveTo(axes.X(stage.pickup), axes.Y(kMaxTime));
-        path.lineTo(axes.X(stage.pickup), axes.Y(stage.time));
-        path.lineTo(axes.X(axes.max_current), axes.Y(stage.time));
-    } else {
-        const auto points = vlk::CurvePoints(stage, axes.max_current, 200);
-        path.moveTo(axes.X(stage.pickup), axes.Y(kMaxTime));
-        for (const auto& [current, time] : points)
-            path.lineTo(axes.X(current), axes.Y(time));
-    }
-    painter.drawPath(path);
+    painter.drawPath(StagePath(axes, stage));
 }
 
-void PaintMarks(QPainter& painter, const CAxes& axes, const std::vector<vlk::TripStage>& stages,
+void PaintMarks(QPainter& painter, const CLogAxes& axes, const std::vector<vlk::TripStage>& stages,
                 const std::vector<double>& currents)
 {
     painter.setPen(QPen(Qt::black, 1));
@@ -146,13 +78,13 @@ void PaintMarks(QPainter& painter, const CAxes& axes, const std::vector<vlk::Tri
     for (const double current : currents) {
         if (current < axes.min_current || current > axes.max_current)
             continue;
-        const double time = vlk::TripTime(stages, current).value_or(kMaxTime);
+        const double time = vlk::TripTime(stages, current).value_or(kPlotMaxTime);
         painter.drawEllipse(QPointF(axes.X(current), axes.Y(time)), 4, 4);
     }
     painter.setBrush(Qt::NoBrush);
 }
 
-void PaintLegend(QPainter& painter, const CAxes& axes, const std::vector<vlk::TripStage>& stages, bool marks)
+void PaintLegend(QPainter& painter, const CLogAxes& axes, const std::vector<vlk::TripStage>& stages, bool marks)
 {
     const QFontMetrics metrics = painter.fontMetrics();
     int y = axes.plot.top() + metrics.height() + 6;
@@ -182,9 +114,9 @@ void PaintPlot(QPainter& painter, const QRect& area, const QString& title, const
     const QFontMetrics metrics = painter.fontMetrics();
     painter.setPen(Qt::black);
     painter.drawText(area.left(), area.top(), area.width(), metrics.height(), Qt::AlignHCenter, title);
-    const QRect plot = area.adjusted(kMargin, metrics.height() + 6, -12, -2 * metrics.height() - 8);
-    const CAxes axes = AxesFor(stages, plot);
-    PaintGrid(painter, axes, Text(relative ? kCurveMultiples : kCurveAmperes));
+    const QRect plot = area.adjusted(kPlotMargin, metrics.height() + 6, -12, -2 * metrics.height() - 8);
+    const CLogAxes axes = AxesFor(stages, plot);
+    PaintLogGrid(painter, axes, Text(relative ? kCurveMultiples : kCurveAmperes));
     painter.save();
     painter.setClipRect(plot);
     for (const vlk::TripStage& stage : stages)

@@ -14,10 +14,6 @@
 
 namespace vlk {
 
-// A field of comma-separated values: quoted ("" for a quote) when it holds
-// a comma, a quote or a line break, else as it is.
-std::string CsvField(const std::string& text);
-
 // "name,value,unit,pickup" and one line per row of the block's hardware
 // type; fields with a comma, a quote or a line break are quoted. Lines end
 // with "\r\n", as spreadsheet programs expect.
@@ -25,6 +21,10 @@ std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block);
 // The same for a trip record (no pick-up; the rule line left out).
 std::string TripCsv(const CParaCalc& calc, const TripValueRecord& record, std::int32_t hardware_type,
                      std::int32_t range_type);
+
+// One line of comma-separated values, fields quoted where they must be,
+// ending with "\r\n".
+std::string CsvLine(const std::vector<std::string>& fields);
 
 // A value as the view shows it ("1.20   x Is", "0.50   [ s ]", "EXIT")
 // split into the number and its unit without brackets ("1.20", "x Is");

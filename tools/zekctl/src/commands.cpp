@@ -52,6 +52,12 @@ const std::vector<Command>& Table()
          Write},
         {"diff", "A B [--range N]", "the rows in which two sets differ; A and B: FILE or relay",
          {{"range", "N", "compare both sets in this range type (1..6 = W1..W6, 7 = relative)"}, kNoRecord}, Diff},
+        {"grade", "FILE[:RATIO] FILE[:RATIO]... [--margin S] [--csv | --json]",
+         "whether relays in series grade: the smallest time margin of each pair, the most downstream set first",
+         {{"margin", "S", "the grading margin in seconds that each pair must keep (default 0.3)"},
+          {"csv", "", "print comma-separated values instead of the table"},
+          {"json", "", "print the rows as a JSON array of objects, for scripts"}},
+         Grade},
         {"new", "--hardware N [-o FILE] [--force]", "a parameter file with the default set of a hardware type",
          {{"hardware", "N", "the hardware type (1, 2, 3, 4, 6, 10)"},
           {"output", "FILE", "the file to write (default: new.zek)", 'o'}, kForce},
@@ -210,9 +216,12 @@ std::string GeneralHelp()
         "The relay commands keep a settings record of each read and write (the block as\n"
         "found, as written and as left) in the records database; ID is a record's id or\n"
         "its first characters (at least 4), as records list shows them.\n"
-        "Exit status: 0 done, 1 the sets differ (diff), 2 bad input, 3 the relay, the line,\n"
-        "the frame hub, the bus or the handheld failed, 4 password refused, 5 the settings\n"
-        "cannot be written (the machine settings need root).\n";
+        "grade takes RATIO as PRIMARY/SECONDARY (\"400/1\") or PRIMARY: the primary amperes\n"
+        "per ampere of the set, or per I min for a relative set. Without ratios the sets must\n"
+        "share a unit (all in amperes, or all relative); with them the currents are primary.\n"
+        "Exit status: 0 done, 1 the sets differ (diff) or a pair does not grade (grade),\n"
+        "2 bad input, 3 the relay, the line, the frame hub, the bus or the handheld failed,\n"
+        "4 password refused, 5 the settings cannot be written (the machine settings need root).\n";
     return text;
 }
 

@@ -17,6 +17,7 @@ namespace zekctl {
 // Exit statuses.
 inline constexpr int kOk = 0;
 inline constexpr int kDiffer = 1;           // diff: the two sets differ
+inline constexpr int kNotGraded = 1;        // grade: a pair does not grade
 inline constexpr int kBadInput = 2;         // usage, files, a set that does not fit the relay
 inline constexpr int kDeviceFailed = 3;     // the relay, the line, the hub, the bus or the handheld failed
 inline constexpr int kPasswordRefused = 4;  // a wrong password, or two entries that differ
@@ -70,6 +71,8 @@ int RecordsShow(const Arguments& args, Output& output);
 int RecordsNote(const Arguments& args, Output& output);
 int RecordsBay(const Arguments& args, Output& output);
 int RecordsExport(const Arguments& args, Output& output);
+// grade_command.cpp
+int Grade(const Arguments& args, Output& output);
 // hub_commands.cpp
 int HubDefaultMapping(const Arguments& args, Output& output);
 int HubClients(const Arguments& args, Output& output);

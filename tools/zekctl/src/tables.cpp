@@ -7,12 +7,6 @@
 
 namespace zekctl {
 
-namespace {
-
-constexpr const char* kHardwareTypeRow = "Hardware Typ";
-
-}  // namespace
-
 std::string JsonString(const std::string& text)
 {
     std::string out = "\"";
@@ -33,6 +27,8 @@ std::string JsonString(const std::string& text)
 }
 
 namespace {
+
+constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
 struct JsonField {
     const char* key;

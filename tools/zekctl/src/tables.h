@@ -16,6 +16,10 @@ namespace zekctl {
 // the units apart, or JSON (below).
 enum class TableFormat { kText, kCsv, kJson };
 
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes (UTF-8) as they are.
+std::string JsonString(const std::string& text);
+
 // The format that --csv or --json asks for.
 TableFormat FormatOption(const Arguments& args);
 

@@ -113,6 +113,43 @@ inline constexpr std::uint32_t kTripValuesDropped = 57417;
 inline constexpr std::uint32_t kRecordsPending = 57460;
 inline constexpr std::uint32_t kRecordLost = 57461;
 
+// The coordination window: its command, title, the messages of too few
+// sets and of a ratio (the set's name or the text typed), its controls, the
+// table's columns and verdicts (the current where the upstream relay trips
+// alone), the primary unit, the page's date and margin lines, the CSV
+// button and a ratio that cannot be stored (the reason).
+inline constexpr std::uint32_t kCmdCoordination = 2890;
+inline constexpr std::uint32_t kCoordTitle = 57490;
+inline constexpr std::uint32_t kCoordNeedsTwo = 57491;
+inline constexpr std::uint32_t kCoordRatioPrompt = 57492;
+inline constexpr std::uint32_t kCoordRatioNotANumber = 57493;
+inline constexpr std::uint32_t kCoordRatioNotPositive = 57494;
+inline constexpr std::uint32_t kCoordRatioOutOfRange = 57495;
+inline constexpr std::uint32_t kCoordMargin = 57496;
+inline constexpr std::uint32_t kCoordUp = 57497;
+inline constexpr std::uint32_t kCoordDown = 57498;
+inline constexpr std::uint32_t kCoordRemove = 57499;
+inline constexpr std::uint32_t kCoordAdd = 57500;
+inline constexpr std::uint32_t kCoordRatio = 57501;
+inline constexpr std::uint32_t kCoordDownstream = 57502;
+inline constexpr std::uint32_t kCoordUpstream = 57503;
+inline constexpr std::uint32_t kCoordStages = 57504;
+inline constexpr std::uint32_t kCoordSmallest = 57505;
+inline constexpr std::uint32_t kCoordAtCurrent = 57506;
+inline constexpr std::uint32_t kCoordVerdict = 57507;
+inline constexpr std::uint32_t kCoordGrades = 57508;
+inline constexpr std::uint32_t kCoordMarginShort = 57509;
+inline constexpr std::uint32_t kCoordUpstreamFirst = 57510;
+inline constexpr std::uint32_t kCoordNotCompared = 57511;
+inline constexpr std::uint32_t kCoordUpstreamAlone = 57512;
+inline constexpr std::uint32_t kCoordPrimaryAmperes = 57513;
+inline constexpr std::uint32_t kCoordDate = 57514;
+inline constexpr std::uint32_t kCoordCsv = 57515;
+inline constexpr std::uint32_t kCoordNoRatio = 57516;
+inline constexpr std::uint32_t kCoordOrder = 57517;
+inline constexpr std::uint32_t kCoordRatioNotStored = 57518;
+inline constexpr std::uint32_t kCoordMarginLine = 57519;
+
 // Dialog 157, the save prompt: its two buttons.
 inline constexpr std::uint32_t kSavePromptSave = 1;
 inline constexpr std::uint32_t kSavePromptDontSave = 2;

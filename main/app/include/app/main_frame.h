@@ -118,6 +118,7 @@ private:
     void OnPcToPalm();
     void OnClosePalmSets();
     void OnPrintMarked();
+    void OnCoordination();
     void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();

@@ -51,10 +51,14 @@ public:
     // The block of a set item as it is now: its open document's, else read
     // from its file or the handheld; nothing for a set not at hand.
     std::optional<vlk::dt_parameter> BlockOf(const QStandardItem& item) const;
+    std::optional<vlk::dt_parameter> BlockOf(DocKind kind, const QString& name) const;
     // The other set items whose blocks are at hand.
     std::vector<QStandardItem*> CompareCandidates(const QStandardItem& item) const;
     // Both sets side by side in a window of their own.
     void Compare(const QStandardItem& first, const QStandardItem& second);
+    // The items' sets whose blocks are at hand graded in a coordination
+    // window, in the items' order; a message when fewer than two are.
+    void Coordinate(const std::vector<QStandardItem*>& items);
 
     const CRecentFiles& recent_files() const { return recent_; }
 
@@ -63,6 +67,8 @@ signals:
     void PalmSetActivated(QStandardItem* item);
 
 private:
+    // Every set item of the workspace (the roots' children).
+    std::vector<QStandardItem*> SetItems() const;
     bool Activate(DocKind kind, const QString& name);
     void OpenPcSet(const QString& name);
 

@@ -26,6 +26,8 @@ class CProgramEvents : public QObject {
 signals:
     // The open trip values came, changed or went.
     void TripValuesChanged();
+    // The block of an open set changed: edited, read, fetched or replaced.
+    void SetChanged();
 };
 
 struct CProgramState {
