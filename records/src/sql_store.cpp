@@ -18,10 +18,10 @@ Value OptionalBlock(const std::optional<Block>& block)
     return Blob{std::string(block->begin(), block->end())};
 }
 
-std::string CellText(const Cell& cell)
+std::string CellText(Cell& cell)
 {
-    const auto* text = std::get_if<std::string>(&cell);
-    return text ? *text : std::string();
+    auto* text = std::get_if<std::string>(&cell);
+    return text ? std::move(*text) : std::string();
 }
 
 std::int64_t CellNumber(const Cell& cell)
@@ -40,7 +40,7 @@ std::optional<Block> CellBlock(const Cell& cell)
     return block;
 }
 
-Record FromRow(const Row& row)
+Record FromRow(Row& row)
 {
     Record r;
     r.id = CellText(row[0]);
@@ -231,7 +231,7 @@ Status SqlStore::Select(const std::string& tail, std::span<const Value> params, 
         return s;
     out.clear();
     out.reserve(rows.size());
-    for (const Row& row : rows)
+    for (Row& row : rows)
         out.push_back(FromRow(row));
     return {};
 }

@@ -34,6 +34,9 @@ DatabaseHandle OpenFile(const fs::path& file, Status& status)
         return nullptr;
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // A program that keeps one record and ends (zekctl) leaves the WAL to be
+    // checkpointed by SQLite when it has grown, not at every close.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // WAL lets the records window read while another process writes; a file
     // that cannot take it (read-only, damaged) fails on its first statement.
     sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
