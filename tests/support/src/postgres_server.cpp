@@ -32,7 +32,7 @@ fs::path PostgresServer::BinFolder()
     return found.back();
 }
 
-PostgresServer::PostgresServer() : bin_(BinFolder())
+PostgresServer::PostgresServer() : dir_(::geteuid() == 0 ? fs::path("/tmp") : fs::path()), bin_(BinFolder())
 {
     if (bin_.empty())
         throw std::runtime_error("the postgresql package is not installed");

@@ -3,7 +3,9 @@
 // temporary folder, the server listening only on a Unix socket in that
 // folder (no TCP), trust authentication for its one role "vlk", stopped by
 // pg_ctl. initdb refuses root: run as root, the cluster and the server
-// belong to the user 65534 (the test still connects through the socket).
+// belong to the user 65534, in a folder below /tmp (which that user can
+// reach, where $TMPDIR may be private); the test still connects through the
+// socket.
 // No GoogleTest here: a step that fails throws std::runtime_error.
 
 #include <filesystem>
