@@ -14,6 +14,7 @@
 
 #include "device/relay_record.h"
 #include "records/recorder.h"
+#include "records_testing/sample_record.h"
 #include "run_guard.h"
 #include "stats.h"
 #include "testsupport/postgres_server.h"
@@ -26,15 +27,8 @@ using namespace bench;
 // A write's record as the relay commands fill it.
 records::Record WriteRecord(int i)
 {
-    records::Record r = records::TakenNow(records::Operation::Write);
-    r.port = LinePortName();
-    r.library = "libCallwire32.so";
-    r.device_label = "ZEK1-1*E Version:";
-    r.device_version = 0x0203;
-    r.hardware_type = 3;
-    r.as_found = records::Block{0x14, 0, 6, 0x2e, 0x1f, 6, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0x74};
-    r.written = records::Block{0x15, 0, 6, 0x2e, 0x1f, 6, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0x75};
-    r.as_left = r.written;
+    records::Record r = records_testing::SampleWrite(records::TakenNow(records::Operation::Write).taken_utc_ms);
+    r.port = LinePortName();  // what taking a record costs: the port's name from the settings
     r.bay = "Abgang " + std::to_string(i % 40);
     r.user = i % 3 == 0 ? "anna" : "bernd";
     r.file = "/home/anna/ZEK/Abgang " + std::to_string(i % 40) + ".zek";

@@ -14,24 +14,42 @@
 namespace records {
 namespace {
 
+// A value and its word in the stored form.
+template <typename T>
 struct Word {
-    Operation operation;
+    T value;
     std::string_view word;
 };
 constexpr std::array kOperationWords{
-    Word{Operation::Read, "read"},          Word{Operation::Write, "write"},
-    Word{Operation::FetchFromFile, "fetch"}, Word{Operation::StoreToFile, "store"},
-    Word{Operation::TripValues, "trip"},
-};
-struct ResultName {
-    Result result;
-    std::string_view word;
+    Word<Operation>{Operation::Read, "read"},          Word<Operation>{Operation::Write, "write"},
+    Word<Operation>{Operation::FetchFromFile, "fetch"}, Word<Operation>{Operation::StoreToFile, "store"},
+    Word<Operation>{Operation::TripValues, "trip"},
 };
 constexpr std::array kResultWords{
-    ResultName{Result::Ok, "ok"},
-    ResultName{Result::Failed, "failed"},
-    ResultName{Result::ReadBackDiffers, "read-back-differs"},
+    Word<Result>{Result::Ok, "ok"},
+    Word<Result>{Result::Failed, "failed"},
+    Word<Result>{Result::ReadBackDiffers, "read-back-differs"},
 };
+
+template <typename T, std::size_t N>
+std::string_view WordOf(const std::array<Word<T>, N>& words, T value)
+{
+    for (const Word<T>& w : words) {
+        if (w.value == value)
+            return w.word;
+    }
+    return {};
+}
+
+template <typename T, std::size_t N>
+std::optional<T> ValueOf(const std::array<Word<T>, N>& words, std::string_view word)
+{
+    for (const Word<T>& w : words) {
+        if (w.word == word)
+            return w.value;
+    }
+    return std::nullopt;
+}
 
 std::string LoginName()
 {
@@ -101,38 +119,22 @@ Record TakenNow(Operation operation)
 
 std::string_view OperationWord(Operation operation)
 {
-    for (const Word& w : kOperationWords) {
-        if (w.operation == operation)
-            return w.word;
-    }
-    return {};
+    return WordOf(kOperationWords, operation);
 }
 
 std::optional<Operation> OperationFromWord(std::string_view word)
 {
-    for (const Word& w : kOperationWords) {
-        if (w.word == word)
-            return w.operation;
-    }
-    return std::nullopt;
+    return ValueOf(kOperationWords, word);
 }
 
 std::string_view ResultWord(Result result)
 {
-    for (const ResultName& w : kResultWords) {
-        if (w.result == result)
-            return w.word;
-    }
-    return {};
+    return WordOf(kResultWords, result);
 }
 
 std::optional<Result> ResultFromWord(std::string_view word)
 {
-    for (const ResultName& w : kResultWords) {
-        if (w.word == word)
-            return w.result;
-    }
-    return std::nullopt;
+    return ValueOf(kResultWords, word);
 }
 
 std::string LocalTimeText(const Record& record)

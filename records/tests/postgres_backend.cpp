@@ -1,9 +1,4 @@
-// The PostgreSQL back end on a server that the test program starts itself;
-// without the postgresql package the program ends with status 77 (skipped).
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
+// The PostgreSQL back end on a server that the test program starts itself.
 
 #include "backend.h"
 #include "testsupport/postgres_server.h"
@@ -44,13 +39,3 @@ testsupport::PostgresServer& TheServer()
 }
 
 }  // namespace records_test
-
-int main(int argc, char** argv)
-{
-    if (testsupport::PostgresServer::BinFolder().empty()) {
-        std::puts("the postgresql package is not installed: skipped");
-        return 77;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

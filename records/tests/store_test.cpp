@@ -12,6 +12,7 @@
 
 #include "backend.h"
 #include "records/store.h"
+#include "records_testing/sample_record.h"
 
 namespace {
 
@@ -22,18 +23,9 @@ using records_test::TheBackend;
 
 Record Sample(std::int64_t taken, Operation operation = Operation::Write)
 {
-    Record r = records::TakenNow(operation);
-    r.taken_utc_ms = taken;
+    Record r = records_testing::SampleWrite(taken);
+    r.operation = operation;
     r.utc_offset_s = 3600;
-    r.port = "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0";
-    r.library = "libCallwire32.so";
-    r.device_label = "ZEK1-1*E Version:";
-    r.device_version = 0x0203;
-    r.hardware_type = 3;
-    r.as_found = records::Block{0x14, 0, 6, 0x2e, 0x1f, 6, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0x74};
-    r.written = records::Block{0x15, 0, 6, 0x2e, 0x1f, 6, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0x75};
-    r.as_left = r.written;
-    r.result = Result::Ok;
     r.message = "written and read back equal";
     r.file = "/home/anna/ZEK/Abgang 3.zek";
     return r;

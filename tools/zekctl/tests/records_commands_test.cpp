@@ -293,15 +293,3 @@ TEST_F(ZekctlRecords, ADamagedDatabaseLosesNoRelayWrite)
 #endif
 
 }  // namespace
-
-#ifdef VLK_RECORDS_POSTGRES
-int main(int argc, char** argv)
-{
-    if (testsupport::PostgresServer::BinFolder().empty()) {
-        std::puts("the postgresql package is not installed: skipped");
-        return 77;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-#endif
