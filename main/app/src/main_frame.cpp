@@ -29,6 +29,7 @@
 #include "docs/zek_doc.h"
 #include "ui/modal.h"
 #include "views/child_frame.h"
+#include "views/records_window.h"
 #include "views/view.h"
 
 namespace zek {
@@ -71,6 +72,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
         {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
         {kCoordination, &Frame::OnCoordination},
+        {kRecords, &Frame::OnRecords},
         {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
         {kMenuConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
         {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
@@ -587,6 +589,21 @@ void CMainFrame::OnPrintMarked()
 void CMainFrame::OnCoordination()
 {
     sets_->Coordinate(workspace_->MarkedSets());
+}
+
+// One records window: a second command brings it forward.
+void CMainFrame::OnRecords()
+{
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (qobject_cast<CRecordsWindow*>(window)) {
+            mdi_->setActiveSubWindow(window);
+            return;
+        }
+    }
+    auto* window = new CRecordsWindow;
+    window->setWindowIcon(windowIcon());
+    mdi_->addSubWindow(window);
+    window->show();
 }
 
 void CMainFrame::OnToggleWorkspace()

@@ -2,6 +2,7 @@
 
 #include "docs/parameter_files.h"
 #include "lang/zek_texts.h"
+#include "model/set_tables.h"
 #include "model/view_rows.h"
 #include "platform/atomic_file.h"
 #include "ui/file_chooser.h"
@@ -97,6 +98,44 @@ PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets)
             AddTripRows(rows, set.record, set.hardware_type, set.range_type);
         rows.push_back(Row(kSingleRule));
     }
+    return rows;
+}
+
+PrintRows AsLeftReportRows(const records::Record& record)
+{
+    using namespace vlk::zek_text;
+    const auto set_of = [&](const records::Block& block) {
+        vlk::dt_parameter set;
+        set.block = block;
+        set.hardware_type = record.hardware_type;
+        set.range_type = vlk::range::kRelative;
+        return set;
+    };
+    const records::Block left = record.as_left.value_or(record.as_found.value_or(records::Block{}));
+    const records::Block found = record.as_found.value_or(left);
+    dt_print_data title = TitleRow(4, Text(kRecordsReportTitle), record.file.empty() ? record.device_label : record.file);
+    title.column_texts = {Text(kColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
+    PrintRows rows{title};
+    const vlk::CParaCalc calc;
+    for (const vlk::ComparedRow& row : vlk::CompareSets(calc, set_of(left), set_of(found), {}))
+        rows.push_back(Row(kData, {row.name, row.first, row.second, row.differs ? Text(kRecordsReportChanged) : ""}));
+    rows.push_back(Row(kBlank));
+    const bool verified = record.operation == records::Operation::Write && record.result == records::Result::Ok;
+    const std::string device =
+        vlk::ZekResources().FormatString(kRecordsDevice, {record.device_label, std::to_string(record.device_version),
+                                                          std::to_string(record.hardware_type), record.library,
+                                                          record.port});
+    const std::pair<std::uint32_t, std::string> facts[] = {
+        {kRecordsUser, vlk::ZekResources().FormatString(kRecordsWho, {record.user, record.host,
+                                                                      records::LocalTimeText(record)})},
+        {kRecordsBay, record.bay},
+        {kRecordsDeviceWord, device},
+        {kRecordsResult, Text(verified ? kRecordsVerified : kRecordsNotVerified) +
+                             (record.message.empty() ? "" : " (" + record.message + ")")},
+        {kRecordsNote, record.note},
+    };
+    for (const auto& [label, text] : facts)
+        rows.push_back(Row(kData, {Text(label), text}));
     return rows;
 }
 

@@ -119,6 +119,7 @@ private:
     void OnClosePalmSets();
     void OnPrintMarked();
     void OnCoordination();
+    void OnRecords();
     void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();
