@@ -2,8 +2,9 @@
 // it (the store opened, the schema checked, one insert) and on a recorder
 // that stays open (the main program's records thread), in SQLite and on a
 // PostgreSQL server on this machine (a Unix socket) started here; and the
-// records list of 100,000 records, whole and filtered, as a records window
-// asks for it.
+// records list of 100,000 records as the records window asks for it (its
+// first page of 500, newest first, whole and filtered) and whole, as the
+// CSV export reads it.
 //
 //   vlk-bench-records [--records N] [--keeps N]
 
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace bench;
+
+constexpr int kWindowPage = 500;  // CRecordsWindow::kPage
 
 // A write's record as the relay commands fill it.
 records::Record WriteRecord(int i)
@@ -130,8 +133,8 @@ void Run(int record_count, int keeps)
     const auto big = dir.path() / "big.sqlite";
     auto store = records::OpenSqliteStore(big);
     Fill(*store, record_count);
-    std::printf("\n   %d records in SQLite, the list as a records window asks for it (ms)\n%s\n", record_count,
-                SummaryHeader("ms").c_str());
+    std::printf("\n   %d records in SQLite: the records window's first page of %d, and the whole list (ms)\n%s\n",
+                record_count, kWindowPage, SummaryHeader("ms").c_str());
     struct Case {
         const char* what;
         records::Filter filter;
@@ -144,10 +147,14 @@ void Run(int record_count, int keeps)
     const Case cases[] = {{"all, newest first", {}}, {"one bay", bay}, {"search in notes", search},
                           {"one user, last 30 days", user_since}};
     for (const Case& c : cases) {
-        const auto [summary, count] = MeasureList(*store, c.filter);
-        std::printf("%s   (%zu records)\n", SummaryRow(c.what, summary).c_str(), count);
-        goals.push_back({std::string("records list, ") + c.what + ", median ms", summary.median, true, 100});
+        records::Filter page = c.filter;
+        page.limit = kWindowPage;
+        const auto [summary, count] = MeasureList(*store, page);
+        std::printf("%s   (%zu records)\n", SummaryRow(std::string("window, ") + c.what, summary).c_str(), count);
+        goals.push_back({std::string("records window, ") + c.what + ", median ms", summary.median, true, 100});
     }
+    const auto [whole, count] = MeasureList(*store, {});
+    std::printf("%s   (%zu records)\n", SummaryRow("whole list (CSV export)", whole).c_str(), count);
     PrintGoals(goals);
 }
 

@@ -255,7 +255,7 @@ Status SqlStore::List(const Filter& filter, std::vector<Record>& out)
         where.ContainAny({"bay", "note", "file", "device_label", "message"}, filter.search);
     std::string tail = where.Where() + " ORDER BY taken_utc_ms DESC, id DESC";
     if (filter.limit > 0)
-        tail += " LIMIT " + std::to_string(filter.limit);
+        tail += " LIMIT " + std::to_string(filter.limit) + " OFFSET " + std::to_string(filter.offset);
     return Select(tail, where.values(), out);
 }
 

@@ -189,6 +189,8 @@ TEST_F(RecordStore, ListsNewestFirstAndNarrowsByEachFilter)
         {"search in bays and files", filter([](auto& f) { f.search = "Trafo"; }), {4, 2}},
         {"together", filter([](auto& f) { f.user = "anna"; f.bay = "Abgang 2"; }), {4}},
         {"limit", filter([](auto& f) { f.limit = 2; }), {4, 3}},
+        {"next page", filter([](auto& f) { f.limit = 2; f.offset = 2; }), {2, 1}},
+        {"last page", filter([](auto& f) { f.limit = 2; f.offset = 4; }), {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -181,10 +181,45 @@ TEST_F(RecordsWindowTest, PrintsTheAsLeftReportAndExportsTheList)
     testsupport::ExpectedFileChoices choices;
     const auto file = env.root() / "records.csv";
     choices.Expect({Q(file)});
+    const int before = window_->answered();
     window_->csv_button().click();
+    WaitAnswered(before + 1);
     const std::string csv = testsupport::ReadFile(file);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);  // the header and the four records
     EXPECT_NE(csv.find(ids_[0]), std::string::npos);
+}
+
+// A long list comes page by page as it is scrolled; the CSV holds all of it.
+TEST_F(RecordsWindowTest, ALongListComesPageByPage)
+{
+    auto store = records::OpenSqliteStore(records::DefaultDatabaseFile());
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_TRUE(store->Add(records_testing::SampleWrite(i)).ok());
+    const int before = window_->answered();
+    window_->Refresh();
+    WaitAnswered(before + 1);
+    CRecordsTableModel& model = window_->list_model();
+    const std::size_t page = CRecordsWindow::kPage;
+    EXPECT_EQ(static_cast<std::size_t>(model.rowCount()), page);
+    for (const std::size_t expected : {2 * page, std::size_t{1104}}) {
+        ASSERT_TRUE(model.canFetchMore({}));
+        const int asked = window_->answered();
+        model.fetchMore({});
+        EXPECT_FALSE(model.canFetchMore({}));  // asked once until the page comes
+        WaitAnswered(asked + 1);
+        EXPECT_EQ(static_cast<std::size_t>(model.rowCount()), expected);
+    }
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.RecordAt(0).id, ids_[0]);
+
+    testsupport::ExpectedFileChoices choices;
+    const auto file = env.root() / "all.csv";
+    choices.Expect({Q(file)});
+    const int asked = window_->answered();
+    window_->csv_button().click();
+    WaitAnswered(asked + 1);
+    const std::string csv = testsupport::ReadFile(file);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1105);
 }
 
 }  // namespace

@@ -39,11 +39,38 @@ QString ResultText(records::Result result)
 
 CRecordsTableModel::CRecordsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CRecordsTableModel::SetRecords(std::vector<records::Record> list)
+void CRecordsTableModel::SetRecords(std::vector<records::Record> list, bool more)
 {
     beginResetModel();
     records_ = std::move(list);
+    more_ = more;
+    fetching_ = false;
     endResetModel();
+}
+
+void CRecordsTableModel::AppendRecords(std::vector<records::Record> list, bool more)
+{
+    fetching_ = false;
+    more_ = more;
+    if (list.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(list.size()) - 1);
+    records_.insert(records_.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    endInsertRows();
+}
+
+bool CRecordsTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && more_ && !fetching_ && fetch_;
+}
+
+void CRecordsTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    fetching_ = true;
+    fetch_();
 }
 
 int CRecordsTableModel::rowCount(const QModelIndex& parent) const

@@ -85,6 +85,7 @@ CRecordsWindow::CRecordsWindow(QWidget* parent)
     list_->setAccessibleName(Text(kRecordsTitle));
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CRecordsWindow::ShowChosen);
     connect(model_, &QAbstractItemModel::modelReset, this, &CRecordsWindow::ShowChosen);
+    model_->SetFetcher([this] { Query(static_cast<std::size_t>(model_->rowCount())); });
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(list_);
@@ -197,30 +198,45 @@ records::Filter CRecordsWindow::CurrentFilter() const
 
 void CRecordsWindow::Refresh()
 {
-    const std::uint64_t query = ++latest_query_;
-    const records::Filter filter = CurrentFilter();
+    ++latest_query_;
+    Query(0);
+}
+
+void CRecordsWindow::Query(std::size_t offset)
+{
+    const std::uint64_t query = latest_query_;
+    records::Filter filter = CurrentFilter();
+    filter.limit = kPage;
+    filter.offset = offset;
     worker_->Post([this, query, filter](records::Recorder& recorder) {
         std::string reason;
-        recorder.Flush(reason);  // what waits in the spool is listed too once it can be stored
+        if (filter.offset == 0)
+            recorder.Flush(reason);  // what waits in the spool is listed too once it can be stored
         std::vector<records::Record> list;
         const records::Status s = recorder.store().List(filter, list);
         QMetaObject::invokeMethod(
-            this, [this, query, list = std::move(list), failure = s.message]() mutable {
-                ShowList(query, std::move(list), failure);
+            this, [this, query, offset = filter.offset, list = std::move(list), failure = s.message]() mutable {
+                ShowList(query, offset, std::move(list), failure);
             },
             Qt::QueuedConnection);
     });
 }
 
-void CRecordsWindow::ShowList(std::uint64_t query, std::vector<records::Record> list, const std::string& failure)
+void CRecordsWindow::ShowList(std::uint64_t query, std::size_t offset, std::vector<records::Record> list,
+                              const std::string& failure)
 {
     ++answered_;
     if (query == latest_query_) {
-        const QString chosen = Chosen() ? QString::fromStdString(Chosen()->id) : QString();
-        model_->SetRecords(std::move(list));
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (QString::fromStdString(model_->RecordAt(row).id) == chosen)
-                list_->selectRow(row);
+        const bool more = list.size() == kPage;
+        if (offset > 0) {
+            model_->AppendRecords(std::move(list), more);
+        } else {
+            const QString chosen = Chosen() ? QString::fromStdString(Chosen()->id) : QString();
+            model_->SetRecords(std::move(list), more);
+            for (int row = 0; row < model_->rowCount(); ++row) {
+                if (QString::fromStdString(model_->RecordAt(row).id) == chosen)
+                    list_->selectRow(row);
+            }
         }
         if (!failure.empty()) {
             const QString text = QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {failure}));
@@ -295,9 +311,27 @@ void CRecordsWindow::PrintReport()
         Print(AsLeftReportRows(*r));
 }
 
+// The whole list as the filters narrow it, not only the pages shown.
 void CRecordsWindow::ExportCsv()
 {
-    SaveCsv(records::RecordsCsv(model_->records()));
+    const records::Filter filter = CurrentFilter();
+    worker_->Post([this, filter](records::Recorder& recorder) {
+        std::vector<records::Record> list;
+        const records::Status s = recorder.store().List(filter, list);
+        QMetaObject::invokeMethod(
+            this, [this, csv = records::RecordsCsv(list), failure = s.message] {
+                ++answered_;
+                if (failure.empty()) {
+                    SaveCsv(csv);
+                } else {
+                    const QString text =
+                        QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {failure}));
+                    vlk::ShowMessage(this, {kRecordsUnreadable, text, {}});
+                }
+                emit Answered();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace zek

@@ -52,6 +52,7 @@ struct Filter {
     std::optional<Operation> operation;
     std::string search;              // part of the bay, note, file, label or message
     std::size_t limit = 0;           // at most this many, newest first; 0: all
+    std::size_t offset = 0;          // after skipping this many (a list read page by page)
 };
 
 // A fresh id: 128 random bits as a UUID (version 4) in lower-case hex.

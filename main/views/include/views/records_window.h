@@ -43,6 +43,10 @@ public:
     explicit CRecordsWindow(QWidget* parent = nullptr);
     ~CRecordsWindow() override;
 
+    // The records a page holds: the first page of a long list is shown at
+    // once, the rest as the list is scrolled.
+    static constexpr std::size_t kPage = 500;
+
     // The list again with the filters as they stand.
     void Refresh();
 
@@ -66,7 +70,11 @@ private:
     QWidget* BuildFilters();
     QWidget* BuildDetail();
     records::Filter CurrentFilter() const;
-    void ShowList(std::uint64_t query, std::vector<records::Record> list, const std::string& failure);
+    // Lists a page of the records (offset 0: the list anew) on the records
+    // thread; its answer comes to ShowList.
+    void Query(std::size_t offset);
+    void ShowList(std::uint64_t query, std::size_t offset, std::vector<records::Record> list,
+                  const std::string& failure);
     void ShowChosen();
     void ApplyBayAndNote();
     void PrintReport();
