@@ -59,7 +59,8 @@ def connect_line():
     window = wait_for("the serial line server's window",
                       lambda: next((w for w in children(server) if name(w) == "VLK ZEK Serial Server" and showing(w)),
                                    None))
-    ports = find(window, "combo box", "Port:")
+    # On Linux a combo box is named by its current text; the window has one.
+    ports = find(window, "combo box", lambda n: True)
     click(ports)
     port = wait_for("the port list", lambda: (lambda item: item if showing(item) else None)(
         find(ports, "list item", lambda n: n.endswith("relay-line"))))
@@ -135,6 +136,27 @@ def main():
     context_menu(zek, zek.wait_control(zek.workspace(), "table cell", "abzweig3.zek"), ["Down", "Right", "Return"])
     compare = wait_for("the compare window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Vergleich")))
     shoot("compare.png", compare)
+
+    # The feeder and its incomer graded: both PC files marked, their
+    # current ratios typed as the window asks for them.
+    def pc_file(item):
+        return zek.wait_control(zek.workspace(), "table cell", lambda n: n.endswith("Relais/" + item))
+    click(pc_file("abzweig3.zek"))
+    subprocess.run(["xdotool", "keydown", "ctrl"], check=True)
+    click(pc_file("einspeisung.zek"))
+    subprocess.run(["xdotool", "keyup", "ctrl"], check=True)
+    zek.menu_command("View", "Staffelplan...")
+    # The second prompt follows the first at once, under the same title.
+    answered = None
+    for ratio in ["100/1", "400/1"]:
+        prompt = wait_for("the ratio prompt", lambda: next(
+            (d for d in zek.dialogs() if name(d) == "Übersetzung" and d != answered and showing(d)), None))
+        set_text(zek.wait_control(prompt, "text", lambda n: True), ratio)
+        click(zek.wait_control(prompt, "push button", "OK"))
+        answered = prompt
+    zek.wait_window_gone("dialog", "Übersetzung")
+    wait_for("the coordination window", lambda: find(zek.frame, "frame", lambda n: n.startswith("Staffelplan")))
+    shoot("coordination.png", zek.frame)
     zek.menu_command("Datei", "Beenden")
 
 

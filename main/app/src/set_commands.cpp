@@ -254,6 +254,8 @@ void CSetCommands::Coordinate(const std::vector<QStandardItem*>& items)
     auto* window = new CCoordinationWindow(sets, std::move(source), state_.events);
     window->setWindowIcon(documents_.area()->window()->windowIcon());
     documents_.area()->addSubWindow(window);
+    window->resize(window->size().boundedTo(documents_.area()->viewport()->size()));
+    window->move(0, 0);
     window->show();
 }
 

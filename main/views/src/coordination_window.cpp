@@ -135,6 +135,7 @@ CCoordinationWindow::CCoordinationWindow(const std::vector<CCoordinatedSet>& set
     list_->setAccessibleName(Text(kCoordOrder));
     list_->setDragDropMode(QAbstractItemView::InternalMove);
     list_->setTextElideMode(Qt::ElideMiddle);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     side_layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
     QPushButton* up = Button(kCoordUp, side);
@@ -161,6 +162,7 @@ CCoordinationWindow::CCoordinationWindow(const std::vector<CCoordinatedSet>& set
     side_layout->addWidget(margin_label);
     side_layout->addWidget(margin_);
 
+    side->setMaximumWidth(320);
     auto* upper = new QSplitter(Qt::Horizontal);
     upper->addWidget(side);
     upper->addWidget(view_);
@@ -169,7 +171,8 @@ CCoordinationWindow::CCoordinationWindow(const std::vector<CCoordinatedSet>& set
     split->addWidget(upper);
     table_->setAccessibleName(Text(kCoordVerdict));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->setWordWrap(false);
     table_->verticalHeader()->hide();
     split->addWidget(table_);
     split->setStretchFactor(0, 3);
@@ -352,7 +355,10 @@ void CCoordinationWindow::FillTable()
             table_->setItem(r, c, item);
         }
     }
-    table_->resizeColumnsToContents();
+    // The set names take the room that the other columns leave.
+    QHeaderView& columns = *table_->horizontalHeader();
+    for (int c = 0; c < table_->columnCount(); ++c)
+        columns.setSectionResizeMode(c, c < 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
 void CCoordinationWindow::FillAddMenu()
