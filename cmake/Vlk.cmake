@@ -56,9 +56,20 @@ function(vlk_version_record target)
   endif()
 endfunction()
 
+# A module's folder of tests, taken only when the tests are built.
+#   vlk_tests_subdirectory(tests)
+function(vlk_tests_subdirectory dir)
+  if(BUILD_TESTING)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
 # One GoogleTest program registered as one CTest test with the module's label.
 #   vlk_add_test(name LABEL module SOURCES a.cpp ... LIBS lib ... [TIMEOUT s])
 function(vlk_add_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   vlk_warnings(${name})
@@ -77,7 +88,7 @@ endfunction()
 # then cannot tell apart is in tests/support/tsan.supp).
 #   vlk_sanitize_only_own_code(test ...)
 function(vlk_sanitize_only_own_code)
-  if(VLK_SANITIZE STREQUAL "thread")
+  if(BUILD_TESTING AND VLK_SANITIZE STREQUAL "thread")
     set(options "ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
     foreach(test ${ARGN})
       set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TSAN_OPTIONS=${options}")
@@ -89,6 +100,9 @@ endfunction()
 # time bound and extra environment entries (in the directory of the test).
 #   vlk_add_test_variant(name SUFFIX suffix ENV "NAME=value" ...)
 function(vlk_add_test_variant name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(V "" "SUFFIX" "ENV" ${ARGN})
   get_test_property(${name} LABELS labels)
   get_test_property(${name} TIMEOUT timeout)
@@ -121,20 +135,15 @@ function(vlk_add_fuzzer name)
   file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${F_CORPUS}${options}\n")
 endfunction()
 
-# A man page made from a program's --help and --version by help2man, built
-# with the program and installed into man1; nothing where help2man is missing.
-#   vlk_man_page(target "one line that says what it is")
-find_program(VLK_HELP2MAN help2man)
-function(vlk_man_page target description)
-  if(NOT VLK_HELP2MAN)
-    return()
-  endif()
+# A program's man page: docs/man/<target>.1, troff written by hand, with
+# the project's version and the date of the last entry of debian/changelog
+# filled in at configure time, installed into man1.
+#   vlk_man_page(target)
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog VLK_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+string(REGEX REPLACE ".*, ([0-9]+) ([A-Za-z]+) ([0-9]+) .*" "\\2 \\3" VLK_MAN_DATE "${VLK_CHANGELOG_DATE}")
+function(vlk_man_page target)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${target}.1)
-  add_custom_command(OUTPUT ${page}
-    COMMAND ${VLK_HELP2MAN} --no-info --no-discard-stderr --name=${description} --output=${page}
-            $<TARGET_FILE:${target}>
-    DEPENDS ${target}
-    COMMENT "Man page of ${target}")
-  add_custom_target(${target}_man ALL DEPENDS ${page})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${target}.1 ${page} @ONLY)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

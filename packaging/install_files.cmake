@@ -52,6 +52,8 @@ function(vlk_install_text dir name text)
   set(staged "${VLK_STAGE}/${key}/${name}")
   file(WRITE "${staged}" "${text}")
   file(INSTALL DESTINATION "${dir}" TYPE FILE FILES "${staged}")
+  # file(INSTALL) adds to the install manifest of this scope only.
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
 # Runs a database tool of the desktop on a folder of the prefix; it warns

@@ -1,8 +1,16 @@
 #include "model/parameter_block.h"
 
+#include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace vlk {
+
+bool IsKnownHardwareType(std::int32_t hardware_type)
+{
+    return std::find(std::begin(hardware::kKnown), std::end(hardware::kKnown), hardware_type) !=
+           std::end(hardware::kKnown);
+}
 
 bool IsSecondFamily(std::int32_t hardware_type)
 {

@@ -5,7 +5,7 @@
 namespace vlk {
 namespace {
 
-constexpr const char* kHeader = "name,value,unit,pickup";
+constexpr const char* kHeader = "name,value,unit,pickup,pickup_unit";
 constexpr const char* kLineEnd = "\r\n";
 
 std::string Field(const std::string& text)
@@ -29,8 +29,9 @@ std::string Trim(const std::string& text)
 std::string Line(const std::string& name, const std::string& shown, const std::string& pickup)
 {
     const auto [value, unit] = SplitShownValue(shown);
-    return Field(name) + "," + Field(value) + "," + Field(unit) + "," + Field(SplitShownValue(pickup).first) +
-           kLineEnd;
+    const auto [pickup_value, pickup_unit] = SplitShownValue(pickup);
+    return Field(name) + "," + Field(value) + "," + Field(unit) + "," + Field(pickup_value) + "," +
+           Field(pickup_unit) + kLineEnd;
 }
 
 }  // namespace

@@ -20,17 +20,17 @@ TEST(SetTables, CsvSplitsValuesFromTheirUnits)
     vlk::dt_parameter p = Set();
     p.block[vlk::param_byte::kFactorI2] = vlk::kOffCode;
     const std::string csv = vlk::ParameterCsv(vlk::CParaCalc(), p);
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "name,value,unit,pickup");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "name,value,unit,pickup,pickup_unit");
     const std::string lines[] = {
-        "Nennstrom  (W2),16.00,A,\r\n",
-        "Kennlinie,DEFINITE_TIME,,\r\n",
-        "Faktor I>,1.50,x Is,24.00\r\n",
-        "Faktor I>>,EXIT,,\r\n",
+        "Nennstrom  (W2),16.00,A,,\r\n",
+        "Kennlinie,DEFINITE_TIME,,,\r\n",
+        "Faktor I>,1.50,x Is,24.00,A\r\n",
+        "Faktor I>>,EXIT,,,\r\n",
     };
     for (const std::string& line : lines)
         EXPECT_NE(csv.find("\r\n" + line), std::string::npos) << line << "\n" << csv;
     EXPECT_NE(csv.find("Zeit tI>,0."), std::string::npos);
-    EXPECT_NE(csv.find(",s,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find(",s,,\r\n"), std::string::npos);
 }
 
 TEST(SetTables, TripCsvLeavesOutTheRuleLine)
@@ -38,8 +38,8 @@ TEST(SetTables, TripCsvLeavesOutTheRuleLine)
     vlk::TripValueRecord record{0xe8, 0x03, 0, 0, 0xd0, 0x07, 0xf4, 0x01, 0x18, 0xee};
     const std::string csv = vlk::TripCsv(vlk::CParaCalc(), record, 3, 7);
     EXPECT_EQ(csv.find("--------"), std::string::npos);
-    EXPECT_NE(csv.find("Kennlinie,I,,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",x I min,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Kennlinie,I,,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",x I min,,\r\n"), std::string::npos) << csv;
 }
 
 TEST(SetTables, ComparingMarksTheRowsThatDiffer)

@@ -1,6 +1,7 @@
 # The installs that the packaging tests read, made by `cmake -P` as the
 # tests' fixture: one into a prefix whose path needs quoting, one staged
-# below a DESTDIR for a package's prefix.
+# below a DESTDIR for a package's prefix. The staged install's manifest
+# (install_manifest.txt) is kept beside them as staged-manifest.txt.
 #   cmake -DBUILD_DIR=... -DROOT=... -DPREFIX=... -DDESTDIR=... -DSTAGED_PREFIX=... -P install_for_tests.cmake
 
 file(REMOVE_RECURSE "${ROOT}")
@@ -16,3 +17,4 @@ vlk_test_install("${CMAKE_COMMAND}" -E env --unset=DESTDIR
                  "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
 vlk_test_install("${CMAKE_COMMAND}" -E env "DESTDIR=${DESTDIR}"
                  "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${STAGED_PREFIX}")
+file(COPY_FILE "${BUILD_DIR}/install_manifest.txt" "${ROOT}/staged-manifest.txt")

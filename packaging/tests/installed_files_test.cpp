@@ -17,8 +17,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -55,6 +57,8 @@ fs::path EnvPath(const char* name)
 const fs::path kPrefix = EnvPath("VLK_TEST_PREFIX");
 const fs::path kStagedPrefix = EnvPath("VLK_TEST_STAGED_PREFIX");
 const fs::path kDestdir = EnvPath("VLK_TEST_DESTDIR");
+// install_manifest.txt of the staged install.
+const fs::path kStagedManifest = EnvPath("VLK_TEST_STAGED_MANIFEST");
 
 std::vector<std::string> Lines(const fs::path& file)
 {
@@ -226,7 +230,7 @@ TEST_F(InstalledFiles, DesktopEntryOpensParameterFilesInTheInstalledZek)
     auto entry = DesktopEntry(kPrefix / "share/applications/vlk-zek.desktop");
     EXPECT_EQ(entry["Type"], "Application");
     EXPECT_EQ(entry["Name"], "ZEK Parametrierung");
-    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%f"}));
+    EXPECT_EQ(ExecArguments(entry["Exec"]), (std::vector<std::string>{(kPrefix / "bin/zek").string(), "%F"}));
     const auto types = Split(entry["MimeType"], ';');
     EXPECT_NE(std::find(types.begin(), types.end(), kMimeType), types.end()) << entry["MimeType"];
     // The icon is looked up by its name in the icon theme.
@@ -316,6 +320,27 @@ TEST(StagedInstall, FilesNameTheFinalPrefix)
     EXPECT_EQ(ExecArguments(entry["Exec"]).front(), (kStagedPrefix / "bin/zek").string());
     EXPECT_FALSE(fs::exists(staged / "share/mime/mime.cache"));
     EXPECT_FALSE(fs::exists(staged / "share/applications/mimeinfo.cache"));
+}
+
+// install_manifest.txt is what an uninstall removes: every file that the
+// install put below the DESTDIR is in it (by its path without the DESTDIR),
+// the texts written at install time (activation files, desktop entry) too,
+// and nothing else.
+TEST(StagedInstall, ManifestListsEveryInstalledFile)
+{
+    std::set<std::string> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(kDestdir)) {
+        if (!entry.is_directory())
+            installed.insert((fs::path("/") / fs::relative(entry.path(), kDestdir)).string());
+    }
+    const auto lines = Lines(kStagedManifest);
+    const std::set<std::string> listed(lines.begin(), lines.end());
+    std::vector<std::string> unlisted, missing;
+    std::set_difference(installed.begin(), installed.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(listed.begin(), listed.end(), installed.begin(), installed.end(), std::back_inserter(missing));
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "installed but not in the manifest";
+    EXPECT_EQ(missing, std::vector<std::string>{}) << "in the manifest but not installed";
+    EXPECT_TRUE(listed.count((kStagedPrefix / "share/applications/vlk-zek.desktop").string()));
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ TEST(ProgramSwitches, HelpAndVersionPrintTheirTextAndStartNothing)
         {{"uartgate", "--help"}, "usage: uartgate "},
         {{"uartgate", "--version"}, "VLK ZEK Serial Server 1."},
         {{"linetap", "--help"}, "usage: linetap "},
+        {{"relay-sim", "--version"}, "relay-sim 1."},
+        {{"relay-sim", "--help"}, "usage: relay-sim "},
+        {{"relay-sim", "--device-version", "7", "--version"}, "relay-sim 1."},
         {{"linetap", "--version"}, "linetap 1."},
         {{"zekctl", "--version"}, "zekctl 1."},
         {{"zekctl", "--help"}, "usage: zekctl "},
@@ -49,6 +52,25 @@ TEST(ProgramSwitches, HelpAndVersionPrintTheirTextAndStartNothing)
     EXPECT_FALSE(fs::exists(env.service_dir()) && !fs::is_empty(env.service_dir())) << "no activation file";
     for (const char* name : {vlkbus::kHubName, vlkbus::kHubConfigName, vlkbus::kSerialName})
         EXPECT_FALSE(bus.NameHasOwner(name)) << name;
+}
+
+// zek is a desktop program: without a display (none set, or one that is
+// not there) it says what it needs and ends with status 1, not with Qt's
+// abort.
+TEST(ProgramSwitches, ZekWithoutADisplaySaysItNeedsOneAndEndsWithStatusOne)
+{
+    const std::string zek = (testsupport::BuildBin() / "zek").string();
+    const std::vector<std::vector<std::string>> starts = {
+        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", zek},
+        {"env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "DISPLAY=:97", zek},
+    };
+    for (const auto& argv : starts) {
+        SCOPED_TRACE(argv[argv.size() - 2]);
+        const testsupport::RunResult r = testsupport::Run(argv);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("zek: zek is a desktop program and found no display"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace

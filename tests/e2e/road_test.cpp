@@ -48,7 +48,7 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
 {
     const Block relay_block = MakeBlock(6, 0x10);
     chain::Chain road({24,
-                       {"--hardware", "6", "--label", "QOL1 Version:", "--version", "7", "--block",
+                       {"--hardware", "6", "--label", "QOL1 Version:", "--device-version", "7", "--block",
                         testsupport::HexOf(relay_block), "--trip", testsupport::HexOf(kTrip)}});
     ASSERT_TRUE(road.ConnectLine());
     auto client = road.Load("libCallwire32.so");

@@ -2,6 +2,9 @@
 // file manager opening a .zek file) open as PC parameter sets.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/zek_app.h"
 #include "platform/program_info.h"
 
@@ -16,13 +19,37 @@ constexpr const char* kUsage =
     "  -h, --help      this text\n"
     "  --version       the program's version\n";
 
+constexpr const char* kNoDesktop =
+    "zek: zek is a desktop program and found no display to show its window on: start it in a desktop session, "
+    "or set DISPLAY (or WAYLAND_DISPLAY) to a running one\n";
+
+// The message handler in place before NoDisplayHandler (Qt's own).
+QtMessageHandler qt_handler = nullptr;
+
+// Qt ends the program with an abort when its platform plug-in finds no
+// display; while the application is made, that fatal message ends zek with
+// status 1 and says what it needs instead.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        qt_handler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s%s", message.toLocal8Bit().constData(), message.endsWith('\n') ? "" : "\n");
+    std::fputs(kNoDesktop, stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
         return vlk::AnswerInfoSwitch(info, kUsage);
+    qt_handler = qInstallMessageHandler(NoDisplayHandler);
     QApplication qt(argc, argv);
+    qInstallMessageHandler(qt_handler);
     QApplication::setApplicationName("ZEK");
     QApplication::setOrganizationName("VLK");
     zek::CZEKApp app;

@@ -38,6 +38,8 @@ inline constexpr std::int32_t kZek11Earth = 3;    // first family with earth cur
 inline constexpr std::int32_t kZek123Earth = 4;
 inline constexpr std::int32_t kQol = 6;           // second family
 inline constexpr std::int32_t kQolBaseCurrent = 10;  // second family with "Ib"
+// The variants above that a set can be of, in their order.
+inline constexpr std::int32_t kKnown[] = {kZek11, kZek123, kZek11Earth, kZek123Earth, kQol, kQolBaseCurrent};
 }  // namespace hardware
 
 // Range types (offset 16): 1..6 the rated-current ranges W1..W6.
@@ -59,6 +61,9 @@ static_assert(offsetof(dt_parameter, block) == 0);
 static_assert(offsetof(dt_parameter, range_type) == 16);
 static_assert(offsetof(dt_parameter, hardware_type) == 20);
 static_assert(std::is_standard_layout_v<dt_parameter> && std::is_trivially_copyable_v<dt_parameter>);
+
+// One of hardware::kKnown.
+bool IsKnownHardwareType(std::int32_t hardware_type);
 
 // The second family (6 and 10) checksums bytes 0..14, all others bytes 0..9.
 bool IsSecondFamily(std::int32_t hardware_type);

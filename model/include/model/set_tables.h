@@ -14,8 +14,9 @@
 
 namespace vlk {
 
-// "name,value,unit,pickup" and one line per row of the block's hardware
-// type; fields with a comma, a quote or a line break are quoted. Lines end
+// "name,value,unit,pickup,pickup_unit" and one line per row of the block's
+// hardware type, each value apart from its unit; fields with a comma, a
+// quote or a line break are quoted. Lines end
 // with "\r\n", as spreadsheet programs expect.
 std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block);
 // The same for a trip record (no pick-up; the rule line left out).

@@ -23,6 +23,7 @@
 
 #include "model/parameter_block.h"
 #include "model/parameter_file.h"
+#include "platform/program_info.h"
 #include "relay_simulator.h"
 #include "sim_options.h"
 #include "tools/line_io.h"
@@ -217,16 +218,13 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
 
 int main(int argc, char** argv)
 {
+    if (const vlk::InfoSwitch info = vlk::FindInfoSwitch(argc, argv); info != vlk::InfoSwitch::None)
+        return vlk::AnswerInfoSwitch(info, kUsage);
     SimOptions options;
-    bool help = false;
     std::string error;
-    if (!ParseOptions(argc, argv, options, help, error)) {
+    if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "relay-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
     }
     const int signals = SignalFd();
     Line line;

@@ -14,7 +14,7 @@ const char* const kUsage =
     "  --program 21|24    program number of the relay's RPC server (default 24)\n"
     "  --hardware N       hardware type reported (default 3 for 21, 6 for 24)\n"
     "  --label TEXT       device information label\n"
-    "  --version N        device information version (default 1)\n"
+    "  --device-version N device information version (default 1)\n"
     "  --block HEX32      the 16-byte parameter block (default: the hardware's defaults)\n"
     "  --trip HEX20       the 10-byte trip record (default: zeros)\n"
     "  --store FILE       PC parameter file that keeps the block across writes and runs\n"
@@ -28,6 +28,8 @@ const char* const kUsage =
     "                     pseudo-terminal every byte then takes its time on the wire\n"
     "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
     "                     when not given). Without it a pseudo-terminal has no delay\n"
+    "  -h, --help         this text\n"
+    "  --version          the program's version\n"
     "The first line of output is the path of the device that the line server opens.\n";
 
 namespace {
@@ -118,7 +120,8 @@ constexpr OptionRule kOptions[] = {
     {"--program", true,
      [](std::string_view v, SimOptions& o) { return SetNumber(v, 21, 24, o.program) && (o.program != 22 && o.program != 23); }},
     {"--hardware", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 255, o.hardware); }},
-    {"--version", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
+    {"--device-version", true,
+     [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
     {"--hangup-after", true,
      [](std::string_view v, SimOptions& o) { return SetNumber(v, 1, 1000000000, o.hangup_after); }},
     {"--block", true,
@@ -144,15 +147,10 @@ constexpr OptionRule kOptions[] = {
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, SimOptions& options, bool& help, std::string& error)
+bool ParseOptions(int argc, char** argv, SimOptions& options, std::string& error)
 {
-    help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
-        if (name == "--help" || name == "-h") {
-            help = true;
-            return true;
-        }
         const OptionRule* rule = nullptr;
         for (const OptionRule& r : kOptions) {
             if (r.name == name)

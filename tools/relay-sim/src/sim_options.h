@@ -28,8 +28,9 @@ struct SimOptions {
     FaultModes faults;
 };
 
-// Parses argv; false with a reason in error. help is set for --help.
-bool ParseOptions(int argc, char** argv, SimOptions& options, bool& help, std::string& error);
+// Parses argv (--help and --version are the caller's, before this); false
+// with a reason in error.
+bool ParseOptions(int argc, char** argv, SimOptions& options, std::string& error);
 
 extern const char* const kUsage;
 

@@ -198,8 +198,7 @@ TEST(RelaySimOptions, CommandLine)
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
-        bool help = false;
-        return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, help, error);
+        return ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
     };
     const struct {
         std::vector<std::string> args;
@@ -224,6 +223,9 @@ TEST(RelaySimOptions, CommandLine)
         {{"--baud", "0"}, false},
         {{"--baud"}, false},
         {{"--frobnicate"}, false},
+        {{"--device-version", "7"}, true},
+        {{"--device-version", "65536"}, false},
+        {{"--device-version"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -41,10 +41,10 @@ const std::vector<Command>& Table()
           kJson, kNoRecord},
          Trip},
         {"info", "", "the relay's library, version, label, hardware type and family", {}, Info},
-        {"read", "[-o FILE] [--range N] [--csv | --json]", "the relay's parameter table, or its set as a parameter file",
+        {"read", "[-o FILE [--force]] [--range N] [--csv | --json]", "the relay's parameter table, or its set as a parameter file",
          {{"output", "FILE", "write the relay's set into the parameter file FILE instead of printing it", 'o'},
           {"range", "N", "the range type of the table or file (1..6 = W1..W6, 7 = relative, the default)"}, kCsv,
-          kJson, kNoRecord},
+          kJson, kForce, kNoRecord},
          Read},
         {"write", "FILE [--password-file F]", "a parameter file into the relay, read back and compared",
          {{"password-file", "F", "read the write password from the first line of F (- for standard input)"},
@@ -110,9 +110,9 @@ const std::vector<Command>& Table()
         {"palm folder", "[PATH | --unset]", "the handheld's folder (a mount or sync folder), or set it",
          {{"unset", "", "forget the folder: no handheld is connected"}}, PalmFolder},
         {"palm list", "", "the names of the sets on the handheld, one a line", {}, PalmList},
-        {"palm show", "NAME [--hardware N] [--range N]", "the parameter table of a set on the handheld",
+        {"palm show", "NAME [--hardware N] [--range N] [--csv | --json]", "the parameter table of a set on the handheld",
          {{"hardware", "N", "show the set as this hardware type (default 3)"},
-          {"range", "N", "show the set in this range type (default 7, relative)"}},
+          {"range", "N", "show the set in this range type (default 7, relative)"}, kCsv, kJson},
          PalmShow},
         {"palm import", "FILE... [--name NAME] [--force]", "parameter files onto the handheld, named as the files",
          {{"name", "NAME", "the name of the set on the handheld (one FILE only)"}, kForce}, PalmImport},
@@ -182,6 +182,25 @@ std::string CommandHelp(const Command& c)
     return text;
 }
 
+// "  name    summary" as the lists of commands show it.
+std::string CommandLine(const Command& c)
+{
+    constexpr std::size_t kColumn = 24;
+    return "  " + std::string(c.name) + std::string(kColumn - std::min(c.name.size(), kColumn - 1), ' ') +
+           std::string(c.summary) + "\n";
+}
+
+// The commands of a group ("hub"): each with its summary.
+std::string GroupHelp(const std::string& group)
+{
+    std::string text = "usage: zekctl " + group + " COMMAND [ARGUMENTS]\n\ncommands:\n";
+    for (const Command& c : Table()) {
+        if (c.name.starts_with(group + " "))
+            text += CommandLine(c);
+    }
+    return text + "\n'zekctl help " + group + " COMMAND' lists the options of one command.\n";
+}
+
 std::string GeneralHelp()
 {
     std::string text =
@@ -189,11 +208,8 @@ std::string GeneralHelp()
         "Reads, writes and compares ZEK relay parameter sets as the program's tables\n"
         "(one row a line, columns separated by a tab), copies sets to and from the handheld,\n"
         "and sets up the frame hub, the serial line server and the passwords.\n\ncommands:\n";
-    constexpr std::size_t kColumn = 24;
-    for (const Command& c : Table()) {
-        text += "  " + std::string(c.name) + std::string(kColumn - std::min(c.name.size(), kColumn - 1), ' ') +
-                std::string(c.summary) + "\n";
-    }
+    for (const Command& c : Table())
+        text += CommandLine(c);
     text += "\noptions of every command:\n";
     for (const OptionSpec& o : kCommonOptions)
         text += OptionLine(o);
@@ -229,6 +245,10 @@ int Help(const Arguments& args, Output& output)
 {
     if (args.positional.empty()) {
         output.out = GeneralHelp();
+        return kOk;
+    }
+    if (args.positional.size() == 1 && !GroupMembers(args.positional[0]).empty()) {
+        output.out = GroupHelp(args.positional[0]);
         return kOk;
     }
     std::size_t used = 0;
@@ -310,6 +330,10 @@ int Run(const std::vector<std::string>& given, Output& output)
     const Command* command = Find(words, used);
     if (!command) {
         const std::string members = GroupMembers(words[0]);
+        if (!members.empty() && words.size() == 2 && (words[1] == "--help" || words[1] == "-h")) {
+            output.out = GroupHelp(words[0]);
+            return kOk;
+        }
         if (!members.empty())
             return Fail(output, "'" + words[0] + "' needs one of: " + members);
         return Fail(output, "unknown command '" + words[0] + "' (see zekctl --help)");

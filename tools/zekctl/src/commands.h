@@ -32,6 +32,7 @@ struct Output {
     std::string err;
     std::function<void(const std::string& text)> progress;
     Verbosity verbosity = Verbosity::Normal;
+    bool terminal = false;  // stdout is a terminal: tables get a header row
 };
 
 // An option of a command as its help lists it.

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t kParameterHexBytes = 16;
 constexpr std::size_t kTripHexBytes = 10;
 constexpr const char* kDefaultNewFile = "new.zek";
-constexpr std::int32_t kHardwareTypes[] = {1, 2, 3, 4, 6, 10};
 
 std::string FormatLimit(double value)
 {
@@ -86,14 +85,14 @@ bool ShowBlock(const Arguments& args, vlk::dt_parameter& block, Output& output)
     if (hex) {
         std::vector<std::uint8_t> bytes;
         if (!HexOption(args, kParameterHexBytes, bytes, output) ||
-            !RequiredNumber(args, "hardware", block.hardware_type, output) ||
+            !RequiredHardware(args, block.hardware_type, output) ||
             !RequiredRange(args, block.range_type, output))
             return false;
         std::copy(bytes.begin(), bytes.end(), block.block.begin());
         return true;
     }
     return LoadFile(args.positional[0], block, output) &&
-           OptionalNumber(args, "hardware", block.hardware_type, output) &&
+           HardwareOption(args, block.hardware_type, output) &&
            RangeOption(args, block.range_type, output);
 }
 
@@ -115,7 +114,7 @@ int TripFromHex(const Arguments& args, Output& output)
     std::vector<std::uint8_t> bytes;
     std::int32_t hardware = 0;
     std::int32_t range = 0;
-    if (!HexOption(args, kTripHexBytes, bytes, output) || !RequiredNumber(args, "hardware", hardware, output) ||
+    if (!HexOption(args, kTripHexBytes, bytes, output) || !RequiredHardware(args, hardware, output) ||
         !RequiredRange(args, range, output))
         return kBadInput;
     vlk::TripValueRecord record{};
@@ -130,14 +129,12 @@ int New(const Arguments& args, Output& output)
     if (!args.positional.empty())
         return Fail(output, "new takes no FILE; name it with -o FILE");
     std::int32_t hardware = 0;
-    if (!RequiredNumber(args, "hardware", hardware, output))
+    if (!RequiredHardware(args, hardware, output))
         return kBadInput;
-    if (std::find(std::begin(kHardwareTypes), std::end(kHardwareTypes), hardware) == std::end(kHardwareTypes))
-        return Fail(output, "--hardware must be 1, 2, 3, 4, 6 or 10, not " + std::to_string(hardware));
     const std::string file = args.options.contains("output") ? OptionText(args, "output") : kDefaultNewFile;
+    if (!MayWriteFile(args, file, output))
+        return kBadInput;
     std::error_code error;
-    if (!args.options.contains("force") && std::filesystem::exists(file, error))
-        return Fail(output, "'" + file + "' exists; give --force to replace it");
     vlk::dt_parameter block;
     vlk::SetDefaultParameters(block, hardware);
     if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)

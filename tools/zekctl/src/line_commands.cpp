@@ -115,14 +115,14 @@ int AddExtraPort(const std::string& device, Output& output)
 // The port that DEVICE|INDEX names; a device not in the list is added to the
 // extra ports first (a running server lists it when asked to connect an
 // index that it does not know). kOk or the failure's status.
-int ChoosePort(const std::string& word, std::size_t& index, std::string& device, Output& output)
+int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Output& output)
 {
     auto ports = PortList();
     if (const auto number = ParseInt32(word)) {
         if (*number < 0 || static_cast<std::size_t>(*number) >= ports.size())
             return Fail(output, "there is no port " + word + " (see zekctl line ports)");
         index = static_cast<std::size_t>(*number);
-        device = ports[index].device;
+        port = ports[index];
         return kOk;
     }
     const std::string path = fs::absolute(word).lexically_normal().string();
@@ -137,7 +137,7 @@ int ChoosePort(const std::string& word, std::size_t& index, std::string& device,
     if (!found)
         return Fail(output, "cannot list " + path + " as a port", kSettingsFailed);
     index = *found;
-    device = ports[index].device;
+    port = ports[index];
     return kOk;
 }
 
@@ -187,9 +187,20 @@ std::string DeviceHolder(const std::string& device, pid_t server)
     return {};
 }
 
-int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& device, std::int32_t baud,
+// A port as a connection names it: the name it was chosen by (a by-id name,
+// a link) and the device behind it, where the two differ.
+std::string ShownDevice(const ListedPort& port)
+{
+    std::error_code error;
+    const fs::path target = fs::canonical(port.device, error);
+    const std::string device = error ? port.device : target.string();
+    return port.name == device ? device : port.name + " = " + device;
+}
+
+int Connect(sdbus::IConnection& bus, std::size_t index, const ListedPort& port, std::int32_t baud,
             bool server_was_running, Output& output)
 {
+    const std::string& device = port.device;
     vlkbus::SerialClient serial(bus);
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
                            static_cast<std::int16_t>(index))) {
@@ -212,8 +223,8 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const std::string& devic
     }
     if (!server_was_running && pid)
         Note(output, "the serial line server runs as process " + std::to_string(*pid));
-    output.out = "connected " + device + " (port " + std::to_string(index) + ") at " + std::to_string(baud) +
-                 " baud\n";
+    Confirm(output, "connected " + ShownDevice(port) + " (port " + std::to_string(index) + ") at " +
+                        std::to_string(baud) + " baud");
     return kOk;
 }
 
@@ -271,7 +282,7 @@ int LineForget(const Arguments& args, Output& output)
     bool removed = false;
     if (!RemoveExtraPort(path, removed, output))
         return kSettingsFailed;
-    output.out = removed ? path + " is no extra port any more\n" : path + " was no extra port\n";
+    Confirm(output, removed ? path + " is no extra port any more" : path + " was no extra port");
     return kOk;
 }
 
@@ -280,6 +291,8 @@ int LinePorts(const Arguments& args, Output& output)
     if (!args.positional.empty())
         return Fail(output, "line ports takes no arguments");
     const auto ports = PortList();
+    if (output.terminal && output.verbosity != Verbosity::Quiet && !ports.empty())
+        output.out = "index\tdevice\tname\n";
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const ListedPort& p = ports[i];
         output.out += std::to_string(i) + "\t" + p.device + "\t" + (p.extra ? "extra port" : p.name) + "\n";
@@ -299,16 +312,16 @@ int LineConnect(const Arguments& args, Output& output)
     if (const int status = CheckBaud(baud, output); status != kOk)
         return status;
     std::size_t index = 0;
-    std::string device;
-    if (const int status = ChoosePort(args.positional[0], index, device, output); status != kOk)
+    ListedPort port;
+    if (const int status = ChoosePort(args.positional[0], index, port, output); status != kOk)
         return status;
-    if (const int status = CheckDeviceAccess(device, output); status != kOk)
+    if (const int status = CheckDeviceAccess(port.device, output); status != kOk)
         return status;
     const auto bus = OpenSessionBus(output);
     if (!bus)
         return kDeviceFailed;
     try {
-        return Connect(*bus, index, device, baud, NameHasOwner(*bus, kLineServer.bus_name), output);
+        return Connect(*bus, index, port, baud, NameHasOwner(*bus, kLineServer.bus_name), output);
     } catch (const sdbus::Error& e) {
         return BusFailure(output, kLineServer, e);
     }
@@ -322,7 +335,7 @@ int LineDisconnect(const Arguments& args, Output& output)
     if (!bus)
         return kDeviceFailed;
     if (!NameHasOwner(*bus, kLineServer.bus_name)) {
-        output.out = "the serial line server is not running\n";
+        Confirm(output, "the serial line server is not running");
         return kOk;
     }
     try {
@@ -331,7 +344,7 @@ int LineDisconnect(const Arguments& args, Output& output)
     } catch (const sdbus::Error& e) {
         return BusFailure(output, kLineServer, e);
     }
-    output.out = "disconnected\n";
+    Confirm(output, "disconnected");
     return kOk;
 }
 

@@ -2,6 +2,8 @@
 // handheld, and the set-up of the frame hub, the serial line server and the
 // passwords.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> words(argv + 1, argv + argc);
     zekctl::Output output;
+    output.terminal = isatty(STDOUT_FILENO) == 1;
     output.progress = [](const std::string& text) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);

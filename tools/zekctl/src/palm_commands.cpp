@@ -268,9 +268,9 @@ int PalmShow(const Arguments& args, Output& output)
         return Fail(output, FindMessage(*store, args.positional[0], r), StatusOf(r));
     vlk::dt_parameter block;
     palm::CopySetInto(set, block);
-    if (!OptionalNumber(args, "hardware", block.hardware_type, output) || !RangeOption(args, block.range_type, output))
+    if (!HardwareOption(args, block.hardware_type, output) || !RangeOption(args, block.range_type, output))
         return kBadInput;
-    output.out = ParameterTable(block);
+    output.out = ParameterTable(block, FormatOption(args));
     return kOk;
 }
 

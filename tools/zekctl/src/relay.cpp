@@ -1,9 +1,12 @@
 #include "relay.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "bus.h"
+#include "dbus/clients.h"
+#include "framehub/server_kinds.h"
 #include "linkcore/link_errors.h"
 #include "rpc_basis/rpc_result.h"
 #include "support.h"
@@ -39,23 +42,56 @@ std::string TestOutcome(const CDeviceClient& device, bool passed)
     return ResultInWords(device.last_result());
 }
 
+constexpr const char* kLineNotConnected =
+    "the serial line is not connected: connect it with 'zekctl line connect DEVICE' (see 'zekctl line ports')";
+
+// The frame hub's default mapping, the server that new clients are mapped
+// to; none without a bus or a hub that can be started.
+std::optional<std::int32_t> DefaultMapping(sdbus::IConnection& bus)
+{
+    try {
+        return vlkbus::HubConfigClient(bus).GetDefaultMapping();
+    } catch (const sdbus::Error&) {
+        return std::nullopt;
+    }
+}
 
 // What the user can do about a connection that failed.
 std::string ConnectAdvice(bool all_silent)
 {
+    std::unique_ptr<sdbus::IConnection> bus;
     try {
-        const auto bus = sdbus::createSessionBusConnection();
+        bus = sdbus::createSessionBusConnection();
         if (const auto why = RunsElsewhere(*bus, kHubServer))
             return "; " + *why;
     } catch (const sdbus::Error&) {
         return "; no session bus: is DBUS_SESSION_BUS_ADDRESS set?";
     }
+    // A fresh installation maps new clients to no server at all.
+    if (NameHasOwner(*bus, kHubServer.bus_name) && DefaultMapping(*bus) == framehub::kNoServerIndex)
+        return "; the frame hub maps new clients to no line server (default mapping " +
+               std::to_string(framehub::kNoServerIndex) + "): map them to the serial line server with 'zekctl hub "
+               "default-mapping " + std::to_string(framehub::kLineServerIndex) + "'";
     if (!all_silent)
         return {};
     if (!SerialLineOpen())
-        return "; the serial line is not connected: connect it with 'zekctl line connect DEVICE' (see 'zekctl line "
-               "ports')";
+        return std::string("; ") + kLineNotConnected;
     return "; check the relay's cable and power, and the line's rate (zekctl line connect DEVICE --baud N)";
+}
+
+// A line that cannot reach a relay, told before the libraries' connection
+// tests would wait for an answer: new clients go to the serial line server,
+// and it holds no port open.
+std::optional<std::string> LineProblem()
+{
+    try {
+        const auto bus = sdbus::createSessionBusConnection();
+        if (DefaultMapping(*bus) != framehub::kLineServerIndex || SerialLineOpen())
+            return std::nullopt;
+    } catch (const sdbus::Error&) {
+        return std::nullopt;  // the connection tests say what is wrong
+    }
+    return kLineNotConnected;
 }
 
 }  // namespace
@@ -77,6 +113,10 @@ std::string LastFailure(const CDeviceClient& device)
 
 std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
 {
+    if (const auto problem = LineProblem()) {
+        Fail(output, "cannot reach a relay: " + *problem, kDeviceFailed);
+        return nullptr;
+    }
     std::string outcomes;
     bool all_silent = true;  // every library's test ended in a time-out
     ConnectObserver observer;

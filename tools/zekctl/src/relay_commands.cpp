@@ -149,10 +149,12 @@ int Read(const Arguments& args, Output& output)
         return Fail(output, "read takes no FILE; write the set to one with -o FILE");
     if (!RangeOption(args, range, output))
         return kBadInput;
+    const std::string file = OptionText(args, "output");
+    if (!file.empty() && !MayWriteFile(args, file, output))
+        return kBadInput;
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
-    const std::string file = OptionText(args, "output");
     const std::size_t errors = output.err.size();
     vlk::dt_parameter block;
     const bool read = ReadRelayBlock(*device, block, output);
@@ -201,7 +203,7 @@ int Write(const Arguments& args, Output& output)
     const int status = WriteAndReadBack(*device, block, record, output);
     KeepRecord(args, record, output);
     if (status == kOk)
-        output.out = "written '" + file + "' to the relay and read back equal\n";
+        Confirm(output, "written '" + file + "' to the relay and read back equal");
     return status;
 }
 

@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include "model/parameter_file.h"
 
@@ -25,6 +27,12 @@ void Detail(Output& output, const std::string& text)
         output.progress(text);
 }
 
+void Confirm(Output& output, const std::string& text)
+{
+    if (output.verbosity != Verbosity::Quiet)
+        output.out += text + "\n";
+}
+
 bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output)
 {
     const auto it = args.options.find(name);
@@ -39,13 +47,22 @@ bool OptionalNumber(const Arguments& args, std::string_view name, std::int32_t& 
     return true;
 }
 
+namespace {
+
+// Whether --NAME is given; false after Fail when it is not.
+bool Given(const Arguments& args, std::string_view name, Output& output)
+{
+    if (args.options.contains(name))
+        return true;
+    Fail(output, "--" + std::string(name) + " is required here");
+    return false;
+}
+
+}  // namespace
+
 bool RequiredNumber(const Arguments& args, std::string_view name, std::int32_t& value, Output& output)
 {
-    if (!args.options.contains(name)) {
-        Fail(output, "--" + std::string(name) + " is required here");
-        return false;
-    }
-    return OptionalNumber(args, name, value, output);
+    return Given(args, name, output) && OptionalNumber(args, name, value, output);
 }
 
 bool RangeOption(const Arguments& args, std::int32_t& range, Output& output)
@@ -63,6 +80,30 @@ bool RangeOption(const Arguments& args, std::int32_t& range, Output& output)
     return true;
 }
 
+bool HardwareOption(const Arguments& args, std::int32_t& hardware, Output& output)
+{
+    if (!args.options.contains("hardware"))
+        return true;
+    std::int32_t value = hardware;
+    if (!OptionalNumber(args, "hardware", value, output))
+        return false;
+    if (!vlk::IsKnownHardwareType(value)) {
+        std::string known;
+        const auto& types = vlk::hardware::kKnown;
+        for (std::size_t i = 0; i < std::size(types); ++i)
+            known += (i == 0 ? "" : i + 1 == std::size(types) ? " or " : ", ") + std::to_string(types[i]);
+        Fail(output, "--hardware must be " + known + ", not " + std::to_string(value));
+        return false;
+    }
+    hardware = value;
+    return true;
+}
+
+bool RequiredHardware(const Arguments& args, std::int32_t& hardware, Output& output)
+{
+    return Given(args, "hardware", output) && HardwareOption(args, hardware, output);
+}
+
 bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_t>& value, Output& output)
 {
     const std::string& text = args.options.find("hex")->second;
@@ -77,17 +118,23 @@ bool HexOption(const Arguments& args, std::size_t bytes, std::vector<std::uint8_
 
 bool RequiredRange(const Arguments& args, std::int32_t& range, Output& output)
 {
-    if (!args.options.contains("range")) {
-        Fail(output, "--range is required here");
-        return false;
-    }
-    return RangeOption(args, range, output);
+    return Given(args, "range", output) && RangeOption(args, range, output);
 }
 
 std::string OptionText(const Arguments& args, std::string_view name)
 {
     const auto it = args.options.find(name);
     return it == args.options.end() ? std::string() : it->second;
+}
+
+bool MayWriteFile(const Arguments& args, const std::string& file, Output& output)
+{
+    std::error_code error;
+    if (args.options.contains("force") ||
+        std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+        return true;
+    Fail(output, "'" + file + "' exists; give --force to replace it");
+    return false;
 }
 
 bool LoadFile(const std::string& file, vlk::dt_parameter& block, Output& output)

@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include <cstdio>
+#include <regex>
 
 #include "model/set_tables.h"
 #include "model/view_rows.h"
@@ -30,16 +31,36 @@ namespace {
 
 constexpr const char* kHardwareTypeRow = "Hardware Typ";
 
+// A field's text as JSON: a string, or for a quantity a number where the
+// text is one ("1.20"), null where it is empty, else a string ("EXIT").
 struct JsonField {
     const char* key;
     std::string text;
+    bool quantity = false;
 };
+
+// A decimal number as the tables print it: digits, a point and digits, an
+// optional minus; exactly what JSON takes as it stands.
+bool IsPlainNumber(const std::string& text)
+{
+    static const std::regex number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?)");
+    return std::regex_match(text, number);
+}
+
+std::string JsonValue(const JsonField& f)
+{
+    if (f.quantity && f.text.empty())
+        return "null";
+    if (f.quantity && IsPlainNumber(f.text))
+        return f.text;
+    return JsonString(f.text);
+}
 
 std::string JsonObject(int row, const std::vector<JsonField>& fields)
 {
     std::string out = "{\"row\": " + std::to_string(row);
     for (const JsonField& f : fields)
-        out += ", " + JsonString(f.key) + ": " + JsonString(f.text);
+        out += ", " + JsonString(f.key) + ": " + JsonValue(f);
     return out + "}";
 }
 
@@ -55,7 +76,7 @@ std::string JsonArray(const std::vector<std::string>& objects)
 std::vector<JsonField> ValueFields(const std::string& name, const std::string& shown)
 {
     const auto [value, unit] = vlk::SplitShownValue(shown);
-    return {{"name", name}, {"value", value}, {"unit", unit}, {"shown", shown}};
+    return {{"name", name}, {"value", value, true}, {"unit", unit}, {"shown", shown}};
 }
 
 std::string ParameterJson(const vlk::dt_parameter& block)
@@ -65,7 +86,10 @@ std::string ParameterJson(const vlk::dt_parameter& block)
     for (int row : vlk::ParameterViewRows(block.hardware_type)) {
         auto fields = ValueFields(vlk::ParameterViewCell(calc, block, row, vlk::column::kName),
                                   vlk::ParameterViewCell(calc, block, row, vlk::column::kValue));
-        fields.push_back({"pickup", vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup)});
+        const auto [pickup, pickup_unit] =
+            vlk::SplitShownValue(vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup));
+        fields.push_back({"pickup", pickup, true});
+        fields.push_back({"pickup_unit", pickup_unit});
         objects.push_back(JsonObject(row, fields));
     }
     return JsonArray(objects);

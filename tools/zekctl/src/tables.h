@@ -33,8 +33,10 @@ std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_
 
 // JSON is an array of objects, one a row: "row" (the row's number, which
 // zekctl set takes), "name", "value" and "unit" (the value and its unit as
-// the CSV splits them), "shown" (the value as the table shows it) and, for
-// the parameter table, "pickup".
+// the CSV splits them: a number where the value is one, else its text such
+// as "EXIT"), "shown" (the value as the table shows it) and, for the
+// parameter table, "pickup" and "pickup_unit" (a number and its unit, null
+// and "" for a row without a pick-up current).
 
 // A JSON string: quotes, backslashes and control characters escaped; other
 // bytes (UTF-8) as they are.

@@ -86,6 +86,15 @@ TEST_F(ZekctlPalm, ListsAndShowsTheSetsOfAFileMadeByTheTest)
     EXPECT_EQ(show.out, hex.out);
     EXPECT_EQ(Zekctl({"palm", "show", "Abzweig Nord", "--range", "2"}).out,
               Zekctl({"show", "--hex", "1400062e1f0603040000000000000000", "--hardware", "3", "--range", "2"}).out);
+    // The machine-readable forms, as show gives them for the same bytes.
+    for (const char* format : {"--csv", "--json"}) {
+        SCOPED_TRACE(format);
+        const RunResult set = Zekctl({"palm", "show", "Abzweig Nord", format});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.out, Zekctl({"show", "--hex", "1400062e1f0603040000000000000000", "--hardware", "3", "--range",
+                                   "7", format})
+                               .out);
+    }
 }
 
 TEST_F(ZekctlPalm, AnEmptyHandheldListsNothing)
@@ -282,6 +291,8 @@ TEST_F(ZekctlPalm, BadWordsFailWithStatusTwo)
         {"palm", "show"},
         {"palm", "show", "Fehlt"},
         {"palm", "show", "Einspeisung", "--range", "9"},
+        {"palm", "show", "Einspeisung", "--hardware", "5"},
+        {"palm", "show", "Einspeisung", "--json", "--csv"},
         {"palm", "import"},
         {"palm", "import", file, file, "--name", "x"},
         {"palm", "import", file, "--force=yes"},

@@ -81,9 +81,9 @@ TEST_F(ZekctlRelay, InfoNamesTheLibraryTheDeviceAndItsFamily)
         std::string expected;
     };
     const Case cases[] = {
-        {{21, {"--label", "ZEK1-2/3*X Version:", "--version", "3"}},
+        {{21, {"--label", "ZEK1-2/3*X Version:", "--device-version", "3"}},
          "library\tlibCallwire8.so\nversion\t3\nlabel\tZEK1-2/3*X Version:\nhardware type\t4\nfamily\tZEK\n"},
-        {{24, {"--hardware", "6", "--label", "QOL1 Version:", "--version", "7"}},
+        {{24, {"--hardware", "6", "--label", "QOL1 Version:", "--device-version", "7"}},
          "library\tlibCallwire32.so\nversion\t7\nlabel\tQOL1 Version:\nhardware type\t6\nfamily\tQOL\n"},
     };
     for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST_F(ZekctlRelay, VerboseTellsTheLibrariesTriedAndQuietOnlyTheData)
         // The library that passed on this line comes first from now on.
         {{"info", "--verbose"}, {"libCallwire32.so: ok"}},
         {{"read", "-o", file}, {"the relay's parameters are in"}},
-        {{"read", "-q", "-o", file}, {}},
+        {{"read", "-q", "-o", file, "--force"}, {}},
         {{"-q", "info"}, {}},
     };
     for (const Case& c : cases) {
@@ -166,6 +166,19 @@ TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
     ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
     vlk::dt_parameter expected = SampleBlock();
     expected.range_type = vlk::range::kRelative;  // the relay has none
+    EXPECT_EQ(read, expected);
+
+    // A file that exists is replaced only with --force, and is refused
+    // before the relay is asked.
+    ASSERT_EQ(vlk::WriteParameterFile(file, SampleBlock()), vlk::ParameterFileWrite::kOk);
+    const RunResult refused = Zekctl({"-v", "read", "-o", file});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "zekctl: '" + file + "' exists; give --force to replace it\n");
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read, SampleBlock());
+    const RunResult forced = Zekctl({"read", "-o", file, "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
     EXPECT_EQ(read, expected);
 }
 
@@ -408,16 +421,42 @@ TEST(ZekctlNoRelay, AFailedConnectionSaysWhyAndEndsWithStatusThree)
     }
 }
 
-// A relay command with the line not connected says so at once after the
-// relay's silence, and names the command that connects it.
-TEST(ZekctlNoLine, ARelayCommandWithoutALineSuggestsConnectingIt)
+// A relay command with the line not connected says so at once, before any
+// library waits for the relay's answer, and names the command that
+// connects it.
+TEST(ZekctlNoLine, ARelayCommandWithoutALineSaysSoAtOnce)
 {
     chain::Chain road(chain::Relay{24, {"--hardware", "3"}});  // the line is left unconnected
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"-v", "info"}, {"-v", "read"}}) {
+        SCOPED_TRACE(command[1]);
+        const RunResult r = Zekctl(command);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "zekctl: cannot reach a relay: the serial line is not connected: connect it with 'zekctl "
+                         "line connect DEVICE' (see 'zekctl line ports')\n");
+        EXPECT_FALSE(Contains(r.err, "connecting through")) << "no library was tried";
+    }
+    ASSERT_TRUE(road.ConnectLine());
+    const RunResult connected = Zekctl({"info"});
+    EXPECT_EQ(connected.status, 0) << connected.err;
+}
+
+// A fresh installation maps new clients to no line server: a relay command
+// says so and names the command that maps them to the serial line server.
+TEST(ZekctlNoLine, ADefaultMappingOfNoServerIsNamedWithItsRemedy)
+{
+    chain::Chain road(chain::Relay{24, {"--hardware", "3"}});
+    ASSERT_TRUE(road.ConnectLine());
+    ASSERT_EQ(Zekctl({"hub", "default-mapping", "0"}).status, 0);
     const RunResult r = Zekctl({"info"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(Contains(r.err, "zekctl: no relay answered (")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "the serial line is not connected: connect it with 'zekctl line connect DEVICE'"))
+    EXPECT_TRUE(Contains(r.err, "zekctl: cannot connect to a relay (")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "the frame hub maps new clients to no line server (default mapping 0): map them to "
+                                "the serial line server with 'zekctl hub default-mapping 6'"))
         << r.err;
+    ASSERT_EQ(Zekctl({"hub", "default-mapping", "6"}).status, 0);
+    const RunResult mapped = Zekctl({"info"});
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
 }
 
 }  // namespace

@@ -235,6 +235,30 @@ TEST_F(ZekctlLineChain, ConnectAddsAnUnlistedDeviceToTheExtraPortsAndOpensIt)
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "connected " + line_ + " (port " + index + ") at 9600 baud\n");
     EXPECT_EQ(UserExtraPorts(), "/dev/machine-extra;" + line_);
+
+    // -q leaves out the confirmations, and only them.
+    for (const std::vector<std::string>& quiet :
+         {std::vector<std::string>{"-q", "line", "disconnect"}, {"-q", "line", "connect", index}}) {
+        const RunResult r = Zekctl(quiet);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "") << quiet[2];
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Zekctl({"info"}).status, 0) << "connected";
+}
+
+// A port chosen by a stable name (a link, as /dev/serial/by-id has them)
+// is confirmed with that name and the device behind it.
+TEST_F(ZekctlLineChain, AConnectionByALinkNamesTheLinkAndItsDevice)
+{
+    const fs::path link = road_.env().root() / "usb-Adapter_A1-if00-port0";
+    fs::create_symlink(line_, link);
+    const RunResult connect = Zekctl({"line", "connect", link.string()});
+    ASSERT_EQ(connect.status, 0) << connect.err;
+    const std::string index = std::to_string(machine_ports_ + 1);
+    EXPECT_EQ(connect.out, "connected " + link.string() + " = " + fs::canonical(line_).string() + " (port " + index +
+                               ") at 19200 baud\n");
+    EXPECT_EQ(Zekctl({"info"}).status, 0);
 }
 
 TEST_F(ZekctlLineChain, AServerWithAnOlderPortListIsNotLeftOnTheWrongDevice)
@@ -423,6 +447,21 @@ TEST(ZekctlPassword, TheTerminalPromptDoesNotEchoAndAsksANewPasswordTwice)
         EXPECT_FALSE(Contains(run.screen, "Geheim")) << run.screen;
     }
     EXPECT_TRUE(CPasswordStore().CheckWritePassword("Geheim3"));
+}
+
+// On a terminal the list has a header row, and none with -q.
+TEST(ZekctlLine, PortsHaveAHeaderRowOnATerminalOnly)
+{
+    testsupport::TestEnvironment env;
+    ASSERT_NO_FATAL_FAILURE(WriteSetting(vlk::RegHive::CurrentUser, "/tmp/a"));
+    const TerminalRun shown = RunOnTerminal({"line", "ports"}, {});
+    EXPECT_EQ(shown.status, 0) << shown.screen;
+    EXPECT_EQ(shown.screen.rfind("index\tdevice\tname\r\n", 0), 0u) << shown.screen;
+    const TerminalRun quiet = RunOnTerminal({"-q", "line", "ports"}, {});
+    EXPECT_EQ(quiet.status, 0) << quiet.screen;
+    EXPECT_EQ(quiet.screen.find("index\t"), std::string::npos) << quiet.screen;
+    EXPECT_NE(quiet.screen.find("\t/tmp/a\textra port"), std::string::npos) << quiet.screen;
+    EXPECT_EQ(Zekctl({"line", "ports"}).out.find("index\t"), std::string::npos) << "no header into a pipe";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,12 +71,15 @@ TEST(ZekctlShow, CsvGivesTheRowsWithTheirUnitsApart)
     const RunResult file = Zekctl({"show", Sample().string(), "--csv"});
     EXPECT_EQ(file.status, 0);
     EXPECT_EQ(file.out.substr(0, file.out.find("\r\n", 40) + 2),
-              "name,value,unit,pickup\r\nNennstrom  (W2),20.00,A,\r\n");
-    EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00\r\n"), std::string::npos) << file.out;
+              "name,value,unit,pickup,pickup_unit\r\nNennstrom  (W2),20.00,A,,\r\n");
+    // The pick-up keeps its unit as the value does.
+    EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00,A\r\n"), std::string::npos) << file.out;
+    const RunResult relative = Zekctl({"show", Sample().string(), "--range", "7", "--csv"});
+    EXPECT_NE(relative.out.find("\r\nFaktor I>,1.20,x Is,1.50,x I min\r\n"), std::string::npos) << relative.out;
     const RunResult trip = Zekctl({"trip", "--hex", "e8030000d007f40118ee", "--hardware", "3", "--range", "2", "--csv"});
     EXPECT_EQ(trip.status, 0);
     EXPECT_EQ(trip.out.find("--------"), std::string::npos);
-    EXPECT_NE(trip.out.find(",A,\r\n"), std::string::npos) << trip.out;
+    EXPECT_NE(trip.out.find(",A,,\r\n"), std::string::npos) << trip.out;
 }
 
 // The JSON rows carry what the table shows, split as the CSV splits it.
@@ -89,7 +93,7 @@ TEST(ZekctlShow, JsonGivesEveryRowOfTheTableAsAnObject)
     const char* const trip = "e8030000d007f40118ee";
     const Case cases[] = {
         {{"show", Sample().string(), "--json"}, {"show", Sample().string()},
-         {"row", "name", "value", "unit", "shown", "pickup"}},
+         {"row", "name", "value", "unit", "shown", "pickup", "pickup_unit"}},
         {{"trip", "--hex", trip, "--hardware", "3", "--range", "2", "--json"},
          {"trip", "--hex", trip, "--hardware", "3", "--range", "2"}, {"row", "name", "value", "unit", "shown"}},
     };
@@ -121,12 +125,28 @@ TEST(ZekctlShow, JsonGivesEveryRowOfTheTableAsAnObject)
                       row["shown"].toString().toStdString());
         }
     }
+    // Numbers are numbers, each with its unit apart; a text stays a text, and
+    // a row without a pick-up has none.
     const QJsonArray rows =
         QJsonDocument::fromJson(QByteArray::fromStdString(Zekctl({"show", Sample().string(), "--json"}).out)).array();
-    EXPECT_EQ(rows[2].toObject()["row"].toInt(), 2);
-    EXPECT_EQ(rows[2].toObject()["value"].toString(), "1.20");
-    EXPECT_EQ(rows[2].toObject()["unit"].toString(), "x Is");
-    EXPECT_EQ(rows[2].toObject()["pickup"].toString(), "24.00   [ A ]");
+    const QJsonObject factor = rows[2].toObject();
+    EXPECT_EQ(factor["row"].toInt(), 2);
+    ASSERT_TRUE(factor["value"].isDouble()) << factor["value"].toString().toStdString();
+    EXPECT_DOUBLE_EQ(factor["value"].toDouble(), 1.2);
+    EXPECT_EQ(factor["unit"].toString(), "x Is");
+    ASSERT_TRUE(factor["pickup"].isDouble()) << factor["pickup"].toString().toStdString();
+    EXPECT_DOUBLE_EQ(factor["pickup"].toDouble(), 24.0);
+    EXPECT_EQ(factor["pickup_unit"].toString(), "A");
+    EXPECT_EQ(rows[1].toObject()["value"].toString(), "DEFINITE_TIME");
+    EXPECT_TRUE(rows[1].toObject()["pickup"].isNull());
+    const QJsonArray trips = QJsonDocument::fromJson(QByteArray::fromStdString(
+        Zekctl({"trip", "--hex", trip, "--hardware", "3", "--range", "2", "--json"}).out)).array();
+    QJsonObject l1;
+    for (const auto& row : trips)
+        if (row.toObject()["name"].toString() == "Auslösewert L1")
+            l1 = row.toObject();
+    EXPECT_TRUE(l1["value"].isDouble()) << l1["shown"].toString().toStdString();
+    EXPECT_EQ(l1["unit"].toString(), "A");
     EXPECT_EQ(Zekctl({"show", Sample().string(), "--json", "--csv"}).status, 2);
 }
 
@@ -308,6 +328,32 @@ TEST_F(ZekctlFiles, NewWritesTheDefaultSetOfAHardwareType)
     EXPECT_EQ(Zekctl({"new", "-o", file, "--force"}).status, 2);
 }
 
+// Every command that takes --hardware takes only the model's hardware
+// types, and refuses any other in the same words.
+TEST_F(ZekctlFiles, EveryCommandTakesOnlyTheKnownHardwareTypes)
+{
+    const std::string file = (dir_.path() / "any.zek").string();
+    const std::string sample = Sample().string();
+    for (const char* wrong : {"99", "5", "0", "-1"}) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"show", sample, "--hardware", wrong},
+            {"show", "--hex", kSampleHex, "--hardware", wrong, "--range", "2"},
+            {"trip", "--hex", "e8030000d007f40118ee", "--hardware", wrong, "--range", "2"},
+            {"new", "--hardware", wrong, "-o", file},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " --hardware " + wrong);
+            const RunResult r = Zekctl(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, std::string("zekctl: --hardware must be 1, 2, 3, 4, 6 or 10, not ") + wrong + "\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(file));
+    for (const char* known : {"1", "2", "3", "4", "6", "10"})
+        EXPECT_EQ(Zekctl({"show", sample, "--hardware", known}).status, 0) << known;
+}
+
 // set takes a value as the table shows it, converts it with the edit
 // dialogs' rules and refuses one outside their limits, naming them.
 TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
@@ -400,6 +446,31 @@ TEST(ZekctlHelp, DescribesTheCommands)
         EXPECT_NE(show.out.find(std::string(option) + "  "), std::string::npos) << option << "\n" << show.out;
     EXPECT_EQ(Zekctl({"help", "read"}).out, Zekctl({"read", "-h"}).out);
     EXPECT_NE(Zekctl({"help", "read"}).out.find("-o, --output FILE"), std::string::npos);
+}
+
+// A group's word with --help (or after help) lists the group's commands.
+TEST(ZekctlHelp, AGroupListsItsCommands)
+{
+    const std::map<std::string, std::vector<std::string>> groups = {
+        {"hub", {"hub default-mapping", "hub clients"}},
+        {"line", {"line ports", "line connect", "line disconnect", "line forget"}},
+        {"password", {"password set-write", "password delete-write", "password set-igr", "password seed-initial"}},
+        {"palm", {"palm folder", "palm list", "palm show", "palm import", "palm export"}},
+    };
+    for (const auto& [group, members] : groups) {
+        SCOPED_TRACE(group);
+        const RunResult r = Zekctl({group, "--help"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind("usage: zekctl " + group + " COMMAND", 0), 0u) << r.out;
+        for (const std::string& member : members)
+            EXPECT_NE(r.out.find("  " + member + " "), std::string::npos) << member << "\n" << r.out;
+        EXPECT_EQ(Zekctl({group, "-h"}).out, r.out);
+        EXPECT_EQ(Zekctl({"help", group}).out, r.out);
+    }
+    const RunResult bare = Zekctl({"hub"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, "zekctl: 'hub' needs one of: hub default-mapping, hub clients\n");
 }
 
 }  // namespace
