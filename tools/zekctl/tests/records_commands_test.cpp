@@ -134,7 +134,7 @@ TEST_F(ZekctlRecords, EveryRelayCommandRecordsUnlessToldNotTo)
     };
     const Case cases[] = {
         {{"read"}, records::Operation::Read},
-        {{"read", "-o", out}, records::Operation::StoreToFile},
+        {{"read", "-o", out, "--force"}, records::Operation::StoreToFile},
         {{"trip"}, records::Operation::TripValues},
         {{"diff", "relay", Sample().string()}, records::Operation::Read},
     };
