@@ -5,6 +5,7 @@
 #include "model/set_tables.h"
 #include "model/view_rows.h"
 #include "platform/atomic_file.h"
+#include "records/record_sets.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
@@ -104,20 +105,11 @@ PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets)
 PrintRows AsLeftReportRows(const records::Record& record)
 {
     using namespace vlk::zek_text;
-    const auto set_of = [&](const records::Block& block) {
-        vlk::dt_parameter set;
-        set.block = block;
-        set.hardware_type = record.hardware_type;
-        set.range_type = vlk::range::kRelative;
-        return set;
-    };
-    const records::Block left = record.as_left.value_or(record.as_found.value_or(records::Block{}));
-    const records::Block found = record.as_found.value_or(left);
     dt_print_data title = TitleRow(4, Text(kRecordsReportTitle), record.file.empty() ? record.device_label : record.file);
     title.column_texts = {Text(kColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
     PrintRows rows{title};
     const vlk::CParaCalc calc;
-    for (const vlk::ComparedRow& row : vlk::CompareSets(calc, set_of(left), set_of(found), {}))
+    for (const vlk::ComparedRow& row : vlk::CompareSets(calc, records::LeftSet(record), records::FoundSet(record), {}))
         rows.push_back(Row(kData, {row.name, row.first, row.second, row.differs ? Text(kRecordsReportChanged) : ""}));
     rows.push_back(Row(kBlank));
     const bool verified = record.operation == records::Operation::Write && record.result == records::Result::Ok;

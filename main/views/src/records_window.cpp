@@ -16,6 +16,7 @@
 #include "docs/texts.h"
 #include "models/compare_table_model.h"
 #include "models/records_table_model.h"
+#include "records/record_sets.h"
 #include "records/record_text.h"
 #include "records/recorder.h"
 #include "ui/message_box.h"
@@ -39,15 +40,6 @@ std::string Bytes(const QString& text)
 QString Shown(const std::string& bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-vlk::dt_parameter SetOf(const records::Block& block, std::int32_t hardware_type)
-{
-    vlk::dt_parameter set;
-    set.block = block;
-    set.hardware_type = hardware_type;
-    set.range_type = vlk::range::kRelative;
-    return set;
 }
 
 QLineEdit* FilterField(std::uint32_t label)
@@ -267,10 +259,8 @@ void CRecordsWindow::ShowChosen()
         note_->clear();
         return;
     }
-    const records::Block left = r->as_left.value_or(r->as_found.value_or(records::Block{}));
-    const records::Block found = r->as_found.value_or(left);
-    compared_ = new CCompareTableModel(SetOf(found, r->hardware_type), SetOf(left, r->hardware_type),
-                                       Text(kRecordsAsFound), Text(kRecordsAsLeft), this);
+    compared_ = new CCompareTableModel(records::FoundSet(*r), records::LeftSet(*r), Text(kRecordsAsFound),
+                                       Text(kRecordsAsLeft), this);
     blocks_->setModel(compared_);
     const std::string device = vlk::ZekResources().FormatString(
         kRecordsDevice, {r->device_label, std::to_string(r->device_version), std::to_string(r->hardware_type),

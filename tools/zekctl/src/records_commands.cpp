@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "records/record_sets.h"
 #include "records/record_text.h"
 #include "records/recorder.h"
 #include "support.h"
@@ -59,15 +60,6 @@ std::string RecordJson(const records::Record& r)
            ", \"as_left\": " + JsonBlock(r.as_left) + ", \"trip_values\": " + trip + "}";
 }
 
-vlk::dt_parameter AsSet(const records::Block& block, std::int32_t hardware_type)
-{
-    vlk::dt_parameter set;
-    set.block = block;
-    set.hardware_type = hardware_type;
-    set.range_type = vlk::range::kRelative;
-    return set;
-}
-
 std::string ShowText(const records::Record& r)
 {
     std::string text = "id\t" + r.id + "\ntime\t" + records::LocalTimeText(r) + "\nuser\t" + r.user + "\nhost\t" +
@@ -80,8 +72,7 @@ std::string ShowText(const records::Record& r)
                        "\nwritten\t" + records::BlockHex(r.written) + "\nas left\t" + records::BlockHex(r.as_left) +
                        "\n";
     if (r.as_found && r.as_left) {
-        for (const RowDifference& row :
-             DifferingRows(AsSet(*r.as_found, r.hardware_type), AsSet(*r.as_left, r.hardware_type)))
+        for (const RowDifference& row : DifferingRows(records::FoundSet(r), records::LeftSet(r)))
             text += "changed\t" + row.name + "\t" + row.first + "\t" + row.second + "\n";
     }
     return text;
