@@ -602,6 +602,7 @@ void CMainFrame::OnRecords()
     }
     auto* window = new CRecordsWindow;
     window->setWindowIcon(windowIcon());
+    connect(relay_, &CRelayLink::RecordKept, window, &CRecordsWindow::Refresh);
     mdi_->addSubWindow(window);
     window->show();
 }

@@ -25,6 +25,7 @@
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "platform/registry.h"
+#include "models/records_table_model.h"
 #include "records/recorder.h"
 #include "relay/relay_link.h"
 #include "testsupport/chain_fixture.h"
@@ -32,6 +33,7 @@
 #include "ui/multi_tree.h"
 #include "views/child_frame.h"
 #include "ui/separator_list_ctrl.h"
+#include "views/records_window.h"
 #include "views/view_parameter.h"
 #include "zek_fixture.h"
 
@@ -418,6 +420,9 @@ TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
 TEST_F(RelayTest, TheRelayOperationsLeaveTheirRecords)
 {
     StartChain();
+    ASSERT_TRUE(frame().Execute(kRecords));  // an open records window lists each record as it is kept
+    auto* window = qobject_cast<CRecordsWindow*>(frame().mdi_area().activeSubWindow());
+    ASSERT_NE(window, nullptr);
     Connect();
     CZEKDoc& set = Open("Parameter");
     set.parameters().block[2] = 12;
@@ -439,6 +444,7 @@ TEST_F(RelayTest, TheRelayOperationsLeaveTheirRecords)
     };
     ASSERT_TRUE(QTest::qWaitFor(stored_all, 20000));
     ASSERT_EQ(list.size(), 4u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->list_model().rowCount() == 4; }, 20000));
     std::map<records::Operation, records::Record> by_operation;
     for (const records::Record& r : list)
         by_operation[r.operation] = r;

@@ -78,11 +78,15 @@ void CRelayLink::Keep(records::Record record)
 {
     records_->Post([this, record = std::move(record)](records::Recorder& recorder) {
         const records::KeepOutcome outcome = recorder.Keep(record);
-        if (!outcome.tell)
-            return;
         const QString reason = QString::fromStdString(outcome.reason);
         const bool lost = outcome.kept == records::KeepOutcome::Kept::Lost;
-        Deliver([this, reason, lost] { emit RecordsPending(reason, lost); });
+        const bool tell = outcome.tell;
+        Deliver([this, reason, lost, tell] {
+            if (tell)
+                emit RecordsPending(reason, lost);
+            if (!lost)
+                emit RecordKept();
+        });
     });
 }
 

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include "model/parameter_file.h"
 #include "platform/registry.h"
 #include "records/recorder.h"
@@ -277,18 +279,43 @@ TEST_F(ZekctlRecords, WritesGoOnWhileTheServerIsDownAndTheirRecordsArriveOnceItI
 }
 #else
 // A database file that cannot take records: the relay write goes through,
-// the user is told why the record waits.
-TEST_F(ZekctlRecords, ADamagedDatabaseLosesNoRelayWrite)
+// the user is told why the record waits. (A full disk is the recorder's
+// test: a mount namespace of its own cannot reach the chain's bus.)
+TEST_F(ZekctlRecords, ADatabaseThatCannotTakeRecordsLosesNoRelayWrite)
 {
     const fs::path database = records::DefaultDatabaseFile();
-    fs::create_directories(database.parent_path());
-    std::ofstream(database, std::ios::binary) << std::string(4096, '\x33');
-    const RunResult r = Zekctl({"write", EditedSet("edited.zek", 0x11)});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(road_->StoredBlock()[vlk::param_byte::kFactorI1], 0x11);
-    EXPECT_TRUE(Contains(r.err, "the settings record waits to be stored (1 pending)")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "file is not a database")) << r.err;
-    EXPECT_EQ(records::Recorder::FromSettings()->Pending(), 1u);
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged",
+         [](const fs::path& f) {
+             for (const char* suffix : {"-wal", "-shm"})
+                 fs::remove(f.string() + suffix);
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(4096, '\x33');
+         },
+         "file is not a database"},
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read); }, "readonly"},
+    };
+    std::uint8_t factor = 0x11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "read-only" && ::geteuid() == 0) {
+            std::puts("root writes read-only files: the read-only case runs as an ordinary user");
+            continue;
+        }
+        fs::remove_all(database.parent_path());
+        ASSERT_EQ(Zekctl({"read"}).status, 0);  // a sound database first
+        c.spoil(database);
+        const RunResult r = Zekctl({"write", EditedSet("edited.zek", factor)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(road_->StoredBlock()[vlk::param_byte::kFactorI1], factor);
+        EXPECT_TRUE(Contains(r.err, "the settings record waits to be stored (1 pending)")) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.reason)) << r.err;
+        ++factor;
+    }
 }
 #endif
 

@@ -79,6 +79,8 @@ signals:
     // Settings records could not be stored: they wait in the spool (told
     // the first time since all were stored), or this one is lost; the reason.
     void RecordsPending(const QString& reason, bool lost);
+    // A record was kept (stored or waiting in the spool): lists of records may show it.
+    void RecordKept();
 
 private:
     // The worker's side: what it owns.
