@@ -2,8 +2,8 @@
 # text names where the programs were installed, then lets the desktop's MIME
 # and application databases of the prefix take in the new files.
 #
-# Set by the caller: VLK_STAGE (a build folder for the texts), VLK_BINDIR,
-# VLK_DATADIR (GNUInstallDirs, relative or absolute), VLK_DESKTOP_TEMPLATE.
+# Set by the caller: VLK_BINDIR, VLK_DATADIR (GNUInstallDirs, relative or
+# absolute), VLK_DESKTOP_TEMPLATE.
 
 # A program path as one word of a D-Bus activation file's Exec line, in the
 # form the servers' /REGSERVER writes: plain when it has only
@@ -44,14 +44,13 @@ function(vlk_installed_dir dir out)
   endif()
 endfunction()
 
-# Installs text as the file name in dir (absolute), through a staged copy.
-# One staging folder per destination, so installs into two prefixes from
-# one build tree do not mix.
+# Installs text as the file name in dir (absolute), through a staged copy
+# in VLK_STAGE.
 function(vlk_install_text dir name text)
-  string(MD5 key "$ENV{DESTDIR}${dir}")
-  set(staged "${VLK_STAGE}/${key}/${name}")
+  set(staged "${VLK_STAGE}/${name}")
   file(WRITE "${staged}" "${text}")
   file(INSTALL DESTINATION "${dir}" TYPE FILE FILES "${staged}")
+  file(REMOVE "${staged}")
   # file(INSTALL) adds to the install manifest of this scope only.
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
@@ -75,6 +74,13 @@ if(VLK_PREFIX MATCHES "[\n\r\t]")
   message(FATAL_ERROR "the installation prefix must not hold line breaks or tabs: ${VLK_PREFIX}")
 endif()
 vlk_installed_dir("${VLK_BINDIR}" bindir)
+# The staged copies live in a new private folder outside the build tree,
+# so an install as root leaves nothing there that its user cannot remove.
+execute_process(COMMAND mktemp -d -t vlk-install.XXXXXXXX OUTPUT_VARIABLE VLK_STAGE
+                RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot make a folder for the installed texts (mktemp: ${status})")
+endif()
 vlk_installed_dir("${VLK_DATADIR}" datadir)
 
 # The activation files of the servers' bus names, as /REGSERVER writes them.
@@ -92,6 +98,7 @@ vlk_desktop_exec_word("${bindir}/zek" VLK_ZEK_EXEC)
 file(READ "${VLK_DESKTOP_TEMPLATE}" desktop)
 string(CONFIGURE "${desktop}" desktop @ONLY)
 vlk_install_text("${datadir}/applications" "vlk-zek.desktop" "${desktop}")
+file(REMOVE_RECURSE "${VLK_STAGE}")
 
 # A staged installation (DESTDIR, for a package) leaves this to the
 # package's own triggers.

@@ -7,7 +7,9 @@
 // servers' memory after the burst; `zekctl info` end to end against the
 // exchanges it makes. Then the exchange time once more on a line that takes
 // a real line's byte time (relay-sim --baud), the chain/floor ratios of both
-// lines side by side, and every figure that has a goal beside its goal.
+// lines side by side; the chain over ser2net on 127.0.0.1 (RFC 2217 and raw
+// TCP) in front of the same pseudo-terminal against the chain on it, where
+// ser2net is installed; and every figure that has a goal beside its goal.
 //
 //   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B] [--commands C]
 //
@@ -33,6 +35,7 @@
 #include "serial_server_client.h"
 #include "stats.h"
 #include "testsupport/chain_fixture.h"
+#include "testsupport/ser2net.h"
 
 namespace {
 
@@ -400,6 +403,66 @@ Ratio CompareOnLine(ReadyChain& ready, const chain::Relay& relay, const std::str
     return ratio;
 }
 
+// The chain's exchange on the relay's pseudo-terminal and through ser2net in
+// front of it (RFC 2217, raw TCP): the line server has one line at a time,
+// so the ports take turns in blocks, each block after a reconnection and one
+// exchange not counted. The goal lines: each network port's median over the
+// pseudo-terminal's. Nothing where ser2net is not installed.
+constexpr int kNetworkBlock = 10;
+
+std::vector<Goal> CompareNetworkPorts(const Options& options)
+{
+    std::printf("\n1c. The chain over ser2net on 127.0.0.1 in front of the pseudo-terminal, the same exchange,\n"
+                "    the ports in turns in blocks of %d\n",
+                kNetworkBlock);
+    if (!testsupport::Ser2net::Program()) {
+        std::printf("  skipped: ser2net is not installed\n");
+        return {};
+    }
+    const chain::Relay pty{24, {}};
+    ReadyChain ready(pty);
+    const std::filesystem::path folder = ready.road.env().root() / "ser2net";
+    std::filesystem::create_directory(folder);
+    testsupport::Ser2net server(folder, ready.road.relay().line_path(), 19200);
+    ready.road.AddExtraPorts({server.Rfc2217Url(), server.TcpUrl()});
+    struct Port {
+        std::string name;
+        std::size_t extra_index;
+        std::vector<double> ms;
+    };
+    std::vector<Port> ports{{"chain on the pseudo-terminal", 0, {}},
+                            {"chain over " + server.Rfc2217Url(), 1, {}},
+                            {"chain over " + server.TcpUrl(), 2, {}}};
+    const Exchange exchange = ChainExchange(*ready.client);
+    const int blocks = std::max(1, options.exchanges / kNetworkBlock);
+    for (int b = 0; b < blocks; ++b) {
+        for (Port& port : ports) {
+            StopIfInterrupted();
+            Require(ready.road.ConnectExtraPort(port.extra_index), "the line server cannot open " + port.name);
+            Require(exchange(), "the first exchange failed: " + port.name);
+            for (int i = 0; i < kNetworkBlock; ++i)
+                port.ms.push_back(TimedMs({port.name, exchange, {}}));
+        }
+    }
+    // Back on the pseudo-terminal, so that ser2net ends under no connection.
+    Require(ready.road.ConnectExtraPort(0), "the line server cannot open the pseudo-terminal again");
+    std::printf("%s\n", SummaryHeader("ms").c_str());
+    std::vector<Summary> summaries;
+    for (const Port& port : ports) {
+        summaries.push_back(Summarise(port.ms));
+        std::printf("%s\n", SummaryRow(port.name, summaries.back()).c_str());
+    }
+    std::vector<Goal> goals;
+    for (std::size_t i = 1; i < ports.size(); ++i) {
+        const double ratio = summaries[i].median / summaries[0].median;
+        const char* kind = i == 1 ? "RFC 2217" : "raw TCP";
+        std::printf("  %s / pseudo-terminal: median %.4f, p99 %.4f (%.3f ms more at the median)\n", kind, ratio,
+                    summaries[i].p99 / summaries[0].p99, summaries[i].median - summaries[0].median);
+        goals.push_back({std::string("ser2net ") + kind + " / pty, median", ratio, true, 1.02});
+    }
+    return goals;
+}
+
 void Run(const Options& options)
 {
     const chain::Relay pty{24, {}};
@@ -424,14 +487,18 @@ void Run(const Options& options)
     // A new chain: its relay and the floor's take a real line's byte time.
     const std::string baud = std::to_string(options.baud);
     const chain::Relay line{24, {"--baud", baud}};
-    ReadyChain ready(line);
-    const Ratio on_line = CompareOnLine(ready, line,
-                                        "1b. Exchange time on a " + baud + " Bd line (relay-sim --baud " + baud +
-                                            "), the same exchange, the sides in turns",
-                                        options.exchanges);
+    Ratio on_line;
+    {
+        ReadyChain ready(line);
+        on_line = CompareOnLine(ready, line,
+                                "1b. Exchange time on a " + baud + " Bd line (relay-sim --baud " + baud +
+                                    "), the same exchange, the sides in turns",
+                                options.exchanges);
+    }
     std::printf("\n   chain / floor on both lines\n");
     std::printf("  %-34s median %.4f, p99 %.4f\n", "pseudo-terminal", on_pty.median, on_pty.p99);
     std::printf("  %-34s median %.4f, p99 %.4f\n", (baud + " Bd line").c_str(), on_line.median, on_line.p99);
+    const std::vector<Goal> network_goals = CompareNetworkPorts(options);
 
     std::vector<Goal> goals = {
         {"chain / floor, median, pseudo-terminal", on_pty.median, true, 1.01},
@@ -441,6 +508,7 @@ void Run(const Options& options)
         {"exchanges a second, 1 client", one_client_rate, false, 19.7},
         {"zekctl info end to end / its exchanges", command_ratio, true, 1.3},
     };
+    goals.insert(goals.end(), network_goals.begin(), network_goals.end());
     goals.insert(goals.end(), memory_goals.begin(), memory_goals.end());
     PrintGoals(goals);
 }

@@ -62,7 +62,7 @@ private:
         server_.Record("ZEKRemMapping", id, request, answer);
         return true;
     }
-    bool ZEKConnect(const std::int16_t&, const std::int16_t&) override { return true; }
+    void ZEKConnect(sdbus::Result<bool>&& result, std::int16_t, std::int16_t) override { result.returnResults(true); }
     void ZEKDisconnect() override {}
     void ZEKCloseApp() override {}
     void ZEKHideApp() override {}

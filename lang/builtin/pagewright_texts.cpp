@@ -70,6 +70,16 @@ constexpr DialogText kDialogs[] = {
 constexpr MenuText kMenus[] = {
     {kMenuPreview, kPopupFile, "&File"},
     {kMenuPreview, 57607, "&Print...\tCtrl+P"},
+    {kMenuPreview, kPreviewClose, "&Close\tEsc"},
+    {kMenuPreview, kPopupView, "&View"},
+    {kMenuPreview, kPreviewZoomIn, "Zoom &In\tCtrl++"},
+    {kMenuPreview, kPreviewZoomOut, "Zoom &Out\tCtrl+-"},
+    {kMenuPreview, kPreviewFitWidth, "Fit &Width"},
+    {kMenuPreview, kPreviewFitPage, "Fit &Page"},
+    {kMenuPreview, kPreviewFirst, "&First Page\tCtrl+Home"},
+    {kMenuPreview, kPreviewPrevious, "P&revious Page\tPgUp"},
+    {kMenuPreview, kPreviewNext, "&Next Page\tPgDown"},
+    {kMenuPreview, kPreviewLast, "&Last Page\tCtrl+End"},
 };
 
 }  // namespace

@@ -178,6 +178,8 @@ constexpr StringText kStrings[] = {
     {kRecordsRefresh, "Aktualisieren"},
     {kRecordsWho, "%s auf %s, %s"},
     {kRecordsDeviceWord, "Gerät"},
+    {kRelativeRangeSuffix, " relativ"},
+    {kCannotOpenFile, "Die Datei %s kann nicht geöffnet werden: %s"},
     {kRelayStillWorking, "Das Relais arbeitet noch. Das Programm kann erst danach beendet werden."},
     {kRecentFileGone, "Die Datei %s gibt es nicht mehr. Sie wurde aus der Liste der letzten Dateien entfernt."},
     {kWritePasswordUnreadable, "Das Schreibpasswort kann nicht gelesen werden (%s). Es wird nichts ins Relais geschrieben."},

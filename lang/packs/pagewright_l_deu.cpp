@@ -70,6 +70,16 @@ constexpr DialogText kDialogs[] = {
 constexpr MenuText kMenus[] = {
     {kMenuPreview, kPopupFile, "&Datei"},
     {kMenuPreview, 57607, "&Drucken...\tStrg+P"},
+    {kMenuPreview, kPreviewClose, "&Schließen\tEsc"},
+    {kMenuPreview, kPopupView, "&Ansicht"},
+    {kMenuPreview, kPreviewZoomIn, "Ver&größern\tStrg++"},
+    {kMenuPreview, kPreviewZoomOut, "Ver&kleinern\tStrg+-"},
+    {kMenuPreview, kPreviewFitWidth, "&Breite einpassen"},
+    {kMenuPreview, kPreviewFitPage, "&Seite einpassen"},
+    {kMenuPreview, kPreviewFirst, "&Erste Seite\tStrg+Pos1"},
+    {kMenuPreview, kPreviewPrevious, "&Vorige Seite\tBild auf"},
+    {kMenuPreview, kPreviewNext, "&Nächste Seite\tBild ab"},
+    {kMenuPreview, kPreviewLast, "&Letzte Seite\tStrg+Ende"},
 };
 
 }  // namespace

@@ -110,6 +110,12 @@ std::string AbbreviationOfLanguage(std::uint16_t language)
     return entry ? entry->abbreviation : "";
 }
 
+std::string Iso639OfLanguage(std::uint16_t language)
+{
+    const LanguageEntry* entry = EntryOf(language);
+    return entry ? entry->iso639 : "";
+}
+
 std::uint16_t LanguageOfLocaleName(std::string_view locale)
 {
     std::string_view code = locale.substr(0, locale.find_first_of("_.@"));

@@ -83,6 +83,11 @@ bool ResourceTable::HasString(std::uint32_t id) const
     return PackString(id) != nullptr || BuiltinString(id) != nullptr;
 }
 
+std::uint16_t ResourceTable::PackLanguage() const
+{
+    return pack_ ? pack_->version().language & 0x3FF : 0;
+}
+
 namespace {
 
 // The pack's text where it converts as the built-in one does.

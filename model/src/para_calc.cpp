@@ -18,6 +18,7 @@ constexpr std::uint32_t kUnitAmpere = 1490;
 constexpr std::uint32_t kUnitTimesIs = 1491;
 constexpr std::uint32_t kUnitSeconds = 1492;
 constexpr std::uint32_t kUnitTimesIMin = 57369;
+constexpr std::uint32_t kRelativeSuffix = 57436;  // " relativ"
 constexpr std::uint32_t kCharacteristics[] = {1467, 1468, 1469, 1470, 1471, 1472, 1473, 57368};
 }  // namespace text
 
@@ -171,8 +172,9 @@ std::string CParaCalc::FormatTripValue(const TripValueRecord& record, int row, i
 
 std::string CParaCalc::RangeSuffix(std::int32_t range_type) const
 {
-    static constexpr const char* kSuffixes[] = {"  (W1)", "  (W2)", "  (W3)", "  (W4)",
-                                                "  (W5)", "  (W6)", " relativ"};
+    static constexpr const char* kSuffixes[] = {"  (W1)", "  (W2)", "  (W3)", "  (W4)", "  (W5)", "  (W6)"};
+    if (range_type == range::kRelative)
+        return texts_.String(text::kRelativeSuffix);
     if (range_type < range::kW1 || range_type > range::kRelative)
         return "  ---";
     return kSuffixes[range_type - range::kW1];

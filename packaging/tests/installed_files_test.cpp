@@ -274,7 +274,7 @@ TEST_F(InstalledFiles, DatabasesOfThePrefixKnowTheType)
 
 // udev skips a line it cannot read without failing, so each line is checked:
 // KEY or KEY{attribute}, an operator, a quoted value, comma-separated.
-TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
+TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagAndTheGroupForEachAdapter)
 {
     const std::regex pair(R"re(\s*([A-Z_]+)(\{[A-Za-z_]+\})?\s*(==|!=|=|\+=|:=)\s*"([^"]*)"\s*)re");
     std::set<std::string> vendors, gotos, labels;
@@ -295,12 +295,25 @@ TEST_F(InstalledFiles, UdevRuleSetsTheModemManagerIgnoreFlagForEachAdapter)
         if (keys.count("ATTRS{idVendor}==")) {
             EXPECT_TRUE(std::regex_match(keys["ATTRS{idVendor}=="], std::regex("[0-9a-f]{4}")));
             EXPECT_EQ(keys["ENV{ID_MM_DEVICE_IGNORE}="], "1");
+            EXPECT_EQ(keys["GROUP="], "dialout");
+            EXPECT_EQ(keys["MODE="], "0660");
             vendors.insert(keys["ATTRS{idVendor}=="]);
         }
     }
     EXPECT_EQ(gotos, labels);
     // FTDI, Prolific, Silicon Labs, WCH.
     EXPECT_EQ(vendors, (std::set<std::string>{"0403", "067b", "10c4", "1a86"}));
+}
+
+// An install (as root too) makes no folder in the build tree, whose owner
+// could not remove one of root's: the texts it writes are staged elsewhere.
+// CMake's own list of the installed files is made by the configure step, so
+// that an install rewrites the owner's file.
+TEST(InstallFromTheBuildTree, MakesNoFolderThere)
+{
+    const auto made = Lines(kPrefix.parent_path() / "build-tree-folders.txt");
+    EXPECT_TRUE(made.empty()) << (made.empty() ? "" : made.front());
+    EXPECT_TRUE(fs::is_regular_file(EnvPath("VLK_TEST_BUILD_DIR") / "install_manifest.txt"));
 }
 
 // A package is built with DESTDIR: the files land below it, but what they

@@ -4,10 +4,12 @@
 //
 //   pagewright-demo                 the print dialog
 //   pagewright-demo --setup         the page setup alone
+//   pagewright-demo --preview       the print preview of the rows
 //   pagewright-demo --pdf FILE      the rows printed into a PDF file, no dialog
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "pagewright/print_job.h"
 #include "pagewright/print_list_dlg.h"
 #include "platform/dbus_activation.h"
+#include "ui/control_id.h"
 
 namespace {
 
@@ -65,6 +68,8 @@ std::list<dt_print_data> SampleRows()
     return rows;
 }
 
+constexpr std::uint32_t kPreviewButton = 1007;  // "Print Preview..." of the print dialog
+
 vlk::CDriverModule DemoModule()
 {
     return {vlk::CurrentProgramPath().parent_path(), kDemoVersion};
@@ -98,8 +103,14 @@ int main(int argc, char** argv)
         return PrintToPdf(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "--setup") == 0)
         return vlk::RunPageSetup("ZEK", "", module);
+    if (argc == 2 && std::strcmp(argv[1], "--preview") == 0) {
+        vlk::CPrintListDlg dialog(SampleRows(), {"ZEK", "ZEK", {}, kDemoVersion});
+        dialog.show();
+        vlk::FindControl<QPushButton>(&dialog, kPreviewButton)->click();
+        return app.exec();
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: pagewright-demo [--setup | --pdf FILE]\n");
+        std::fprintf(stderr, "usage: pagewright-demo [--setup | --preview | --pdf FILE]\n");
         return 2;
     }
     return vlk::RunPrintDialog("ZEK", SampleRows(), {"/tmp", "ZEK_DATEI.TXT"}, "", module) == 2 ? 0 : 1;

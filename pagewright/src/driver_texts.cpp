@@ -1,5 +1,6 @@
 #include "pagewright/driver_texts.h"
 
+#include "lang/language_support.h"
 #include "lang/pagewright_texts.h"
 #include "ui/message_box.h"
 
@@ -18,6 +19,13 @@ QString DriverFormat(std::uint32_t id, std::initializer_list<FormatArg> args)
 QString DriverDialogText(std::uint32_t dialog, std::uint32_t control)
 {
     return QString::fromStdString(PagewrightResources().Dialog(dialog, control));
+}
+
+QLocale DriverLocale()
+{
+    constexpr std::uint16_t kBuiltinLanguage = 0x09;  // the built-in texts are English
+    const std::uint16_t pack = PagewrightResources().PackLanguage();
+    return QLocale(QString::fromStdString(Iso639OfLanguage(pack ? pack : kBuiltinLanguage)));
 }
 
 QStringList FileFilters(const QString& resource_filter)

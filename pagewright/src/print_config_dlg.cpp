@@ -38,7 +38,11 @@ constexpr int kTypedMarginMax = 999;
 // the dialog reads it, with the range message.
 class MarginSpin : public QSpinBox {
 public:
-    explicit MarginSpin(QWidget* parent) : QSpinBox(parent) { setRange(kMarginMin, kTypedMarginMax); }
+    explicit MarginSpin(QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(kMarginMin, kTypedMarginMax);
+        setSuffix(" mm");  // margins are millimetres in every language
+    }
 
     void stepBy(int steps) override { setValue(std::clamp(value() + steps, kMarginMin, kMarginMax)); }
 

@@ -40,6 +40,32 @@ int WrappedHeight(const QFontMetrics& metrics, int width, int alignment, const Q
         .height();
 }
 
+// Qt wraps a line at its blanks only: a word longer than the line is
+// broken into pieces that fit, each on a line of its own.
+QString BreakLongWords(const QFontMetrics& metrics, int width, const QString& text)
+{
+    QString broken;
+    QString piece;
+    const auto flush = [&] {
+        broken += piece;
+        piece.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            flush();
+            broken += c;
+            continue;
+        }
+        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
+            flush();
+            broken += '\n';
+        }
+        piece += c;
+    }
+    flush();
+    return broken;
+}
+
 Qt::Alignment AlignmentOf(CellAlignment alignment)
 {
     switch (alignment) {
@@ -111,6 +137,8 @@ LayoutStatus CPrintJob::Layout(QPaintDevice& device, const QRect& page)
     layout_.bottom = page.top() + page.height() - DeviceUnits(config_.bottom_margin, device.logicalDpiY());
     layout_.row_height = table_metrics.height() + kRowSpace;
     const int width = layout_.Width();
+    header_block_ = BreakLongWords(header_metrics, width, header_block_);
+    footer_block_ = BreakLongWords(footer_metrics, width, footer_block_);
     layout_.header_height = std::max(WrappedHeight(header_metrics, width, Qt::AlignRight, PageText(1, 1)),
                                      WrappedHeight(header_metrics, width, Qt::AlignLeft, header_block_));
     layout_.footer_area = WrappedHeight(footer_metrics, width, Qt::AlignLeft, footer_block_) + kFooterSpace;

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -87,6 +88,21 @@ TEST_F(PrintDialogTest, FillsTheListByRowKindAndShowsTheCaptions)
     EXPECT_EQ(Label(dialog, 1004), "Printdriver Version: 1.0.0.0, Copyright (C) 2026 VLK");
     EXPECT_TRUE(Label(dialog, 1005).startsWith("Printdate: ")) << Label(dialog, 1005).toStdString();
     EXPECT_GT(Label(dialog, 1005).size(), 20);
+}
+
+// The date is written in the language of the texts around it, not in the
+// system's: the built-in English texts under a German locale.
+TEST_F(PrintDialogTest, ThePrintDateIsInTheLanguageOfTheDriversTexts)
+{
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    vlk::CPrintListDlg dialog({TitleRow({"Parameter"}, "a.zek")}, pwtest::Setup());
+    QLocale::setDefault(system);
+    const QString date = Label(dialog, 1005);
+    const int month = QDate::currentDate().month();
+    EXPECT_TRUE(date.contains(QLocale(QLocale::English).monthName(month))) << date.toStdString();
+    EXPECT_TRUE(date.contains(QLocale(QLocale::English).dayName(QDate::currentDate().dayOfWeek())))
+        << date.toStdString();
 }
 
 TEST_F(PrintDialogTest, TheFirstRowGivesAtMostTenColumnsAndNoneGivesAnEmptyJob)
@@ -246,6 +262,7 @@ TEST_F(PrintDialogTest, PageSetupAloneShowsTheStoredSetupAndSavesItOnlyAsDefault
         EXPECT_EQ(FindControl<QPlainTextEdit>(&d, 1058)->toPlainText(),
                   "VLK- App. PC-Software\nThis is the header of the file\n");
         EXPECT_EQ(FindControl<QSpinBox>(&d, 1027)->value(), 17);
+        EXPECT_EQ(FindControl<QSpinBox>(&d, 1027)->text(), "17 mm");
 
         FindControl<QSpinBox>(&d, 1021)->setValue(22);
         FindControl<QComboBox>(&d, 1057)->setEditText("11");

@@ -168,6 +168,94 @@ TEST_F(PrintOutputTest, ThePreviewShowsThePagesAndPrintsWithItsSetup)
     EXPECT_EQ(dialog.preview(), nullptr);
 }
 
+// Zoom, fit and the page commands, as in every preview; Escape closes it.
+TEST_F(PrintOutputTest, ThePreviewZoomsFitsGoesFromPageToPageAndClosesWithEscape)
+{
+    vlk::CPrintListDlg dialog(pwtest::NumberedRows(250), pwtest::Setup());
+    Click(dialog, 1007);
+    vlk::CMyFrameWnd* frame = dialog.preview();
+    ASSERT_NE(frame, nullptr);
+    vlk::CViewPrintPreview& view = *frame->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pageCount() >= 3; }, 20000));
+    const auto command = [&](std::uint32_t id) {
+        auto* action = frame->findChild<QAction*>(QString::number(id));
+        EXPECT_NE(action, nullptr) << id;
+        return action;
+    };
+    using namespace vlk::pagewright_text;
+    QStringList texts;
+    for (const std::uint32_t id : {kPreviewZoomIn, kPreviewZoomOut, kPreviewFitWidth, kPreviewFitPage, kPreviewFirst,
+                                   kPreviewPrevious, kPreviewNext, kPreviewLast, kPreviewClose}) {
+        QAction* action = command(id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->text().contains('\t'));
+        texts << action->text();
+    }
+    EXPECT_EQ(texts.front(), "Zoom &In");
+    for (const std::uint32_t id : {kPreviewZoomIn, kPreviewFitWidth, kPreviewFitPage, kPreviewLast})
+        EXPECT_FALSE(command(id)->icon().pixmap(24).isNull()) << id;
+
+    EXPECT_EQ(view.currentPage(), 1);
+    EXPECT_FALSE(command(kPreviewPrevious)->isEnabled());
+    command(kPreviewNext)->trigger();
+    EXPECT_EQ(view.currentPage(), 2);
+    EXPECT_TRUE(command(kPreviewPrevious)->isEnabled());
+    command(kPreviewLast)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount());
+    EXPECT_FALSE(command(kPreviewNext)->isEnabled());
+    command(kPreviewPrevious)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount() - 1);
+    command(kPreviewFirst)->trigger();
+    EXPECT_EQ(view.currentPage(), 1);
+
+    command(kPreviewFitWidth)->trigger();
+    EXPECT_EQ(view.zoomMode(), QPrintPreviewWidget::FitToWidth);
+    const qreal fitted = view.zoomFactor();
+    command(kPreviewZoomIn)->trigger();
+    EXPECT_GT(view.zoomFactor(), fitted);
+    command(kPreviewZoomOut)->trigger();
+    command(kPreviewZoomOut)->trigger();
+    EXPECT_LT(view.zoomFactor(), fitted);
+    command(kPreviewFitPage)->trigger();
+    EXPECT_EQ(view.zoomMode(), QPrintPreviewWidget::FitInView);
+    command(kPreviewLast)->trigger();
+    command(kPreviewPrevious)->trigger();
+    EXPECT_EQ(view.currentPage(), view.pageCount() - 1) << "a whole page at a time";
+
+    EXPECT_EQ(command(kPreviewClose)->shortcut(), QKeySequence(Qt::Key_Escape));
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_Escape);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// A header word longer than the line is broken within the margins; every
+// letter of it is printed.
+TEST_F(PrintOutputTest, AHeaderWordLongerThanTheLineStaysWithinTheMargins)
+{
+    vlk::CPrintConfig config = vlk::DefaultPrintConfig(vlk::PagewrightResources());
+    const std::string word(160, 'W');
+    config.page_header = "Kopf " + word + "\r\n";
+    config.right_margin = 20;
+    ASSERT_EQ(vlk::SavePrintConfig("ZEK", config), vlk::RegStatus::Ok);
+    vlk::CPrintListDlg dialog(pwtest::NumberedRows(3), pwtest::Setup());
+    printers.Expect(pwtest::PrintToPdf(Pdf("long.pdf")));
+    Click(dialog, 1006);
+
+    const testsupport::RunResult boxes = testsupport::Run({"pdftotext", "-bbox", Pdf("long.pdf").string(), "-"});
+    ASSERT_EQ(boxes.status, 0) << boxes.err;
+    std::smatch page;
+    ASSERT_TRUE(std::regex_search(boxes.out, page, std::regex("<page width=\"([0-9.]+)\"")));
+    const double right_edge = std::stod(page[1]) - 20 * 72 / 25.4;
+    const std::regex box("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">(W+)</word>");
+    std::size_t letters = 0;
+    for (std::sregex_iterator it(boxes.out.begin(), boxes.out.end(), box), end; it != end; ++it) {
+        letters += (*it)[2].length();
+        EXPECT_LE(std::stod((*it)[1]), right_edge + 1) << (*it)[2];
+    }
+    EXPECT_EQ(letters, word.size());
+}
+
 TEST_F(PrintOutputTest, PageSetupPrintsWithTheEditedSetupAndStoresNothing)
 {
     vlk::CPrintListDlg dialog(pwtest::NumberedRows(5), pwtest::Setup());

@@ -23,3 +23,17 @@ vlk_build() {
   cmake --build "$dir"
   VLK_BUILD_DIR=$dir
 }
+
+# Registers the frame hub and the serial line server of a bin folder for
+# starting on demand, for the user who runs this, and says so.
+vlk_register_servers() {
+  "$1/framehub" /REGSERVER
+  "$1/uartgate" /REGSERVER
+  echo "Registered framehub and uartgate for starting on demand (in ${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services)"
+}
+
+# The folder of relay-sim's files (its block, its line's link, its log) for
+# runs with this user's own settings (scripts/run --keep or --install).
+vlk_demo_state() {
+  echo "${XDG_STATE_HOME:-$HOME/.local/state}/vlk-zek-demo"
+}

@@ -152,7 +152,7 @@ private:
         return {true, vlkbus::ToBusFrame(block)};
     }
 
-    bool ZEKConnect(const std::int16_t&, const std::int16_t&) override { return true; }
+    void ZEKConnect(sdbus::Result<bool>&& result, std::int16_t, std::int16_t) override { result.returnResults(true); }
     void ZEKDisconnect() override {}
     void ZEKCloseApp() override {}
     void ZEKHideApp() override {}

@@ -118,13 +118,14 @@ def main():
     click(zek.toolbar_button("Aktuelles Dokument drucken"))
     driver = zek.wait_window("dialog", lambda n: n.startswith("Print:"), "the print driver's dialog")
     click(zek.wait_control(driver, "push button", "Print..."))
-    printer = zek.wait_window("dialog", "Print", "the printer dialog")
+    # Qt's printer dialog speaks the program's language, German here.
+    printer = zek.wait_window("dialog", "Drucken", "the printer dialog")
     chosen = zek.wait_control(printer, "combo box", lambda n: True)
-    if name(chosen) != "Print to File (PDF)":
+    if name(chosen) != "In PDF-Datei drucken":
         raise Failure("the printer dialog offers %r, not the PDF file" % name(chosen))
-    set_text(zek.wait_control(printer, "text", "Output file:"), PDF)
-    click(zek.wait_control(printer, "push button", "Print"))
-    zek.wait_window_gone("dialog", "Print")
+    set_text(zek.wait_control(printer, "text", "Ausgabedatei:"), PDF)
+    click(zek.wait_control(printer, "push button", "Drucken"))
+    zek.wait_window_gone("dialog", "Drucken")
     # The pages are drawn before the driver's dialog takes the next click.
     click(zek.wait_control(driver, "push button", "Close"))
     zek.wait_window_gone("dialog", lambda n: n.startswith("Print:"))

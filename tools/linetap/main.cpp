@@ -116,11 +116,14 @@ int main(int argc, char** argv)
 
     for (;;) {
         pollfd fds[3] = {{server.master, POLLIN, 0}, {relay, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        if (poll(fds, 3, static_cast<int>(vlktools::kStaleExclusiveCheck.count())) < 0) {
             if (errno == EINTR)
                 continue;
             return Fail(std::string("poll: ") + std::strerror(errno));
         }
+        if (vlktools::ClearStaleExclusiveUse(server.kept_slave))
+            std::fprintf(stderr, "linetap: cleared the exclusive use that an ended program left on %s\n",
+                         server.path.c_str());
         if (fds[2].revents & POLLIN)
             return 0;
         if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !Forward(server.master, relay, '>'))

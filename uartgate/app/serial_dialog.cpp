@@ -1,18 +1,23 @@
 #include "serial_dialog.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "uartgate/net_address.h"
 #include "uartgate/serial_core.h"
+#include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
 #include "ui/about_box.h"
 #include "ui/control_id.h"
@@ -30,6 +35,8 @@ constexpr std::uint32_t kPortList = 1001;
 constexpr std::uint32_t kHide = 1002;
 constexpr std::uint32_t kConnect = 1003;
 constexpr std::uint32_t kDisconnect = 1004;
+constexpr std::uint32_t kAddPort = 1007;
+constexpr std::uint32_t kNetworkPort = 1008;
 constexpr std::uint32_t kTrayShow = 32771;
 constexpr std::uint16_t kBaudRate = 19200;
 constexpr std::uint32_t kAboutProgramText = 1005;
@@ -58,7 +65,8 @@ QIcon SerialIcon()
 
 }  // namespace
 
-CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, QWidget* parent) : QDialog(parent), core_(core)
+CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, QWidget* parent)
+    : QDialog(parent), core_(core), open_line_(std::move(open_line))
 {
     setWindowTitle(Text(0));
     setWindowIcon(SerialIcon());
@@ -71,10 +79,29 @@ CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, QWidget* parent) : QDi
 
     auto* port_label = new QLabel(Text(kStaticPort));
     port_label->setBuddy(ports_);
+    network_port_ = new QLineEdit;
+    vlk::SetControlId(*network_port_, kNetworkPort);
+    network_port_->setAccessibleName(Text(kStaticNetworkPort));
+    network_port_->setPlaceholderText(String(kTextNetworkPortHint));
+    // Wide enough for the hint, so that it shows whole.
+    network_port_->setMinimumWidth(network_port_->fontMetrics().horizontalAdvance(String(kTextNetworkPortHint)) +
+                                   network_port_->fontMetrics().averageCharWidth() * 2);
+    network_port_->setToolTip(String(kTextNetworkPortTip));
+    auto* network_label = new QLabel(Text(kStaticNetworkPort));
+    network_label->setBuddy(network_port_);
+    QPushButton* add = Button(kAddPort, QStyle::SP_FileDialogNewFolder, *style());
+    add->setToolTip(String(kTextAddPortTip));
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, &CVLK_ZEK_SerialDlg::AddNetworkPort);
+    connect(network_port_, &QLineEdit::returnPressed, this, &CVLK_ZEK_SerialDlg::AddNetworkPort);
     auto* settings = new QGroupBox(Text(kStaticPortSettings));
-    auto* settings_layout = new QHBoxLayout(settings);
-    settings_layout->addWidget(port_label);
-    settings_layout->addWidget(ports_, 1);
+    auto* settings_layout = new QGridLayout(settings);
+    settings_layout->addWidget(port_label, 0, 0);
+    settings_layout->addWidget(ports_, 0, 1, 1, 2);
+    settings_layout->addWidget(network_label, 1, 0);
+    settings_layout->addWidget(network_port_, 1, 1);
+    settings_layout->addWidget(add, 1, 2);
+    settings_layout->setColumnStretch(1, 1);
 
     connect_ = Button(kConnect, QStyle::SP_DialogYesButton, *style());
     disconnect_ = Button(kDisconnect, QStyle::SP_DialogNoButton, *style());
@@ -121,10 +148,12 @@ CVLK_ZEK_SerialDlg::~CVLK_ZEK_SerialDlg()
 void CVLK_ZEK_SerialDlg::FillPorts()
 {
     const QIcon port_icon(vlk::PaintedTile(QColor(0x00838f), "RS", 16));
+    const QIcon network_icon(vlk::PaintedTile(QColor(0x2e7d32), "IP", 16));
     const auto ports = core_.PortList();
     ports_->clear();
     for (std::size_t i = 0; i < ports.size(); ++i)
-        ports_->addItem(port_icon, QStringLiteral("%1: %2").arg(i).arg(QString::fromStdString(ports[i].name)));
+        ports_->addItem(IsNetPortName(ports[i].device) ? network_icon : port_icon,
+                        QStringLiteral("%1: %2").arg(i).arg(QString::fromStdString(ports[i].name)));
     const std::int32_t stored = core_.PortIndex();
     ports_->setCurrentIndex(stored >= 0 && stored < ports_->count() ? stored : -1);
 }
@@ -135,21 +164,31 @@ void CVLK_ZEK_SerialDlg::UpdateButtonStates()
     const std::int32_t index = core_.PortIndex();
     if (connected && index >= 0 && index < ports_->count())
         ports_->setCurrentIndex(index);
-    connect_->setEnabled(!connected);
-    ports_->setEnabled(!connected);
-    disconnect_->setEnabled(connected);
+    connect_->setEnabled(!connected && !connecting_);
+    ports_->setEnabled(!connected && !connecting_);
+    disconnect_->setEnabled(connected || connecting_);
 }
 
 void CVLK_ZEK_SerialDlg::Connect()
 {
-    vlk::CWaitCursor wait;
     const int index = ports_->currentIndex();
     if (index < 0) {
         vlk::ShowMessage(this, {kTextSelectPort, Text(0), String(kTextSelectPort), QMessageBox::Warning});
         return;
     }
-    std::string error;
-    if (!core_.OpenPort(kBaudRate, static_cast<std::uint16_t>(index), error))
+    connecting_ = true;
+    UpdateButtonStates();
+    open_line_(kBaudRate, static_cast<std::uint16_t>(index),
+               [self = QPointer(this)](bool opened, const std::string& error) {
+                   if (self)
+                       self->Connected(opened, error);
+               });
+}
+
+void CVLK_ZEK_SerialDlg::Connected(bool opened, const std::string& error)
+{
+    connecting_ = false;
+    if (!opened)
         vlk::ShowMessage(this, {0, Text(0), QString::fromStdString(error), QMessageBox::Warning});
     UpdateButtonStates();
 }
@@ -157,8 +196,37 @@ void CVLK_ZEK_SerialDlg::Connect()
 void CVLK_ZEK_SerialDlg::Disconnect()
 {
     vlk::CWaitCursor wait;
+    // Also ends an open under way, which then tells its end.
     core_.ClosePort();
     UpdateButtonStates();
+}
+
+void CVLK_ZEK_SerialDlg::AddNetworkPort()
+{
+    const std::string name = network_port_->text().trimmed().toStdString();
+    std::string error;
+    if (!ParseNetAddress(name, error)) {
+        vlk::ShowMessage(this, {0, Text(0), QString::fromStdString(error), QMessageBox::Warning});
+        return;
+    }
+    const auto listed = [&] {
+        const auto ports = core_.PortList();
+        const auto it = std::find_if(ports.begin(), ports.end(), [&](const SerialPortInfo& p) { return p.device == name; });
+        return it == ports.end() ? -1 : static_cast<int>(it - ports.begin());
+    };
+    if (listed() < 0) {
+        const vlk::RegStatus status = AppendExtraPortSetting(name);
+        if (status != vlk::RegStatus::Ok) {
+            const QString text = QString::fromStdString(FormatText(kTextExtraPortsNotWritten, {vlk::RegStatusText(status)}));
+            vlk::ShowMessage(this, {kTextExtraPortsNotWritten, Text(0), text, QMessageBox::Warning});
+            return;
+        }
+        core_.BuildPortList();
+        FillPorts();
+    }
+    network_port_->clear();
+    if (!core_.IsPortOpen())
+        ports_->setCurrentIndex(listed());
 }
 
 void CVLK_ZEK_SerialDlg::HideIntoTray()

@@ -1,6 +1,7 @@
 #pragma once
 // The serial line server's window (dialog 102): the port list (each port's
-// index and its /dev/serial/by-id name or extra device path), "Connect"
+// index and its /dev/serial/by-id name, extra device path or network port
+// name), a network port's name with "Add", which lists it, "Connect"
 // and "Disconnect", "Hide" and "Exit"; the tray icon with "Show"; About in
 // the window's context menu (in place of a system menu).
 //
@@ -8,7 +9,9 @@
 // (also one made over D-Bus, or a device that hung up) through its line
 // state watcher, and the window reads the state anew on the GUI thread.
 // "Connect" and the port list are enabled only while the line is not
-// connected, "Disconnect" only while it is. The user's "Exit" asks message
+// connected and not being connected, "Disconnect" only while it is.
+// "Connect" hands the open to the program (a network port may take
+// seconds), and its message comes when the open has ended. The user's "Exit" asks message
 // 105 while clients are registered; ZEKCloseApp never asks, since a
 // question would hold the caller's call. Hiding goes into the tray only
 // where one exists, else the window is minimised.
@@ -17,7 +20,12 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 
 namespace vlk {
@@ -31,7 +39,12 @@ class CSerialCore;
 class CVLK_ZEK_SerialDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CVLK_ZEK_SerialDlg(CSerialCore& core, QWidget* parent = nullptr);
+    // Opens the line away from the GUI thread and calls the callback on it
+    // when the open has ended (CSerialProgram::OpenLine).
+    using LineOpener = std::function<void(std::uint16_t baud_rate, std::uint16_t port_index,
+                                          std::function<void(bool opened, const std::string& error)> done)>;
+
+    CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, QWidget* parent = nullptr);
     ~CVLK_ZEK_SerialDlg() override;
 
     // "Connect" and the port list while not connected, "Disconnect" while
@@ -53,14 +66,21 @@ public:
 
 private:
     void Connect();
+    void Connected(bool opened, const std::string& error);
     void Disconnect();
+    // "Add": the network port's name is checked, stored in "ExtraPorts"
+    // (unless listed already) and chosen in the list.
+    void AddNetworkPort();
     // "Exit": message 105 first while clients are registered.
     void Exit();
     void End();
     void OpenAbout();
 
     CSerialCore& core_;
+    const LineOpener open_line_;
+    bool connecting_ = false;  // an open is under way
     QComboBox* ports_;
+    QLineEdit* network_port_;
     QPushButton* connect_;
     QPushButton* disconnect_;
     vlk::CServerTray* tray_;  // child of this window

@@ -48,7 +48,10 @@ int RegisterServer(bool add)
 }
 
 CSerialProgram::CSerialProgram(bool started_by_activation, SerialPortRoots roots)
-    : started_by_activation_(started_by_activation), roots_(roots), core_(std::move(roots))
+    : started_by_activation_(started_by_activation),
+      roots_(roots),
+      core_(std::move(roots)),
+      opener_(std::make_unique<CLineOpener>(core_))
 {
 }
 
@@ -87,7 +90,10 @@ std::optional<int> CSerialProgram::Start()
         Report(error);
     core_.ReadPortIndex();
 
-    window_ = std::make_unique<CVLK_ZEK_SerialDlg>(core_);
+    window_ = std::make_unique<CVLK_ZEK_SerialDlg>(
+        core_, [this](std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done) {
+            OpenLine(baud_rate, port_index, std::move(done));
+        });
     connect(window_.get(), &QDialog::finished, this, &CSerialProgram::Ended);
     try {
         automation_ = std::make_unique<COleAuto>(*connection_, core_, *this);
@@ -134,6 +140,15 @@ void CSerialProgram::HideApp()
 void CSerialProgram::PortListChanged()
 {
     window_->FillPorts();
+}
+
+void CSerialProgram::OpenLine(std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done)
+{
+    // The opener's thread ends before this object goes (it is a member), so
+    // the news always finds it; once the event loop has ended it is dropped.
+    opener_->Open(baud_rate, port_index, [this, done = std::move(done)](bool opened, const std::string& error) {
+        QMetaObject::invokeMethod(this, [done, opened, error] { done(opened, error); }, Qt::QueuedConnection);
+    });
 }
 
 }  // namespace uartgate

@@ -7,13 +7,15 @@
 // goes to the window.
 //
 // Threads: everything here lives on the GUI thread; the core's own threads
-// reach the window only through its line state watcher.
+// reach the window only through its line state watcher, the line opener's
+// thread only through what OpenLine posts back to this object.
 
 #include <QObject>
 
 #include <memory>
 #include <optional>
 
+#include "uartgate/line_opener.h"
 #include "uartgate/ole_auto.h"
 #include "uartgate/serial_core.h"
 #include "uartgate/serial_texts.h"
@@ -54,6 +56,7 @@ public:
     void CloseApp() override;
     void HideApp() override;
     void PortListChanged() override;
+    void OpenLine(std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done) override;
 
 signals:
     // The window ended: the program leaves its event loop.
@@ -66,6 +69,7 @@ private:
     const bool started_by_activation_;
     const SerialPortRoots roots_;
     CSerialCore core_;
+    std::unique_ptr<CLineOpener> opener_;  // goes before the window and the automation object that use it
     std::unique_ptr<vlk::SingleInstanceLock> instance_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<CVLK_ZEK_SerialDlg> window_;

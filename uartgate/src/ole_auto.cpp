@@ -121,16 +121,18 @@ bool COleAuto::ZEKRemMapping(const std::int32_t& id, const std::int32_t& request
     return caller && core_.RemMapping(id, request_address, answer_address, *caller);
 }
 
-bool COleAuto::ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index)
+void COleAuto::ZEKConnect(sdbus::Result<bool>&& result, std::int16_t baud_rate, std::int16_t port_index)
 {
-    std::string error_not_shown;
     // A port added to "ExtraPorts" since the list was built: list it first.
     if (port_index < 0 || static_cast<std::size_t>(port_index) >= core_.PortList().size()) {
         core_.BuildPortList();
         app_.PortListChanged();
     }
-    return core_.OpenPort(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
-                          error_not_shown);
+    // The reply goes out when the line is open or has failed (the message is
+    // not shown); the bus is served meanwhile.
+    auto reply = std::make_shared<sdbus::Result<bool>>(std::move(result));
+    app_.OpenLine(static_cast<std::uint16_t>(baud_rate), static_cast<std::uint16_t>(port_index),
+                  [reply](bool opened, const std::string& /*error: not shown*/) { reply->returnResults(opened); });
 }
 
 void COleAuto::ZEKDisconnect()

@@ -1,10 +1,16 @@
 #include "uartgate/serial_core.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <system_error>
 
 #include "framequeue/frame_pipe.h"
+#include "uartgate/net_address.h"
+#include "uartgate/net_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
 
@@ -14,7 +20,41 @@ namespace {
 
 constexpr std::size_t kReadPiece = 1024;
 
+std::shared_ptr<CLineTransport> OpenLocalPort(const std::string& device, std::uint32_t baud_rate, std::string& error)
+{
+    CSerialPort::Failure failure;
+    auto port = CSerialPort::Open(device, baud_rate, failure);
+    if (!port)
+        error = failure.step == CSerialPort::Step::Open ? PortOpenFailureText(device, failure.error)
+                                                        : FormatText(kTextPortParameters);
+    return port;
+}
+
+// The line on a device or a network port; nullptr with the reason in error.
+std::shared_ptr<CLineTransport> OpenTransport(const std::string& device, std::uint32_t baud_rate, int cancel_fd,
+                                              std::string& error)
+{
+    if (!IsNetPortName(device))
+        return OpenLocalPort(device, baud_rate, error);
+    const auto address = ParseNetAddress(device, error);
+    return address ? CNetPort::Open(*address, baud_rate, cancel_fd, ReadTlsCertificateSetting(), error) : nullptr;
+}
+
 }  // namespace
+
+struct CSerialCore::OpenAttempt {
+    const int cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~OpenAttempt()
+    {
+        if (cancel_fd >= 0)
+            close(cancel_fd);
+    }
+    void Cancel() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(cancel_fd, &one, sizeof one);
+    }
+};
 
 CSerialCore::CSerialCore(SerialPortRoots roots) : roots_(std::move(roots))
 {
@@ -58,45 +98,74 @@ std::vector<SerialPortInfo> CSerialCore::PortList() const
 
 bool CSerialCore::OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error)
 {
-    std::lock_guard lock(line_lock_);
-    return OpenPortLocked(baud_rate, port_index, error);
+    return OpenPortUnless(baud_rate, port_index, std::nullopt, error);
 }
 
-void CSerialCore::ClosePort()
+bool CSerialCore::OpenPortUnless(std::uint16_t baud_rate, std::uint16_t port_index,
+                                 std::optional<std::uint64_t> unless_changed_since, std::string& error)
 {
+    // One open at a time (a device is opened exclusively): a caller's open
+    // ends one under way and waits for it, a reconnection gives way to it.
+    std::unique_lock opening(open_lock_, std::defer_lock);
+    if (unless_changed_since) {
+        if (!opening.try_lock())
+            return false;
+    } else {
+        CancelOpen();
+        opening.lock();
+    }
+    std::string device;
+    std::shared_ptr<OpenAttempt> attempt;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(line_lock_);
+        if (unless_changed_since && *unless_changed_since != generation_)
+            return false;
+        saved_baud_rate_ = baud_rate;
+        saved_port_index_ = port_index;
+        ClosePortLocked();
+        if (port_index >= ports_.size()) {
+            error = FormatText(kTextPortIndexOutOfRange);
+            return false;
+        }
+        if (stopping_) {
+            error = FormatText(kTextReceiveThread);
+            return false;
+        }
+        device = ports_[port_index].device;
+        network_line_ = IsNetPortName(device);
+        attempt = open_attempt_ = std::make_shared<OpenAttempt>();
+        generation = generation_;
+    }
+    auto port = OpenTransport(device, baud_rate, attempt->cancel_fd, error);
     std::lock_guard lock(line_lock_);
-    ClosePortLocked();
-}
-
-bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error)
-{
-    saved_baud_rate_ = baud_rate;
-    saved_port_index_ = port_index;
-    ClosePortLocked();
-    if (port_index >= ports_.size()) {
-        error = FormatText(kTextPortIndexOutOfRange);
-        return false;
-    }
-    if (stopping_) {
-        error = FormatText(kTextReceiveThread);
-        return false;
-    }
-    const std::string& device = ports_[port_index].device;
-    CSerialPort::Failure failure;
-    auto port = CSerialPort::Open(device, baud_rate, failure);
     if (!port) {
-        error = failure.step == CSerialPort::Step::Open ? PortOpenFailureText(device, failure.error)
-                                                        : FormatText(kTextPortParameters);
+        if (generation != generation_)
+            error = FormatText(kTextOpenOvertaken);
         return false;
     }
+    return InstallLocked(std::move(port), port_index, generation, IsNetPortName(device), error);
+}
+
+bool CSerialCore::InstallLocked(std::shared_ptr<CLineTransport> port, std::uint16_t port_index,
+                                std::uint64_t attempt, bool network, std::string& error)
+{
+    if (attempt != generation_ || stopping_) {
+        port->Close();
+        error = FormatText(kTextOpenOvertaken);
+        return false;
+    }
+    open_attempt_.reset();
     port_ = port;
+    {
+        std::lock_guard fault(fault_lock_);
+        line_fault_.clear();
+    }
     // The index is in place before the news of the connection goes out, so
     // a window told of it shows this port.
     const std::int32_t previous_index = port_index_.exchange(port_index);
     SetConnected(true);
-    try {
-        receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port);
-    } catch (const std::system_error&) {
+    if (!StartReceiveLocked(port, network)) {
         ClosePortLocked();
         port_index_ = previous_index;
         error = FormatText(kTextReceiveThread);
@@ -105,8 +174,38 @@ bool CSerialCore::OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_ind
     return true;
 }
 
+bool CSerialCore::StartReceiveLocked(const std::shared_ptr<CLineTransport>& port, bool network)
+{
+    try {
+        receive_thread_ = std::thread(&CSerialCore::ReceiveLoop, this, port, network);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void CSerialCore::CancelOpen()
+{
+    std::lock_guard lock(line_lock_);
+    if (!open_attempt_)
+        return;
+    ++generation_;
+    open_attempt_->Cancel();
+    open_attempt_.reset();
+}
+
+void CSerialCore::ClosePort()
+{
+    std::lock_guard lock(line_lock_);
+    ClosePortLocked();
+}
+
 void CSerialCore::ClosePortLocked()
 {
+    ++generation_;
+    if (open_attempt_)
+        open_attempt_->Cancel();
+    open_attempt_.reset();
     SetConnected(false);
     if (port_)
         port_->Close();
@@ -130,7 +229,7 @@ void CSerialCore::SetConnected(bool connected)
         watcher_(connected);
 }
 
-std::shared_ptr<CSerialPort> CSerialCore::CurrentPort() const
+std::shared_ptr<CLineTransport> CSerialCore::CurrentPort() const
 {
     std::lock_guard lock(line_lock_);
     return port_;
@@ -146,18 +245,37 @@ bool CSerialCore::WritePortIndex() const
     return WritePortIndexSetting(port_index_);
 }
 
-void CSerialCore::ReceiveLoop(std::shared_ptr<CSerialPort> port)
+std::string CSerialCore::LastLineFault() const
+{
+    std::lock_guard lock(fault_lock_);
+    return line_fault_;
+}
+
+void CSerialCore::NoteLineFault(const std::string& fault)
+{
+    if (fault.empty())
+        return;
+    std::fprintf(stderr, "uartgate: %s\n", fault.c_str());
+    std::lock_guard lock(fault_lock_);
+    line_fault_ = fault;
+}
+
+void CSerialCore::ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network)
 {
     std::array<std::uint8_t, kReadPiece> piece;
     while (connected_) {
         std::size_t count = 0;
         const auto result = port->Read(piece, count);
-        if (result == CSerialPort::ReadResult::Cancelled)
+        if (result == CLineTransport::ReadResult::Cancelled)
             return;
-        if (result == CSerialPort::ReadResult::HungUp) {
-            // A device that went away is closed, not polled in a loop.
-            SetConnected(false);
+        if (result == CLineTransport::ReadResult::HungUp) {
+            // A device that went away is closed, not polled in a loop. A
+            // network port stays connected: the next request connects again.
+            if (!network)
+                SetConnected(false);
             port->Close();
+            if (network)
+                NoteLineFault(port->HangUpCause());
             return;
         }
         // Decoded here, one hand-over less: DeliverReceived takes only the
@@ -174,31 +292,102 @@ void CSerialCore::SenderLoop()
         FrameBlock block;
         if (!send_queue_.TakeWaiting(block))
             continue;
-        if (!codec_.SendBlock(block) && connected_)
+        if (!codec_.SendBlock(block) && connected_ && !IsNetworkLine())
             Reconnect();
     }
+}
+
+bool CSerialCore::IsNetworkLine() const
+{
+    std::lock_guard lock(line_lock_);
+    return network_line_;
 }
 
 // Reopens the port with the values of the latest OpenPort. The block that
 // failed is not sent again. A port closed meanwhile on purpose stays closed.
 void CSerialCore::Reconnect()
 {
-    std::lock_guard lock(line_lock_);
-    if (!connected_)
-        return;
+    std::uint16_t baud_rate;
+    std::uint16_t port_index;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(line_lock_);
+        if (!connected_)
+            return;
+        baud_rate = saved_baud_rate_;
+        port_index = saved_port_index_;
+        generation = generation_;
+    }
     std::string ignored;
-    OpenPortLocked(saved_baud_rate_, saved_port_index_, ignored);
+    OpenPortUnless(baud_rate, port_index, generation, ignored);
+}
+
+std::shared_ptr<CLineTransport> CSerialCore::ReopenNetworkLine()
+{
+    // An open under way makes the line anew.
+    std::unique_lock opening(open_lock_, std::try_to_lock);
+    if (!opening)
+        return nullptr;
+    std::string device;
+    std::uint32_t baud_rate;
+    std::shared_ptr<OpenAttempt> attempt;
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(line_lock_);
+        if (!connected_ || !network_line_ || saved_port_index_ >= ports_.size())
+            return nullptr;
+        // The receive thread of the connection that went has ended or ends now.
+        if (port_)
+            port_->Close();
+        if (receive_thread_.joinable())
+            receive_thread_.join();
+        port_.reset();
+        device = ports_[saved_port_index_].device;
+        baud_rate = saved_baud_rate_;
+        attempt = open_attempt_ = std::make_shared<OpenAttempt>();
+        generation = generation_;
+    }
+    std::string error;
+    auto port = OpenTransport(device, baud_rate, attempt->cancel_fd, error);
+    if (!port) {
+        NoteLineFault(error);
+        return nullptr;
+    }
+    std::lock_guard lock(line_lock_);
+    if (generation != generation_ || !connected_) {
+        port->Close();
+        return nullptr;
+    }
+    open_attempt_.reset();
+    if (!StartReceiveLocked(port, true)) {
+        port->Close();
+        return nullptr;
+    }
+    port_ = port;
+    return port;
 }
 
 bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty() || !connected_)
         return false;
-    const auto port = CurrentPort();
-    return port && port->IsOpen() && WriteWithPreamble(*port, bytes);
+    auto port = CurrentPort();
+    const bool network = IsNetworkLine();
+    if (network && (!port || !port->IsOpen()))
+        port = ReopenNetworkLine();
+    if (!port || !port->IsOpen())
+        return false;
+    if (WriteWithPreamble(*port, bytes))
+        return true;
+    if (network) {
+        // The connection is let go; the next request makes a new one.
+        port->Close();
+        NoteLineFault(port->HangUpCause());
+    }
+    return false;
 }
 
-bool CSerialCore::WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame)
+bool CSerialCore::WriteWithPreamble(CLineTransport& port, std::span<const std::uint8_t> frame)
 {
     const std::array<std::uint8_t, kPreambleLength> preamble{};
     if (!port.Write(preamble))

@@ -247,18 +247,7 @@ bool CSerialPort::WaitFor(short events, int timeout_ms, short& revents) const
         std::lock_guard lock(lock_);
         fd = fd_;
     }
-    if (fd < 0)
-        return false;
-    pollfd fds[2] = {{fd, events, 0}, {cancel_fd_, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(fds, 2, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || fds[1].revents != 0)
-            return false;
-        revents = fds[0].revents;
-        return true;
-    }
+    return fd >= 0 && WaitForEvents(fd, events, cancel_fd_, timeout_ms, revents);
 }
 
 CSerialPort::ReadResult CSerialPort::Read(std::span<std::uint8_t> buffer, std::size_t& count)
@@ -324,19 +313,7 @@ void CSerialPort::WaitSent(std::size_t count)
 
 bool CSerialPort::Pause(std::chrono::milliseconds time)
 {
-    pollfd cancel{cancel_fd_, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    for (;;) {
-        // Rounded up: the pause lasts at least the time asked for.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return IsOpen();
-        const int ready = poll(&cancel, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return false;
-        if (ready < 0 && errno != EINTR)
-            return IsOpen();
-    }
+    return WaitUnlessCancelled(cancel_fd_, time) && IsOpen();
 }
 
 }  // namespace uartgate

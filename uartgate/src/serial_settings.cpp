@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/registry.h"
-
 namespace uartgate {
 
 namespace {
@@ -89,6 +87,25 @@ std::vector<SerialPortInfo> ListServerPorts(const SerialPortRoots& roots)
             ports.push_back({path, path});
     }
     return ports;
+}
+
+std::string ReadTlsCertificateSetting()
+{
+    auto value = ReadString(RegHive::CurrentUser, kTlsCertificateValue);
+    if (!value)
+        value = ReadString(RegHive::LocalMachine, kTlsCertificateValue);
+    return value ? std::string(Trim(*value)) : std::string();
+}
+
+RegStatus AppendExtraPortSetting(const std::string& port)
+{
+    std::string joined;
+    for (const std::string& path : ReadExtraPortsSetting())
+        joined += path + ";";
+    joined += port;
+    RegistryKey key;
+    const RegStatus status = RegistryKey::Open(RegHive::CurrentUser, kSettingsKey, true, key);
+    return status == RegStatus::Ok ? key.WriteString(kExtraPortsValue, joined) : status;
 }
 
 std::vector<std::string> SplitExtraPorts(std::string_view value)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <fstream>
 
@@ -182,14 +184,59 @@ TEST(SerialTexts, PlaceholdersAreFilledInOrderAndNeverInterpreted)
     EXPECT_EQ(SystemErrorText(4000), "Unknown System Error 4000");
 }
 
-TEST(SerialTexts, PermissionFailureNamesTheDeviceAndTheGroup)
+// The hint fits the device and the user: a group that lets nobody in (root's
+// group, or no read and write for the group) is never one to join.
+TEST(SerialTexts, PermissionHintFitsTheDevicesGroupModeAndTheUsersMemberships)
 {
-    const std::string denied = PortOpenFailureText("/dev/ttyUSB7", EACCES);
-    EXPECT_TRUE(denied.starts_with("Failed to open port:\n/dev/ttyUSB7\nReason:Permission denied\n")) << denied;
-    EXPECT_NE(denied.find("\"dialout\""), std::string::npos) << denied;
+    struct Case {
+        mode_t mode;
+        const char* group;
+        bool group_id_zero, active, listed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {S_IFCHR | 0660, "dialout", false, false, false,
+         "Access to the port needs membership of the group \"dialout\" (as root: usermod -aG dialout anna, then "
+         "log in again)."},
+        {S_IFCHR | 0660, "uucp", false, false, false,
+         "Access to the port needs membership of the group \"uucp\" (as root: usermod -aG uucp anna, then log in "
+         "again)."},
+        {S_IFCHR | 0660, "dialout", false, false, true,
+         "Your user is in the group \"dialout\", but this session started before it was added: log in again."},
+        {S_IFCHR | 0660, "dialout", false, true, true,
+         "The device (crw-rw---- root dialout) does not let this user read and write it."},
+        {S_IFCHR | 0600, "root", true, false, false, "The device (crw------- root root) lets no group of users"},
+        {S_IFCHR | 0660, "root", true, true, true, "The device (crw-rw---- root root) lets no group of users"},
+        {S_IFCHR | 0640, "dialout", false, false, true, "The device (crw-r----- root dialout) lets no group of users"},
+    };
+    for (const Case& c : cases) {
+        DeviceAccess access{c.mode, "root", c.group, c.group_id_zero, c.active, c.listed, "anna"};
+        const std::string hint = PermissionHint(access);
+        EXPECT_TRUE(hint.starts_with(c.expected)) << hint;
+        if (std::string_view(c.expected).find("no group") != std::string_view::npos) {
+            EXPECT_NE(hint.find("lib/udev/rules.d/60-vlk-zek-serial.rules"), std::string::npos) << hint;
+            EXPECT_EQ(hint.find("usermod"), std::string::npos) << hint;
+        }
+    }
+}
 
-    const std::string missing = PortOpenFailureText("/dev/ttyUSB7", ENOENT);
-    EXPECT_EQ(missing, "Failed to open port:\n/dev/ttyUSB7\nReason:No such file or directory");
+TEST(SerialTexts, PermissionFailureNamesTheDeviceAndTheHintOfItsRealMode)
+{
+    testsupport::TempDir dir;
+    const std::string device = (dir.path() / "ttyUSB7").string();
+    std::ofstream(device).put('x');
+    ASSERT_EQ(::chmod(device.c_str(), 0600), 0);
+    const auto access = ReadDeviceAccess(device);
+    ASSERT_TRUE(access.has_value());
+    EXPECT_EQ(access->mode & 0777, 0600u);
+    EXPECT_TRUE(access->group_active) << "a new file has this process's group";
+
+    const std::string denied = PortOpenFailureText(device, EACCES);
+    EXPECT_TRUE(denied.starts_with("Failed to open port:\n" + device + "\nReason:Permission denied\nThe device (-rw------- ")) << denied;
+    EXPECT_NE(denied.find("lets no group of users"), std::string::npos) << denied;
+
+    const std::string missing = PortOpenFailureText("/dev/ttyUSB7-missing", ENOENT);
+    EXPECT_EQ(missing, "Failed to open port:\n/dev/ttyUSB7-missing\nReason:No such file or directory");
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The serial line server's window offscreen, on the program's own start-up
 // with a private bus and a pseudo-terminal listed in "ExtraPorts": the port
 // list, the buttons following the line also when it changes over D-Bus or
-// hangs up, the stored port, the exit question, the hiding rule, Raise and
-// the About box. Every message box must be expected by the test.
+// hangs up, a network port added and connected while the window and the
+// bus stay served, the stored port, the exit question, the hiding rule,
+// Raise and the About box. Every message box must be expected by the test.
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -13,6 +19,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -136,7 +143,11 @@ TEST_F(SerialWindowTest, TheButtonsFollowTheLineAlsoOverDBusAndWhenItHangsUp)
 
     Ports().setCurrentIndex(pty_index_);
     Button(1003).click();
-    EXPECT_TRUE(program_->core().IsPortOpen());
+    // The open runs away from the GUI thread; the window waits for it with
+    // the buttons of an open line.
+    EXPECT_TRUE(ShowsOpen());
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
+    uitest::DeliverPostedEvents();
     EXPECT_TRUE(ShowsOpen());
 
     OverBus([](vlkbus::SerialClient& serial) { serial.ZEKDisconnect(); return true; });
@@ -153,6 +164,68 @@ TEST_F(SerialWindowTest, TheButtonsFollowTheLineAlsoOverDBusAndWhenItHangsUp)
     pty_.CloseMaster();
     fs::remove(line_);
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
+    EXPECT_FALSE(program_->core().IsPortOpen());
+}
+
+// A far end that takes the connection and never says a word: the kernel
+// completes the connection on the listening socket, which never accepts.
+class SilentFarEnd {
+public:
+    SilentFarEnd()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(fd_, 4), 0);
+        EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentFarEnd() { close(fd_); }
+    std::string Url() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(SerialWindowTest, ANetworkPortIsAddedAndASlowOneHoldsNeitherTheWindowNorTheBus)
+{
+    StartServer();
+    QLineEdit& name = *vlk::FindControl<QLineEdit>(Window(), 1008);
+    EXPECT_EQ(name.placeholderText(), "rfc2217://HOST:PORT or tcp://HOST:PORT");
+    EXPECT_TRUE(name.toolTip().contains("rfc2217s:// or tcps:// over TLS"));
+
+    name.setText("tcp://127.0.0.1:99999");
+    messages_.Expect(0);
+    Button(1007).click();
+    EXPECT_EQ(messages_.Shown().back().text, "tcp://127.0.0.1:99999: the port number is 1 to 65535");
+    EXPECT_EQ(Ports().count(), pty_index_ + 1);
+
+    const SilentFarEnd far_end;
+    name.setText(QString::fromStdString(" " + far_end.Url()));
+    Button(1007).click();
+    ASSERT_EQ(Ports().count(), pty_index_ + 2);
+    EXPECT_EQ(Ports().itemText(pty_index_ + 1),
+              QString("%1: %2").arg(pty_index_ + 1).arg(QString::fromStdString(far_end.Url())));
+    EXPECT_EQ(Ports().currentIndex(), pty_index_ + 1);
+    EXPECT_TRUE(name.text().isEmpty());
+    EXPECT_EQ(ReadExtraPortsSetting(), (std::vector<std::string>{line_.string(), far_end.Url()}));
+    name.setText(QString::fromStdString(far_end.Url()));
+    Button(1007).click();
+    EXPECT_EQ(Ports().count(), pty_index_ + 2) << "a port listed already is not listed twice";
+
+    // The far end never answers the COM port option: while the server waits
+    // for it, the window and the bus are served.
+    Button(1003).click();
+    EXPECT_TRUE(ShowsOpen()) << "an open under way can be ended";
+    EXPECT_TRUE(OverBus([](vlkbus::SerialClient& serial) { return serial.ZEKNewClient(7, "served meanwhile"); }));
+    EXPECT_FALSE(program_->core().IsPortOpen());
+    messages_.Expect(0);
+    Button(1004).click();
+    EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
+    EXPECT_EQ(messages_.Shown().back().text, "The port was closed or opened anew while it was being opened.");
     EXPECT_FALSE(program_->core().IsPortOpen());
 }
 
@@ -191,7 +264,7 @@ TEST_F(SerialWindowTest, ExitAsks105WhileClientsAreRegisteredButZEKCloseAppNever
 
     Ports().setCurrentIndex(pty_index_);
     Button(1003).click();
-    ASSERT_TRUE(program_->core().IsPortOpen());
+    ASSERT_TRUE(uitest::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
     OverBus([](vlkbus::SerialClient& serial) { serial.ZEKCloseApp(); return true; });
     EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
     EXPECT_FALSE(program_->core().IsPortOpen());

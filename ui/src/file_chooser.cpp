@@ -27,21 +27,31 @@ QFileDialog::FileMode FileModeOf(FileChoiceMode mode)
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const CFileChoice& choice)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, choice.caption,
+                                                choice.folder.isEmpty() ? QDir::currentPath() : choice.folder);
+    dialog->setFileMode(FileModeOf(choice.mode));
+    const bool save = choice.mode == FileChoiceMode::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !choice.confirm_overwrite);
+    if (!choice.filters.isEmpty())
+        dialog->setNameFilters(choice.filters);
+    // Only a name to save gets the suffix: Qt would add it to a typed name
+    // to open too, and an existing file without one could not be opened.
+    if (save && !choice.default_suffix.isEmpty())
+        dialog->setDefaultSuffix(choice.default_suffix);
+    if (!choice.file_name.isEmpty())
+        dialog->selectFile(choice.file_name);
+    return dialog;
+}
+
 QStringList ChooseFiles(QWidget* parent, const CFileChoice& choice)
 {
     if (Chooser())
         return Chooser()(choice);
-    QFileDialog dialog(parent, choice.caption, choice.folder.isEmpty() ? QDir::currentPath() : choice.folder);
-    dialog.setFileMode(FileModeOf(choice.mode));
-    dialog.setAcceptMode(choice.mode == FileChoiceMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.confirm_overwrite);
-    if (!choice.filters.isEmpty())
-        dialog.setNameFilters(choice.filters);
-    if (!choice.default_suffix.isEmpty())
-        dialog.setDefaultSuffix(choice.default_suffix);
-    if (!choice.file_name.isEmpty())
-        dialog.selectFile(choice.file_name);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, choice);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
 }
 
 FileChooser SetFileChooser(FileChooser chooser)

@@ -77,6 +77,8 @@ MessageAnswer ShowMessage(QWidget* parent, const CMessage& message)
     request.text = message.text;
     request.icon = IconOf(message.icon);
     request.buttons = ButtonsOf(message.buttons);
+    if (message.default_answer)
+        request.default_button = StandardButtonOf(*message.default_answer);
     const CAskingCursor arrow;
     return AnswerOf(ShowMessageAndWait(parent, request));
 }

@@ -263,6 +263,12 @@ void CMultiTree::keyPressEvent(QKeyEvent* event)
         EndBand(Gesture::UntilRelease);
         return;
     }
+    // Shift+F10 is the menu key of keyboards without one.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        emit MenuKey();
+        return;
+    }
     const CKeyMove* move = FindKeyMove(event->key());
     if (!move) {
         QTreeView::keyPressEvent(event);
@@ -555,9 +561,12 @@ void CMultiTree::MoveCaretByKey(const CKeyMove& move, Qt::KeyboardModifiers modi
         anchor_ = old_caret;
     const QModelIndex moved = ItemOf(moveCursor(move.action, modifiers));
     const QPersistentModelIndex target = moved.isValid() ? moved : QModelIndex(old_caret);
-    if (!target.isValid() || (!move.always && target == old_caret))
+    if (!target.isValid() || (!move.marks && target == old_caret))
         return;  // nothing to move to, or the key opened or closed the item
-    if (modifiers.testFlag(Qt::ShiftModifier)) {
+    if (!move.marks) {
+        // The other keys move the caret only; the marks stay as they are.
+        SetCaret(target);
+    } else if (modifiers.testFlag(Qt::ShiftModifier)) {
         MarkRange(anchor_, target, true);
         SetCaret(target);
     } else if (!modifiers.testFlag(Qt::ControlModifier)) {

@@ -18,6 +18,8 @@ qint64 Area(const QRect& rect)
     return rect.isValid() ? qint64(rect.width()) * rect.height() : 0;
 }
 
+}  // namespace
+
 QList<QRect> AvailableScreenAreas()
 {
     QList<QRect> areas;
@@ -25,8 +27,6 @@ QList<QRect> AvailableScreenAreas()
         areas << screen->availableGeometry();
     return areas;
 }
-
-}  // namespace
 
 std::optional<CWindowPlacement> ParsePlacement(const QString& text)
 {

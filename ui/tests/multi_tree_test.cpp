@@ -177,6 +177,12 @@ TEST(MultiTree, TheMenuKeyIsToldAndTheMouseMenuIsNot)
     QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
     QCoreApplication::sendEvent(tree.view.viewport(), &keyboard);
     EXPECT_EQ(menu_key.count(), 1);
+    tree.Click("C");
+    tree.Key(Qt::Key_F10, kShift);
+    EXPECT_EQ(menu_key.count(), 2);
+    EXPECT_EQ(tree.Marked(), "C");
+    tree.Key(Qt::Key_F10, kCtrl | kShift);
+    EXPECT_EQ(menu_key.count(), 2);
 }
 
 TEST(MultiTree, APlainPressOnAMarkedItemUnmarksTheOthersOnlyAtTheRelease)
@@ -374,8 +380,13 @@ TEST(MultiTree, ArrowKeysMoveTheCaretAndMarkByTheirModifiers)
          {{Qt::Key_Down, kShift}, {Qt::Key_Down, kNone}, {Qt::Key_Down, kShift}}, "A2 B", "B"},
         {"Down on the last item keeps it marked alone", "D", {{Qt::Key_Down, kShift}, {Qt::Key_Down, kNone}}, "E",
          "E"},
-        {"End goes by the same rules", "C", {{Qt::Key_End, kShift}}, "C D E", "E"},
-        {"Left on a child goes to its parent", "A2", {{Qt::Key_Left, kNone}}, "A", "A"},
+        {"Shift+End moves the caret and leaves the marks", "C", {{Qt::Key_End, kShift}}, "C", "E"},
+        {"a plain Home keeps a marked range", "C", {{Qt::Key_Down, kShift}, {Qt::Key_Home, kNone}}, "C D", "A"},
+        {"PageDown and PageUp move the caret only", "B",
+         {{Qt::Key_PageDown, kNone}, {Qt::Key_PageUp, kShift}}, "B", "A"},
+        {"Left on a child goes to its parent, the child stays marked", "A2", {{Qt::Key_Left, kNone}}, "A2", "A"},
+        {"Shift+Down after Home ranges from the first caret, as after Ctrl", "D",
+         {{Qt::Key_Home, kNone}, {Qt::Key_Down, kShift}}, "A1 A2 B C D", "A1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,6 +38,8 @@ std::span<const LanguageEntry> LanguageTable();
 std::uint16_t LanguageOfAbbreviation(std::string_view abbreviation);
 // The first entry's abbreviation ("" when none): 0x1A gives "HRV".
 std::string AbbreviationOfLanguage(std::uint16_t language);
+// The first entry's language code ("" when none): 0x07 gives "de".
+std::string Iso639OfLanguage(std::uint16_t language);
 // "de_DE.UTF-8" -> 0x07; "C", "POSIX", "" and unknown codes -> 0.
 std::uint16_t LanguageOfLocaleName(std::string_view locale);
 // The language of the messages locale (LC_ALL, else LC_MESSAGES, else LANG).

@@ -53,6 +53,8 @@ public:
     std::string Dialog(std::uint32_t dialog, std::uint32_t control) const;
     std::string Menu(std::uint32_t menu, std::uint32_t command) const;
     bool HasString(std::uint32_t id) const;
+    // The primary language of the pack in use; 0 with the built-in texts.
+    std::uint16_t PackLanguage() const;
 
     // A text with printf conversions, filled (lang/text_format.h). The
     // pack's text is taken only when its conversions are those of the

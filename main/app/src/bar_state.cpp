@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "ui/window_placement.h"
 
 namespace zek {
 namespace {
@@ -50,7 +51,12 @@ bool RestoreBarState(QMainWindow& window)
     std::uint32_t status_bar = 1;
     if (key.ReadDword(kStatusBarValue, status_bar) == vlk::RegStatus::Ok)
         window.statusBar()->setVisible(status_bar != 0);
-    return window.restoreState(Decoded(state));
+    const bool restored = window.restoreState(Decoded(state));
+    // A size saved on a larger screen, or on one that is gone, is fitted
+    // onto the screens there are.
+    if (!window.isMaximized())
+        window.setGeometry(vlk::ClampOntoScreens(window.geometry(), vlk::AvailableScreenAreas()));
+    return restored;
 }
 
 }  // namespace zek

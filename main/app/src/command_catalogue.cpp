@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QToolBar>
 
 #include "docs/texts.h"
@@ -26,8 +25,6 @@ struct CCommandSpec {
 };
 
 constexpr CCommandSpec kCommands[] = {
-    {kFileNew, 0, kNewSet, "Ctrl+N"},
-    {kFileOpen, 0, kAddPcFile, "Ctrl+O"},
     {kPrintSetup, kMenuFrame, 0},
     {kRecentFile1, kMenuFrame, 0},
     {kRecentFile2, kMenuFrame, 0},
@@ -54,8 +51,8 @@ constexpr CCommandSpec kCommands[] = {
     {kPcSave, 0, kPcSave, "", "save-set"},
     {kPcClose, 0, kPcClose, "", "close-sets"},
     {kRemovePcBranch, 0, kRemovePcBranch, "", "remove-tree"},
-    {kMenuNewSet, kMenuFrame, kNewSet},
-    {kMenuOpen, kMenuFrame, kAddPcFile},
+    {kMenuNewSet, kMenuFrame, kNewSet, "Ctrl+N"},
+    {kMenuOpen, kMenuFrame, kAddPcFile, "Ctrl+O"},
     {kMenuPcSave, kMenuFrame, kPcSave},
     {kMenuPcClose, kMenuFrame, kPcClose},
     {kMenuRemoveTree, kMenuFrame, kRemovePcBranch},
@@ -123,12 +120,6 @@ constexpr CommandId kToolbar[] = {
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};
 
-QString WithoutMnemonic(QString text)
-{
-    text.remove(QRegularExpression("&(?!&)"));
-    return text.remove("...").trimmed();
-}
-
 QString MenuTextOf(const CCommandSpec& command)
 {
     const QString text = command.menu ? MenuText(command.menu, command.id) : QString();
@@ -147,7 +138,7 @@ QAction* MakeAction(const CCommandSpec& command, QWidget& owner)
     const QString string = command.text_id ? Text(command.text_id) : QString();
     action->setStatusTip(PromptOf(string));
     const QString tip = TipOf(string);
-    action->setToolTip(tip.isEmpty() ? WithoutMnemonic(action->text()) : tip);
+    action->setToolTip(tip.isEmpty() ? CaptionOf(action->text()) : tip);
     if (*command.shortcut)
         action->setShortcut(QKeySequence(command.shortcut));
     if (command.icon)

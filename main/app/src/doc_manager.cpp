@@ -40,9 +40,15 @@ CDocument* CDocManager::Open(const CDocTemplate& t)
     CView* view = t.create_view(*made);
     auto* frame = new CChildFrame(std::move(document), view);
     frame->setWindowIcon(QIcon(QString(":/zek/doc-%1.svg").arg(t.resource_id)));
+    const QMdiSubWindow* active = area_->currentSubWindow();
+    const bool maximized = active && active->isMaximized();
     area_->addSubWindow(frame);
     view->OnInitialUpdate();
+    // Fitted to its form first, which a restore brings back; maximised
+    // while the area shows its children so.
     frame->show();
+    if (maximized)
+        frame->showMaximized();
     area_->setActiveSubWindow(frame);
     return made;
 }

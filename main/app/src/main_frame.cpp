@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QToolBar>
 
+#include <cmath>
+
 #include "app/bar_state.h"
 #include "app/command_catalogue.h"
 #include "app/doc_manager.h"
@@ -113,9 +115,13 @@ CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
     connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
     connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
     connect(relay_, &CRelayLink::RecordsPending, this, &CMainFrame::OnRecordsPending);
-    setWindowTitle(Text(kApplicationName));
+    UpdateTitle();
     setWindowIcon(QIcon(":/zek/icons/zek.svg"));
     mdi_->setAccessibleName(Text(kApplicationName));
+    // Children past the area are reached by scrolling; without scroll bars
+    // Qt would make the frame grow to hold them.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 }
 
@@ -255,10 +261,22 @@ void CMainFrame::WatchDocument(QObject* document)
     connect(watched, &QObject::destroyed, this, &CMainFrame::UpdateCommands, Qt::QueuedConnection);
 }
 
+// One form: the active document, then the program. The window system adds
+// nothing, since the title ends with the program's name.
 void CMainFrame::UpdateTitle()
 {
     const CChildFrame* child = documents_.ActiveChild();
-    setWindowTitle(child ? Text(kApplicationName) + " - " + child->document().title() : Text(kApplicationName));
+    title_ = child ? child->document().title() + " - " + Text(kApplicationName) : Text(kApplicationName);
+    setWindowTitle(title_);
+}
+
+// A maximised child writes its own title into the frame's ("ZEK - [a.zek]");
+// the frame keeps its form.
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_)
+        setWindowTitle(title_);
 }
 
 void CMainFrame::UpdateWindowMenu()
@@ -348,7 +366,7 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
     if (!others.empty()) {
         QMenu* compare = menu.addMenu(Text(vlk::zek_text::kCompareWith));
         for (QStandardItem* other : others)
-            connect(compare->addAction(other->text()), &QAction::triggered, this,
+            connect(compare->addAction(CSetCommands::CompareName(*other)), &QAction::triggered, this,
                     [this, caret, other] { sets_->Compare(*caret, *other); });
     }
     if (marked.size() >= 2)
@@ -627,9 +645,35 @@ void CMainFrame::OnCascade()
     mdi_->cascadeSubWindows();
 }
 
+// The children share the area in a grid of equal tiles, each smaller than
+// its fitted size where all do not fit otherwise (its table scrolls then).
+// Qt's own tiling keeps that size as the smallest and makes the frame grow
+// past the screen instead.
 void CMainFrame::OnTile()
 {
-    mdi_->tileSubWindows();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+        if (!window->isMinimized())
+            windows << window;
+    if (windows.isEmpty())
+        return;
+    const int columns = static_cast<int>(std::ceil(std::sqrt(windows.size())));
+    const int rows = static_cast<int>((windows.size() + columns - 1) / columns);
+    const QRect area = mdi_->viewport()->rect();
+    const int width = area.width() / columns;
+    const int height = area.height() / rows;
+    for (int i = 0; i < windows.size(); ++i) {
+        const int column = i % columns;
+        const int row = i / columns;
+        QRect tile(area.left() + column * width, area.top() + row * height, width, height);
+        if (column == columns - 1)
+            tile.setRight(area.right());
+        if (row == rows - 1)
+            tile.setBottom(area.bottom());
+        windows[i]->showNormal();
+        windows[i]->setMinimumSize(windows[i]->minimumSizeHint());
+        windows[i]->setGeometry(tile);
+    }
 }
 
 void CMainFrame::OnArrangeIcons()

@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QStandardItem>
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/doc_manager.h"
 #include "app/set_commands.h"
 #include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "device/palm_client.h"
+#include "docs/palm_names.h"
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"
 #include "model/parameter_file.h"
@@ -47,8 +51,9 @@ bool Ask(std::uint32_t id, const QString& name = {})
 {
     const QString text =
         name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
-    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) ==
-           vlk::MessageAnswer::Yes;
+    // Every question here deletes, replaces or closes: Enter keeps things.
+    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
+                                      vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
 }
 
 QString Formatted(std::uint32_t id, const QString& argument)
@@ -90,12 +95,12 @@ bool CPalmCommands::StillConnected()
 
 void CPalmCommands::RefreshBranch()
 {
-    QStringList names;
+    std::vector<std::string> names;
     if (const auto count = Client().GetSetCount())
         for (std::uint16_t i = 1; i <= *count; ++i)
-            names << QString::fromStdString(Client().GetSetName(i).value_or(std::string()));
+            names.push_back(Client().GetSetName(i).value_or(std::string()));
     workspace_.RemoveBranch(ItemData::PalmRoot, ItemData::PalmSet);
-    workspace_.AddPalmBranch(names);
+    workspace_.AddPalmBranch(state_.palm_names.Reset(names));
 }
 
 bool CPalmCommands::Connect()
@@ -149,7 +154,7 @@ void CPalmCommands::DeleteMarked()
             open->MarkChanged(false);
             documents_.Close(*open);
         }
-        if (!Client().DeleteSet(name.toStdString()))
+        if (!Client().DeleteSet(state_.palm_names.Stored(name)))
             break;
     }
     RefreshBranch();
@@ -164,12 +169,13 @@ void CPalmCommands::RenameCaret()
     const QString old_name = item->text();
     const std::optional<QString> name = AskNewName(window_, old_name, [this](const QString& typed) {
         const auto adapted = Client().AdaptName(typed.toStdString());
-        return adapted ? std::optional<QString>(QString::fromStdString(*adapted)) : std::nullopt;
+        return adapted ? std::optional<QString>(ShownPalmName(*adapted)) : std::nullopt;
     });
     if (!name || *name == old_name)
         return;
-    if (Client().RenameSet(old_name.toStdString(), name->toStdString()))
-        item->setText(*name);
+    const std::string stored = name->toStdString();
+    if (Client().RenameSet(state_.palm_names.Stored(old_name), stored))
+        item->setText(state_.palm_names.Renamed(old_name, stored));
     else
         Tell(kRenameFailed);
 }
@@ -202,9 +208,10 @@ void CPalmCommands::CopyPcFilesToPalm()
     RefreshBranch();
 }
 
-// Each set becomes a file named like it inside the chosen folder; a name
-// that would lead outside is skipped with a message, and an existing file
-// is replaced only when the user says so.
+// Each set becomes a file named like it inside the chosen folder, its block
+// as the set holds it (the checksum byte too); a name that would lead
+// outside is skipped with a message, and an existing file is replaced only
+// when the user says so.
 void CPalmCommands::CopyMarkedToPc()
 {
     if (!StillConnected())
@@ -220,18 +227,21 @@ void CPalmCommands::CopyMarkedToPc()
     vlk::CWaitCursor wait;
     for (const QStandardItem* item : marked) {
         const QString name = item->text();
+        const std::string stored = state_.palm_names.Stored(name);
         vlk::dt_parameter block;
-        if (!Client().ReadSet(name.toStdString(), block))
+        if (!Client().ReadSet(stored, block))
             return;
-        const auto file_name = palm::PcFileName(name.toStdString());
+        const auto file_name = palm::PcFileName(stored);
         if (!file_name) {
             Tell(vlk::zek_text::kUnsafeSetName, Formatted(vlk::zek_text::kUnsafeSetName, name));
             continue;
         }
-        const QString path = folder.filePath(QString::fromStdString(*file_name));
-        if (QFileInfo::exists(path) && !Ask(vlk::zek_text::kAskReplaceFile, path))
+        // The file takes the set's name byte for byte.
+        const std::filesystem::path path = std::filesystem::path(folder.absolutePath().toStdString()) / *file_name;
+        std::error_code ignored;
+        if (std::filesystem::exists(path, ignored) &&
+            !Ask(vlk::zek_text::kAskReplaceFile, folder.filePath(ShownPalmName(*file_name))))
             continue;
-        block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
         if (!WriteParameterFileFor(path, block))
             return;
     }
@@ -240,7 +250,7 @@ void CPalmCommands::CopyMarkedToPc()
 void CPalmCommands::ChooseFolder()
 {
     const auto current = palm::HandheldFolder();
-    const QString caption = MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder).remove('&');
+    const QString caption = CaptionOf(MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder));
     vlk::CFolderBrowser browser(vlk::ZekResources(), caption, Text(vlk::zek_text::kPalmFolderPrompt),
                                 current ? QString::fromStdString(current->string()) : QDir::homePath(), window_);
     if (browser.Run() == 1 && palm::SetHandheldFolder(browser.ChosenPath().toStdString()) != vlk::RegStatus::Ok)

@@ -81,8 +81,10 @@ void CSetCommands::OpenFile(const QString& path)
 
 void CSetCommands::AddRecentFile(const QString& path)
 {
-    if (AddPcFile(path) || QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        AddPcFile(path);
         return;
+    }
     recent_.Remove(path);
     emit RecentFilesChanged();
     const std::uint32_t id = vlk::zek_text::kRecentFileGone;
@@ -191,7 +193,7 @@ std::optional<vlk::dt_parameter> CSetCommands::BlockOf(DocKind kind, const QStri
     if (kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(name) &&
         vlk::ReadParameterFile(name.toStdString(), block) == vlk::ParameterFileRead::kOk)
         return block;
-    if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(name.toStdString(), block))
+    if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(state_.palm_names.Stored(name), block))
         return block;
     return std::nullopt;
 }
@@ -219,13 +221,23 @@ std::vector<QStandardItem*> CSetCommands::CompareCandidates(const QStandardItem&
     return candidates;
 }
 
+// The relay's set is named by its relay ("ZEK Parameter"), as its item's
+// text alone names the table's first column too; a PC or handheld set by
+// its item.
+QString CSetCommands::CompareName(const QStandardItem& item)
+{
+    if (DataOf(item) == ItemData::RelayParameters && item.parent())
+        return item.parent()->text() + ' ' + item.text();
+    return item.text();
+}
+
 void CSetCommands::Compare(const QStandardItem& first, const QStandardItem& second)
 {
     const auto a = BlockOf(first);
     const auto b = BlockOf(second);
     if (!a || !b)
         return;
-    auto* window = new CCompareWindow(*a, first.text(), *b, second.text());
+    auto* window = new CCompareWindow(*a, CompareName(first), *b, CompareName(second));
     window->setWindowIcon(documents_.area()->window()->windowIcon());
     documents_.area()->addSubWindow(window);
     window->show();

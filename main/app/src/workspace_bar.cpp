@@ -1,6 +1,7 @@
 #include "app/workspace_bar.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -26,6 +27,19 @@ constexpr std::uint32_t kTripValues = 1476;
 constexpr std::uint32_t kPcRoot = 1478;
 constexpr std::uint32_t kPalmRoot = 57350;
 
+// The narrowest the tree's column gets; a narrower bar scrolls.
+constexpr int kNarrowestColumn = 160;
+
+// Every item's tool tip is its whole text, which the tree may show cut.
+class CWorkspaceModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return QStandardItemModel::data(index, role == Qt::ToolTipRole ? Qt::DisplayRole : role);
+    }
+};
+
 QStandardItem* MakeItem(ItemData data, const QString& text)
 {
     auto* item = new QStandardItem(QIcon(QString(":/zek/icons/%1.svg").arg(kIcons[static_cast<int>(data)])), text);
@@ -42,11 +56,15 @@ ItemData DataOf(const QStandardItem& item)
 }
 
 CWorkspaceBar::CWorkspaceBar(QWidget* parent)
-    : QDockWidget("Workspace", parent), model_(new QStandardItemModel(this)), tree_(new vlk::CMultiTree("Workspace", this))
+    : QDockWidget("Workspace", parent), model_(new CWorkspaceModel(this)), tree_(new vlk::CMultiTree("Workspace", this))
 {
     setObjectName(QString::number(cmd::kToggleWorkspace));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
+    // Paths of one folder differ at their end: cut in the middle, so the
+    // file names stay in sight.
+    tree_->setTextElideMode(Qt::ElideMiddle);
+    tree_->header()->setMinimumSectionSize(kNarrowestColumn);
     tree_->setExpandsOnDoubleClick(true);
     auto* tabs = new QTabWidget(this);
     tabs->addTab(tree_, " ");

@@ -18,6 +18,7 @@
 #include "ui/folder_choice_dialog.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
+#include "ui/qt_translations.h"
 #include "views/print_export.h"
 #include "views/view_parameter.h"
 
@@ -52,8 +53,6 @@ std::span<const CCommandRow<CZEKApp>> CZEKApp::Rows()
         {kWritePassword, &App::OnWritePassword},
         {kLanguage, &App::OnLanguage},
         {kPrintSetup, &App::OnPrintSetup},
-        {kFileNew, &App::OnFileNew},
-        {kFileOpen, &App::OnFileOpen},
     };
     return rows;
 }
@@ -67,7 +66,7 @@ bool CZEKApp::InitInstance()
 {
     state_.confirm_write = [this] { return ConfirmWrite(); };
     std::setlocale(LC_ALL, "");
-    MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
+    UseLanguage();
     QApplication::setApplicationDisplayName(Text(1477));
     RegisterTemplates();
     frame_ = std::make_unique<CMainFrame>(*this, *documents_);
@@ -76,6 +75,14 @@ bool CZEKApp::InitInstance()
     frame_->show();
     state_.range_type = 7;
     return true;
+}
+
+// The pack of the wanted language, else the built-in German texts; Qt's
+// own dialogs and buttons follow them.
+void CZEKApp::UseLanguage()
+{
+    MakeLanguageSupport()->LoadBestLanguage(vlk::ZekResources());
+    vlk::UseQtTranslations(TextsLanguageCode());
 }
 
 // A write to the relay goes on unasked only when no write password is set;
@@ -171,16 +178,6 @@ void CZEKApp::OnLanguage()
 void CZEKApp::OnPrintSetup()
 {
     PrintSetup();
-}
-
-void CZEKApp::OnFileNew()
-{
-    frame_->Execute(kNewSet);
-}
-
-void CZEKApp::OnFileOpen()
-{
-    frame_->Execute(kAddPcFile);
 }
 
 }  // namespace zek

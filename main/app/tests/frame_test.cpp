@@ -1,6 +1,11 @@
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QRegularExpression>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -11,8 +16,14 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "docs/document.h"
+#include "lang/zek_texts.h"
 #include "views/view.h"
 #include "zek_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zek::test {
 namespace {
@@ -136,6 +147,51 @@ TEST_F(ZekTest, EveryMenuEntryAndToolbarButtonHasAText)
     EXPECT_EQ(f.Action(kConnect)->statusTip(), "Schutzgerät mit PC Verbinden");
 }
 
+// A menu entry as the user reads it: without its mnemonic and its key.
+QString Label(const QString& text)
+{
+    return QString(text.section('\t', 0, 0)).remove(QRegularExpression("&(?!&)")).trimmed();
+}
+
+bool HasPath(const QList<QAction*>& entries, QStringList steps)
+{
+    const QString step = steps.takeFirst();
+    for (QAction* entry : entries) {
+        if (entry->isSeparator() || Label(entry->menu() ? entry->menu()->title() : entry->text()) != step)
+            continue;
+        if (steps.isEmpty())
+            return !entry->menu();
+        if (entry->menu() && HasPath(entry->menu()->actions(), steps))
+            return true;
+    }
+    return false;
+}
+
+// Every "*Menu › Item*" path of the user guide leads to a command of the
+// program's menus.
+TEST_F(ZekTest, EveryMenuPathOfTheGuideIsInTheMenus)
+{
+    CMainFrame& f = Start();
+    const char* source = std::getenv("VLK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::filesystem::path(source) / "docs" / "USER_GUIDE.md");
+    ASSERT_TRUE(in);
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A path may be broken over two lines of the text.
+    const QString text = QString::fromStdString(guide).replace(QRegularExpression("\\s*\n\\s*"), " ");
+    static const QRegularExpression path("\\*([^*]+›[^*]+)\\*");
+    QStringList paths;
+    for (QRegularExpressionMatchIterator it = path.globalMatch(text); it.hasNext();)
+        paths << it.next().captured(1);
+    ASSERT_FALSE(paths.isEmpty());
+    for (const QString& named : paths) {
+        QStringList steps;
+        for (const QString& step : named.split(QString("›")))
+            steps << step.trimmed();
+        EXPECT_TRUE(HasPath(f.menuBar()->actions(), steps)) << named.toStdString();
+    }
+}
+
 TEST_F(ZekTest, TheToolbarMenuHoldsTheBars)
 {
     CMainFrame& f = Start();
@@ -192,11 +248,47 @@ TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
     EXPECT_TRUE(Enabled(kPrint));
     EXPECT_TRUE(Enabled(kPcSave));
     EXPECT_TRUE(Enabled(kWindowTile));
-    EXPECT_EQ(f.windowTitle(), "ZEK - /srv/relais/a.zek");
+    EXPECT_EQ(f.windowTitle(), "/srv/relais/a.zek - ZEK");
     ASSERT_TRUE(f.Execute(kPrint));
     ASSERT_TRUE(f.Execute(kPcSave));
     EXPECT_EQ(view->prints, 1);
     EXPECT_EQ(document->saves, 1);
+}
+
+// The frame's title names the document, then the program, also while a
+// maximised child would put its own into it; a child opened then opens
+// maximised as well.
+TEST_F(RoutingTest, TheTitleKeepsOneFormAndChildrenOpenAsTheAreaShowsThem)
+{
+    CMainFrame& f = Start();
+    EXPECT_EQ(f.windowTitle(), "ZEK");
+    Open()->SetTitle("a.zek");
+    f.mdi_area().currentSubWindow()->showMaximized();
+    EXPECT_EQ(f.windowTitle(), "a.zek - ZEK");
+    RoutedDocument* second = Open();
+    second->SetTitle("b.zek");
+    EXPECT_TRUE(f.mdi_area().currentSubWindow()->isMaximized());
+    EXPECT_EQ(f.windowTitle(), "b.zek - ZEK");
+    f.mdi_area().currentSubWindow()->showNormal();
+    EXPECT_EQ(f.windowTitle(), "b.zek - ZEK");
+    Open();
+    EXPECT_FALSE(f.mdi_area().currentSubWindow()->isMaximized());
+}
+
+// The keys of the new and open commands are shown where the commands are.
+TEST_F(ZekTest, TheMenuShowsTheKeysOfNewAndOpen)
+{
+    CMainFrame& f = Start();
+    EXPECT_EQ(f.Action(kMenuNewSet)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(f.Action(kMenuOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QList<QKeySequence> keys;
+    for (QAction* action : f.findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            keys << action->shortcut();
+    EXPECT_EQ(keys.count(QKeySequence(Qt::CTRL | Qt::Key_N)), 1) << "one action owns the key";
+    QMenu* pc_menu = f.menuBar()->findChild<QMenu*>(QString::number(vlk::zek_text::kPopupPcParameter));
+    ASSERT_NE(pc_menu, nullptr);
+    EXPECT_TRUE(pc_menu->actions().contains(f.Action(kMenuNewSet)));
 }
 
 TEST_F(RoutingTest, ADocumentThatRefusesToCloseKeepsTheProgramOpen)
@@ -225,6 +317,22 @@ TEST_F(ZekTest, BarsComeBackAsTheyWereLeft)
     EXPECT_FALSE(f.workspace_bar().isVisible());
     EXPECT_FALSE(f.statusBar()->isVisible());
     EXPECT_TRUE(f.toolbar().isVisible());
+}
+
+// A size saved on a larger screen is fitted onto this one.
+TEST_F(ZekTest, ARestoredWindowFitsTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CMainFrame& f = Start();
+        f.setGeometry(screen.left() + 100, screen.top() + 50, screen.width() + 400, screen.height() + 300);
+        EXPECT_TRUE(f.close());
+    }
+    app = std::make_unique<CZEKApp>();
+    CMainFrame& f = Start();
+    EXPECT_LE(f.width(), screen.width());
+    EXPECT_LE(f.height(), screen.height());
+    EXPECT_TRUE(screen.contains(f.geometry().topLeft()));
 }
 
 }  // namespace

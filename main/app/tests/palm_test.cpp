@@ -176,6 +176,29 @@ TEST_F(PalmTest, SetsCopiedToThePcNeverLeaveTheChosenFolder)
     EXPECT_EQ(written, std::vector<fs::path>({target, target / "gut"}));
 }
 
+// The file holds the block as the set gives it, the checksum byte too
+// (the handheld keeps bytes 0..7; no sum is computed on the way).
+TEST_F(PalmTest, ASetCopiedToThePcKeepsItsBytes)
+{
+    Store("Eins", 20);
+    vlk::dt_parameter set;
+    ASSERT_TRUE(CPalmClient().ReadSet("Eins", set));
+    Start();
+    ConnectPalm();
+    Mark({"Eins"});
+    frame().workspace_bar().tree().setCurrentIndex(Item("Eins"));
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    dialogs.Expect([&](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    vlk::dt_parameter read;
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(read.block, set.block);
+}
+
 // A file of the same name in the chosen folder is replaced only on Yes.
 TEST_F(PalmTest, CopyingToThePcAsksBeforeReplacingAFile)
 {
@@ -252,6 +275,10 @@ TEST_F(PalmTest, DeleteActsOnMarkedHandheldSetsOnlyAndAsksForOpenOnes)
     ASSERT_TRUE(frame().Execute(kMenuPalmDelete));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"Parameter", "Eins"}));
     EXPECT_EQ(PalmItems(), (QStringList{"Parameter", "Eins"}));
+    // Enter at a question that deletes keeps the sets.
+    ASSERT_EQ(messages.shown().size(), 2u);
+    for (const vlk::CMessageRequest& question : messages.shown())
+        EXPECT_EQ(question.default_button, QMessageBox::No) << question.text_id;
 }
 
 TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
@@ -286,6 +313,70 @@ TEST_F(PalmTest, RenameToATakenNameIsRefusedAndAnAdaptedNameIsShownFirst)
     frame().Execute(kMenuPalmRename);
     EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(32, 'n'), "Neu"}));
     EXPECT_EQ(PalmItems(), (QStringList{QString(32, 'n'), "Neu"}));
+}
+
+// Names the store holds as bytes that are no UTF-8 are shown as Latin-1 and
+// given back to the store as they were: the set opens, saves, copies to a
+// file of the same bytes, is renamed and deleted.
+TEST_F(PalmTest, ANameThatIsNoUtf8KeepsItsBytesFromStoreToStore)
+{
+    const std::string latin1 = "Trafo \xE4";  // "Trafo ä" in Latin-1
+    Store(latin1, 20);
+    Store("Feld \xC3\xBC");  // "Feld ü" in UTF-8
+    Start();
+    ConnectPalm();
+    EXPECT_EQ(PalmItems(), (QStringList{QString::fromUtf8("Trafo \xC3\xA4"), QString::fromUtf8("Feld \xC3\xBC")}));
+
+    const QString shown = QString::fromUtf8("Trafo \xC3\xA4");
+    emit frame().workspace_bar().ItemActivated(frame().workspace_bar().FindItemByText(shown));
+    CZEKDoc* set = app->state().open_sets.Find(DocKind::PalmSet, shown);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->parameters().block[2], 20);
+    set->parameters().block[2] = 30;
+    set->MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kMenuPalmSave));
+    vlk::dt_parameter read;
+    ASSERT_TRUE(CPalmClient().ReadSet(latin1, read));
+    EXPECT_EQ(read.block[2], 30);
+    ASSERT_TRUE(frame().Execute(kMenuPalmClose));
+
+    const fs::path target = pc() / "ziel";
+    fs::create_directories(target);
+    Mark({shown});
+    frame().workspace_bar().tree().setCurrentIndex(Item(shown));
+    dialogs.Expect([&](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, vlk::CFolderBrowser::kPathEditId)->setText(Q(target));
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
+    EXPECT_TRUE(fs::exists(target / latin1));
+
+    frame().workspace_bar().tree().setCurrentIndex(Item(shown));
+    dialogs.Expect([](QDialog& d) {
+        vlk::FindControl<QLineEdit>(&d, 1107)->setText("Trafo neu");
+        vlk::FindControl<QPushButton>(&d, 1)->click();
+    });
+    ASSERT_TRUE(frame().Execute(kMenuPalmRename));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Trafo neu", "Feld \xC3\xBC"}));  // renamed in its place
+
+    Mark({QString::fromUtf8("Feld \xC3\xBC")});
+    frame().workspace_bar().tree().setCurrentIndex(Item(QString::fromUtf8("Feld \xC3\xBC")));
+    messages.Expect(57358, vlk::MessageAnswer::Yes);
+    ASSERT_TRUE(frame().Execute(kMenuPalmDelete));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"Trafo neu"}));
+}
+
+// A caption is the command's name, not its menu entry.
+TEST_F(PalmTest, TheFolderDialogIsCaptionedWithoutTheMenusEllipsis)
+{
+    Start();
+    dialogs.Expect([](QDialog& d) {
+        EXPECT_FALSE(d.windowTitle().isEmpty());
+        EXPECT_FALSE(d.windowTitle().contains("...")) << d.windowTitle().toStdString();
+        EXPECT_FALSE(d.windowTitle().contains('&'));
+        d.reject();
+    });
+    ASSERT_TRUE(frame().Execute(kPalmFolder));
 }
 
 TEST_F(PalmTest, AnOpenedSetIsSavedInItsPlace)

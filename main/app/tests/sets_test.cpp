@@ -5,13 +5,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QAction>
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include "app/set_commands.h"
 #include "app/workspace_bar.h"
@@ -26,6 +32,7 @@
 #include "views/compare_window.h"
 #include "models/compare_table_model.h"
 #include "app/set_commands.h"
+#include "ui/multi_tree.h"
 #include "ui/separator_list_ctrl.h"
 #include "views/view_parameter.h"
 #include "lang/zek_texts.h"
@@ -127,6 +134,27 @@ TEST_F(SetsTest, AFileThatIsNoParameterFileIsNotAdded)
         AddFile(file);
         EXPECT_TRUE(PcItems().isEmpty());
     }
+}
+
+// Sets of one deep folder differ at the end of their paths: the tree cuts
+// them in the middle, tells the whole path as tool tip and scrolls when the
+// bar is narrow.
+TEST_F(SetsTest, LongPathsKeepTheirFileNamesInSightAndTheWholePathAsToolTip)
+{
+    const fs::path deep = folder() / "Umspannwerk Nord" / "Schaltanlage 20 kV" / "Abgaenge";
+    fs::create_directories(deep);
+    for (const char* name : {"Feld 1.zek", "Feld 2.zek"}) {
+        const fs::path set = deep / name;
+        EXPECT_EQ(vlk::WriteParameterFile(set, Block(3)), vlk::ParameterFileWrite::kOk);
+        AddFile(set);
+    }
+    vlk::CMultiTree& tree = frame().workspace_bar().tree();
+    EXPECT_EQ(tree.textElideMode(), Qt::ElideMiddle);
+    const QModelIndex first = frame().workspace_bar().FindPcFile(Q(deep / "Feld 1.zek"))->index();
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), Q(deep / "Feld 1.zek"));
+    tree.resize(120, 300);
+    QTest::qWait(0);
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(SetsTest, TheSameFileTwiceIsRefusedAlsoUnderAnotherSpelling)
@@ -347,6 +375,13 @@ TEST_F(SetsTest, TheTrippingCurveOfASetIsShownAndSavedAsPdf)
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* expected : {"Phasenstufen", "VERY_INVERSE", "Erdstufen", "Ie>", "Strom [A]", "Zeit [s]"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    // Which set, when, and its settings beside the plot.
+    const QLocale german(QLocale::German);
+    const QDate today = QDate::currentDate();
+    for (const QString& expected : {Q(a), german.monthName(today.month()), QString::number(today.year()),
+                                    QString("Kennlinie: VERY_INVERSE"), QString("Faktor I>: 1.50 x Is")})
+        EXPECT_NE(text.out.find(expected.toStdString()), std::string::npos) << expected.toStdString() << "\n"
+                                                                            << text.out;
 
     // The curve window goes with its set.
     frame().mdi_area().setActiveSubWindow(frame().mdi_area().subWindowList().front());
@@ -367,6 +402,92 @@ protected:
         return false;
     }
 };
+
+// Tiling arranges the children inside the area; the frame keeps its size
+// however many there are.
+TEST_F(SetsTest, TileKeepsTheChildrenInsideTheAreaAndTheFrameItsSize)
+{
+    frame().resize(900, 600);
+    for (int i = 0; i < 6; ++i) {
+        const fs::path set = Write("feld-" + std::to_string(i) + ".zek", Block(3));
+        AddFile(set);
+        Open(Q(set));
+    }
+    QTest::qWait(0);
+    const QSize before = frame().size();
+    ASSERT_TRUE(frame().Execute(kWindowTile));
+    QTest::qWait(0);
+    EXPECT_EQ(frame().size(), before);
+    const QRect area = frame().mdi_area().viewport()->rect();
+    for (QMdiSubWindow* child : frame().mdi_area().subWindowList())
+        EXPECT_TRUE(area.contains(child->geometry())) << child->windowTitle().toStdString();
+}
+
+// A FIFO or a device chosen as a PC file is no parameter file, and a file
+// that cannot be opened is told with its reason; neither joins the tree.
+TEST_F(SetsTest, AChosenFileThatIsNoRegularFileOrCannotBeOpenedIsTold)
+{
+    const fs::path fifo = folder() / "fifo.zek";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {fifo, 1451},
+        {"/dev/null", 1451},
+        {folder() / "fehlt.zek", vlk::zek_text::kCannotOpenFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.Expect(c.message);
+        AddFile(c.path);
+        EXPECT_TRUE(PcItems().isEmpty());
+    }
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_TRUE(messages.shown().back().text.contains("fehlt.zek")) << messages.shown().back().text.toStdString();
+}
+
+// During its dialog and after it, accepted or cancelled, the edited row is
+// shown selected, wherever the focus is.
+TEST_F(SetsTest, TheEditedRowStaysSelectedAfterItsDialog)
+{
+    const fs::path a = Write("a.zek", Block(3));
+    AddFile(a);
+    Open(Q(a));
+    CViewParameter& view = ActiveView();
+    QAbstractItemModel& rows = *view.list().model();
+    int factor_row = -1;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.index(row, 0).data(Qt::UserRole).toInt() == 2)
+            factor_row = row;
+    ASSERT_GE(factor_row, 0);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        view.list().setFocus();
+        view.list().selectRow(factor_row);
+        dialogs.Expect([&, accept](QDialog& d) {
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            vlk::FindControl<QLineEdit>(&d, 1099)->setFocus();
+            EXPECT_TRUE(view.list().IsHighlighted(rows.index(factor_row, 0)));
+            vlk::FindControl<QLineEdit>(&d, 1099)->setText("2");
+            if (accept)
+                vlk::FindControl<QPushButton>(&d, 1054)->click();
+            else
+                d.reject();
+        });
+        emit view.list().activated(rows.index(factor_row, 0));
+        EXPECT_EQ(view.list().currentIndex().row(), factor_row);
+        EXPECT_EQ(view.list().selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(view.list().selectionModel()->isRowSelected(factor_row));
+        frame().workspace_bar().tree().setFocus();
+        EXPECT_TRUE(view.list().IsHighlighted(rows.index(factor_row, 0)));
+    }
+    EXPECT_TRUE(ActiveSet().IsChanged());
+}
 
 TEST_F(SetsTest, TheCurveFollowsEveryEditOfItsSetAndReportsAPdfItCannotWrite)
 {
@@ -462,7 +583,22 @@ TEST_F(SetsTest, TwoSetsAreComparedWithTheirDifferingRowsMarked)
     EXPECT_EQ(window->windowTitle(), "Vergleich: " + Q(a) + " / " + Q(b));
     const CCompareTableModel& table = window->table();
     EXPECT_EQ(table.DifferingRows(), 1);
+    EXPECT_EQ(table.headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Q(b));
+    // A heading too long for its column keeps its end: the file name.
+    QHeaderView& header = *window->findChild<QTableView*>()->horizontalHeader();
+    header.resizeSection(1, 90);
+    const QString shown = table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_TRUE(shown.endsWith("a.zek")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(header.fontMetrics().horizontalAdvance(shown), 90);
+    header.resizeSection(1, 2000);
     EXPECT_EQ(table.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), Q(a));
+    // The relay's set is named by its relay, not like the first column.
+    frame().workspace_bar().AddRelayBranch(3);
+    const QStandardItem* relay = frame().workspace_bar().FindItemByData(ItemData::RelayParameters);
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(CSetCommands::CompareName(*relay), "ZEK Parameter");
+    EXPECT_NE(CSetCommands::CompareName(*relay), table.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
     for (int row = 0; row < table.rowCount(); ++row) {
         const bool differs = table.index(row, 0).data(Qt::UserRole).toBool();
         EXPECT_EQ(differs, table.index(row, 0).data().toString() == "Zeit tI>") << row;

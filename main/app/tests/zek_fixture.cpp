@@ -10,6 +10,7 @@
 #include "app/password_dialogs.h"
 #include "lang/zek_texts.h"
 #include "platform/registry.h"
+#include "ui/qt_translations.h"
 
 namespace zek::test {
 
@@ -25,6 +26,7 @@ ZekTest::~ZekTest()
         app->main_frame()->hide();
     app.reset();
     vlk::ZekResources().UsePack(nullptr);
+    vlk::UseQtTranslations({});
 }
 
 CMainFrame& ZekTest::Start()

@@ -75,27 +75,35 @@ std::optional<QString> ChooseParameterFileToSave(const QString& initial)
     return chosen.front();
 }
 
+// A FIFO, a device or a folder is no parameter file; a file that cannot be
+// opened is told with the reason.
 bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p)
 {
-    switch (vlk::ReadParameterFile(path.toStdString(), p)) {
+    std::error_code error;
+    switch (vlk::ReadParameterFile(path.toStdString(), p, &error)) {
     case vlk::ParameterFileRead::kOk:
         return true;
     case vlk::ParameterFileRead::kWrongFile:
-        vlk::ShowMessage(nullptr, {kWrongFile, Text(kWrongFile), {}});
-        return false;
-    case vlk::ParameterFileRead::kCannotOpen:
         break;
+    case vlk::ParameterFileRead::kCannotOpen:
+        if (error == vlk::NotARegularFile() || error == std::errc::is_a_directory)
+            break;
+        const std::uint32_t id = vlk::zek_text::kCannotOpenFile;
+        vlk::ShowMessage(nullptr, {id, QString::fromStdString(vlk::ZekResources().FormatString(
+                                           id, {path.toStdString(), error.message()})), {}});
+        return false;
     }
+    vlk::ShowMessage(nullptr, {kWrongFile, Text(kWrongFile), {}});
     return false;
 }
 
-bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p)
+bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p)
 {
     std::error_code error;
-    if (vlk::WriteParameterFile(path.toStdString(), p, &error) == vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(path, p, &error) == vlk::ParameterFileWrite::kOk)
         return true;
     const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
-        vlk::zek_text::kFileNotSaved, {path.toStdString(), error.message()}));
+        vlk::zek_text::kFileNotSaved, {path.string(), error.message()}));
     vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
     return false;
 }

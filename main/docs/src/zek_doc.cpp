@@ -187,7 +187,7 @@ void CZEKDocParameter::OnParametersWritten(int outcome)
 void CZEKDocParameter::OnStore()
 {
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
-    if (path && WriteParameterFileFor(*path, parameters_)) {
+    if (path && WriteParameterFileFor(path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
         if (state_.relay)
             state_.relay->RecordFileOperation(records::Operation::StoreToFile, parameters_, *path);
@@ -319,7 +319,7 @@ bool CZEKDocPCParameter::SaveParameters()
         vlk::ShowMessage(nullptr, {vlk::zek_text::kSetNameTaken, text, {}});
         return false;
     }
-    if (!WriteParameterFileFor(*path, parameters_))
+    if (!WriteParameterFileFor(path->toStdString(), parameters_))
         return false;
     state_.current_pc_path = *path;
     SetTitle(*path);
@@ -354,7 +354,7 @@ std::optional<CCommandState> CZEKDocPalmParameter::CommandState(CommandId id) co
 
 vlk::dt_parameter* CZEKDocPalmParameter::GetParameters()
 {
-    if (!state_.palm || !state_.palm->ReadSet(set_name().toStdString(), parameters_))
+    if (!state_.palm || !state_.palm->ReadSet(state_.palm_names.Stored(set_name()), parameters_))
         return Fetched(false);
     parameters_.range_type = state_.range_type;
     return Fetched(true);
@@ -362,7 +362,7 @@ vlk::dt_parameter* CZEKDocPalmParameter::GetParameters()
 
 bool CZEKDocPalmParameter::SaveParameters()
 {
-    if (state_.palm && state_.palm->SaveSet(set_name().toStdString(), parameters_))
+    if (state_.palm && state_.palm->SaveSet(state_.palm_names.Stored(set_name()), parameters_))
         return true;
     vlk::ShowMessage(nullptr, {kPalmSaveFailed, Text(kPalmSaveFailed), {}});
     return false;

@@ -23,8 +23,19 @@ CCompareTableModel::CCompareTableModel(const vlk::dt_parameter& first, const vlk
     : QAbstractTableModel(parent),
       rows_(vlk::CompareSets(vlk::CParaCalc(), first, second, vlk::ZekResources().Dialog(kHardwareDialog, 0))),
       first_name_(std::move(first_name)),
-      second_name_(std::move(second_name))
+      second_name_(std::move(second_name)),
+      first_shown_(first_name_),
+      second_shown_(second_name_)
 {
+}
+
+void CCompareTableModel::SetShownNames(const QString& first, const QString& second)
+{
+    if (first == first_shown_ && second == second_shown_)
+        return;
+    first_shown_ = first;
+    second_shown_ = second;
+    emit headerDataChanged(Qt::Horizontal, 1, 2);
 }
 
 int CCompareTableModel::DifferingRows() const
@@ -70,15 +81,16 @@ QVariant CCompareTableModel::data(const QModelIndex& index, int role) const
 
 QVariant CCompareTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    // A set's name may be cut in its heading; its tool tip is whole.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     switch (section) {
     case 0:
         return QString::fromStdString(vlk::ZekResources().String(kParameterTitle));
     case 1:
-        return first_name_;
+        return role == Qt::ToolTipRole ? first_name_ : first_shown_;
     case 2:
-        return second_name_;
+        return role == Qt::ToolTipRole ? second_name_ : second_shown_;
     default:
         return {};
     }

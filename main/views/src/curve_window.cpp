@@ -1,6 +1,8 @@
 #include "views/curve_window.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -12,7 +14,9 @@
 #include "docs/zek_doc.h"
 #include "docs/texts.h"
 #include "lang/zek_texts.h"
+#include "model/para_calc.h"
 #include "model/trip_values.h"
+#include "model/view_rows.h"
 #include "model/value_conversion.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
@@ -59,6 +63,39 @@ void CCurveView::PaintOn(QPainter& painter, const QRect& area) const
     PaintTrippingCurves(painter, area, vlk::TrippingCurvesOf(set_.parameters()), MarksOf(set_));
 }
 
+// Paper says which set it shows: its name and the date above the plot, the
+// settings of its stages beside it, as the print of its table does.
+void CCurveView::PaintPage(QPainter& painter, const QRect& page) const
+{
+    const int line = QFontMetrics(painter.font(), painter.device()).lineSpacing();
+    const QString heading =
+        set_.title() + '\n' + TextsLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+    const QRect heading_area(page.left(), page.top(), page.width(), 3 * line);
+    painter.drawText(heading_area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, heading);
+
+    const vlk::CParaCalc calc;
+    const vlk::dt_parameter& block = set_.parameters();
+    QStringList settings;
+    for (const int row : vlk::ParameterViewRows(block.hardware_type)) {
+        const std::string name = vlk::ParameterViewCell(calc, block, row, vlk::column::kName);
+        if (name == vlk::kSingleRuleMarker || name == vlk::kDoubleRuleMarker) {
+            settings << QString();
+            continue;
+        }
+        QString setting = QString::fromStdString(name) + ": " +
+                          QString::fromStdString(vlk::ParameterViewCell(calc, block, row, vlk::column::kValue)).simplified();
+        const std::string pickup = vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup);
+        if (!pickup.empty())
+            setting += "  (" + QString::fromStdString(pickup).simplified() + ')';
+        settings << setting;
+    }
+    const int column = page.width() / 3;
+    const int top = heading_area.bottom() + line;
+    painter.drawText(QRect(page.right() - column, top, column, page.bottom() - top),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, settings.join('\n'));
+    PaintOn(painter, QRect(page.left(), top, page.width() - column - line, page.bottom() - top));
+}
+
 void CCurveView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -76,7 +113,7 @@ bool CCurveView::SavePdf(const QString& path, QString* why) const
         writer.setResolution(logicalDpiX());
         writer.setTitle(set_.title());
         QPainter painter(&writer);
-        PaintOn(painter, QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
+        PaintPage(painter, QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()));
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.size() && file.commit())
@@ -93,14 +130,14 @@ void CCurveView::Print()
     if (vlk::RunModal(dialog) != QDialog::Accepted)
         return;
     QPainter painter(&printer);
-    PaintOn(painter, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    PaintPage(painter, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
 }
 
 void CCurveView::ChoosePdf()
 {
     vlk::CFileChoice choice;
     choice.mode = vlk::FileChoiceMode::Save;
-    choice.caption = Text(kCurvePdf).remove("...");
+    choice.caption = CaptionOf(Text(kCurvePdf));
     choice.filters = {"PDF (*.pdf)"};
     choice.default_suffix = "pdf";
     const QStringList chosen = vlk::ChooseFiles(window(), choice);

@@ -110,6 +110,7 @@ CRatedCurrentDialog::CRatedCurrentDialog(QWidget* parent, const CRatedCurrentReq
     const CDialogButtons buttons = AddDialogButtons(*this, *layout, kDialog, kOk);
     connect(buttons.ok, &QPushButton::clicked, this, &CRatedCurrentDialog::OnOk);
     connect(radios_, &QButtonGroup::idClicked, this, &CRatedCurrentDialog::OnRange);
+    QWidget::setTabOrder(radios_->button(kRangeCount - 1), edit_);  // the ranges, then the value below them
     Fill();
 }
 
@@ -143,6 +144,10 @@ void CRatedCurrentDialog::Fill()
 {
     const CLimits limits = RangeLimits(index_, upper_factor_);
     radios_->button(index_)->setChecked(true);
+    // Tab goes into the group at the chosen range, so that a following
+    // Space keeps it; the arrow keys move among the ranges.
+    for (QAbstractButton* radio : radios_->buttons())
+        radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     ShowNumber(*edit_, value_);
     lower_->setText(QString::fromStdString(FormatEditNumber(limits.lower)));
     upper_->setText(QString::fromStdString(FormatEditNumber(limits.upper)));

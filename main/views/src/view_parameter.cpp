@@ -74,6 +74,9 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     list_->SetHighlightMode(static_cast<int>(vlk::HighlightMode::AllColumns));
     list_->SetGridLines(true, false);
     list_->SetColourMode(vlk::ColourMode::RowBoth);
+    // The edited row stays marked while its dialog has the focus and after
+    // it, wherever the focus went.
+    list_->SetShowSelectionAlways(true);
     list_->setAccessibleName(document.title());
     layout->addWidget(list_, 1);
     connect(list_, &QAbstractItemView::activated, this, &CViewParameter::EditSelectedRow);
@@ -177,26 +180,31 @@ void CViewParameter::EditSelectedRow()
 {
     if (!has_block_)
         return;
-    const QModelIndex current = list_->currentIndex();
-    const int row = current.isValid() ? table_->ParameterRowAt(current.row()) : kNoRow;
+    const int shown_row = list_->currentIndex().row();
+    const int row = shown_row >= 0 ? table_->ParameterRowAt(shown_row) : kNoRow;
+    const std::optional<CRowEdit> edit =
+        EditParameterRow(this, set().parameters(), row, set().state().igr_permission);
+    if (edit)
+        ApplyEdit(*edit);
+}
+
+void CViewParameter::ApplyEdit(const CRowEdit& edit)
+{
     CProgramState& state = set().state();
-    const std::optional<CRowEdit> edit = EditParameterRow(this, set().parameters(), row, state.igr_permission);
-    if (!edit)
-        return;
-    if (edit->changed)
+    if (edit.changed)
         set().MarkChanged(true);
-    if (edit->range_changed) {
-        set().SetRangeType(edit->new_range);
+    if (edit.range_changed) {
+        set().SetRangeType(edit.new_range);
         // The relay's own range scales its trip currents too.
         if (set().place() == SetPlace::Relay) {
-            state.trip_range_type = edit->new_range;
+            state.trip_range_type = edit.new_range;
             if (state.trip_document)
                 state.trip_document->Refresh();
         }
     }
-    for (const int refreshed : edit->refresh_rows)
+    for (const int refreshed : edit.refresh_rows)
         table_->RefreshRow(refreshed);
-    if (edit->changed)
+    if (edit.changed)
         set().NotifyEdited();
 }
 

@@ -3,6 +3,9 @@
 // must neither show nor stop a typed '.').
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "edit_dialog_support.h"
 #include "lang/zek_texts.h"
 #include "testsupport/qt_test.h"
@@ -69,6 +72,29 @@ TEST_P(EditDialogTest, RatedCurrentRadiosConvertTheValueAndShowTheNewRangesLimit
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->range_type, 7);
     EXPECT_EQ(answer->value, 2);
+}
+
+// Tab and Backtab enter the range group at the checked range; the arrow
+// keys choose another, which the next Tab enters at.
+TEST_P(EditDialogTest, RatedCurrentTabEntersTheRangesAtTheCheckedOne)
+{
+    dialogs.Expect([](QDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        Edit(d, kCurrent).setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&Edit(d, kCurrent), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), &Radio(d, kW2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(Radio(d, kW2).isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(Radio(d, kW3).isChecked());
+        ExpectCurrent(d, "64", "32", "112");
+        Edit(d, kCurrent).setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&Edit(d, kCurrent), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), &Radio(d, kW3));
+        Button(d, kCancel).click();
+    });
+    EXPECT_FALSE(AskRatedCurrent(nullptr, {{2, 32}, false, 3.5}));
 }
 
 TEST_P(EditDialogTest, RatedCurrentWithTheValueLockedStillChoosesTheRange)

@@ -72,7 +72,8 @@ public:
     std::string FormatTripValue(const TripValueRecord& record, int row, int column,
                                 std::int32_t range_type) const;
 
-    // "  (W1)" .. "  (W6)", " relativ", or "  ---" for any other type.
+    // "  (W1)" .. "  (W6)", the relative range's text (" relativ"), or "  ---"
+    // for any other type.
     std::string RangeSuffix(std::int32_t range_type) const;
     // The characteristic's name, "---" for codes above 7.
     std::string CharacteristicName(std::uint8_t code) const;

@@ -4,6 +4,7 @@
 // resource form ("Text files (*.txt)|*.txt|...||") in Qt's form, and the
 // driver's message boxes. GUI thread only.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ namespace vlk {
 QString DriverString(std::uint32_t id);
 QString DriverFormat(std::uint32_t id, std::initializer_list<FormatArg> args);
 QString DriverDialogText(std::uint32_t dialog, std::uint32_t control);
+// The locale of the driver's texts (English with the built-in ones), for
+// the dates it prints beside them.
+QLocale DriverLocale();
 
 // "A|*.a|B|*.b;*.c||" -> {"A (*.a)", "B (*.b *.c)"}; a description that
 // shows its patterns already is kept as it is.

@@ -1,15 +1,20 @@
 #pragma once
 // The print driver's preview: a frame of its own (CMyFrameWnd, a top-level
 // window, modal while it is open) with the menu "&File" > "&Print..."
-// (command 57607) around the view of the pages (CViewPrintPreview), which
-// the job paints on the printer's metrics. Command 57607 closes the frame
-// and asks for a print with the job's page setup. GUI thread only.
+// (command 57607) and "&Close" (Escape), and "&View" with the zoom, fit and
+// page commands (also on its toolbar), around the view of the pages
+// (CViewPrintPreview), which the job paints on the printer's metrics.
+// Command 57607 closes the frame and asks for a print with the job's page
+// setup. GUI thread only.
 
 #include <QMainWindow>
 #include <QPrintPreviewWidget>
 
 #include <cstdint>
 
+class QAction;
+class QKeySequence;
+class QMenu;
 class QPrinter;
 
 namespace vlk {
@@ -45,6 +50,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QAction* AddCommand(QMenu& menu, std::uint32_t id, const QKeySequence& key);
+    void AddViewCommands();
+    void ZoomIn();
+    void ZoomOut();
+    void FitWidth();
+    void FitPage();
+    void FirstPage();
+    void PreviousPage();
+    void NextPage();
+    void LastPage();
+    void UpdatePageCommands();
+
     CViewPrintPreview* view_;
 };
 

@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 namespace vlk {
 namespace {
@@ -17,26 +19,53 @@ void SetError(std::string* error, const char* text, const std::string& otherwise
         *error = text ? text : otherwise;
 }
 
-// A plain file name is first looked for beside the program, as the
-// program's $ORIGIN search path would, also where no such path was built in.
-std::string BesideProgram(const std::string& file)
+// The folders in which dlopen looks for a plain name on behalf of the
+// program itself (its RUNPATH with $ORIGIN expanded, then the system's).
+// dlopen takes them from its caller: a sanitizer's dlopen calls from its
+// own library, which names none of the program's.
+std::vector<std::filesystem::path> ProgramSearchFolders()
+{
+    std::vector<std::filesystem::path> folders;
+    void* program = ::dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size{};
+    if (program == nullptr || ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return folders;
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *info = size;
+    if (::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+        for (unsigned i = 0; i < info->dls_cnt; ++i)
+            folders.emplace_back(info->dls_serpath[i].dls_name);
+    }
+    return folders;
+}
+
+// A plain file name is looked for beside the program, as its $ORIGIN
+// search path would, also where no such path was built in, then in the
+// program's search folders; empty when it is in none of them.
+std::string FoundForProgram(const std::string& file)
 {
     if (file.find('/') != std::string::npos)
         return {};
-    const auto candidate = detail::ProgramPath().parent_path() / file;
-    std::error_code ec;
-    if (!candidate.is_absolute() || !std::filesystem::is_regular_file(candidate, ec))
-        return {};
-    return candidate.string();
+    std::vector<std::filesystem::path> folders{detail::ProgramPath().parent_path()};
+    for (auto& folder : ProgramSearchFolders())
+        folders.push_back(std::move(folder));
+    for (const auto& folder : folders) {
+        const auto candidate = folder / file;
+        std::error_code ec;
+        if (candidate.is_absolute() && std::filesystem::is_regular_file(candidate, ec))
+            return candidate.string();
+    }
+    return {};
 }
 
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& file, std::string* error)
 {
-    const std::string beside = BesideProgram(file);
+    const std::string found = FoundForProgram(file);
     ::dlerror();
-    void* handle = ::dlopen(beside.empty() ? file.c_str() : beside.c_str(), RTLD_NOW);
+    void* handle = ::dlopen(found.empty() ? file.c_str() : found.c_str(), RTLD_NOW);
     if (!handle) {
         SetError(error, ::dlerror(), file + ": cannot be loaded");
         return nullptr;

@@ -160,9 +160,23 @@ void Chain::StopServer(const char* name)
 
 bool Chain::ConnectLine()
 {
+    return ConnectExtraPort(0);
+}
+
+void Chain::AddExtraPorts(const std::vector<std::string>& ports)
+{
+    std::string joined = line_link_.string();
+    for (const std::string& port : ports)
+        joined += ";" + port;
+    Require(OpenUserKey(uartgate::kSettingsKey).WriteString(uartgate::kExtraPortsValue, joined) == vlk::RegStatus::Ok,
+            "cannot list the extra ports");
+}
+
+bool Chain::ConnectExtraPort(std::size_t n)
+{
     vlkbus::SerialClient serial(*connection_);
     // The server lists the machine's serial devices first, then the extra ports.
-    const auto index = static_cast<std::int16_t>(uartgate::FindSerialPorts().size());
+    const auto index = static_cast<std::int16_t>(uartgate::FindSerialPorts().size() + n);
     return serial.ZEKConnect(19200, index);
 }
 

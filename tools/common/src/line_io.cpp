@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,18 @@ bool OpenPseudoTerminal(PseudoTerminal& pty, std::string& error)
     }
     SetRaw(pty.kept_slave);
     return true;
+}
+
+bool ClearStaleExclusiveUse(int kept_slave)
+{
+    int exclusive = 0;
+    if (ioctl(kept_slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0)
+        return false;
+    if (flock(kept_slave, LOCK_EX | LOCK_NB) != 0)
+        return false;  // its holder still uses the line
+    const bool cleared = ioctl(kept_slave, TIOCNXCL) == 0;
+    flock(kept_slave, LOCK_UN);
+    return cleared;
 }
 
 bool WritePathFile(const std::string& file, const std::string& path)

@@ -23,6 +23,7 @@
 
 #include "model/parameter_block.h"
 #include "model/parameter_file.h"
+#include "pause_meter.h"
 #include "platform/program_info.h"
 #include "relay_simulator.h"
 #include "sim_options.h"
@@ -171,19 +172,65 @@ std::uint32_t PacedBaud(const SimOptions& options)
     return options.device.empty() ? options.baud : 0;
 }
 
+// The speed that the line's other side set: a pseudo-terminal's settings
+// are those of its slave, which the line server (or a device server) opened.
+std::uint32_t LineBaud(const Line& line)
+{
+    termios tio{};
+    if (tcgetattr(line.keep_slave >= 0 ? line.keep_slave : line.fd, &tio) != 0)
+        return 0;
+    return BaudOfSpeed(cfgetospeed(&tio));
+}
+
+// --report: one line for each pause seen before a frame.
+class CReport {
+public:
+    explicit CReport(const std::string& path) : file_(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
+    ~CReport()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    CReport(const CReport&) = delete;
+    CReport& operator=(const CReport&) = delete;
+    bool failed(const std::string& path) const { return !path.empty() && file_ == nullptr; }
+
+    void Pause(CPauseMeter::Clock::duration gap, std::uint32_t baud)
+    {
+        if (file_ == nullptr)
+            return;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(gap).count();
+        std::fprintf(file_, "pause %lld baud %u\n", static_cast<long long>(us), baud);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
 // Serves the line until a signal ends it; the exit status. Bytes read are
 // fed to the relay once incoming says they are through the wire.
 int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int control, int signals,
           CWirePacer& incoming)
 {
+    CReport report(options.report);
+    if (report.failed(options.report)) {
+        std::fprintf(stderr, "relay-sim: cannot write %s\n", options.report.c_str());
+        return 1;
+    }
+    CPauseMeter meter;
     std::string pending;
     for (;;) {
         pollfd fds[3] = {{line.fd, POLLIN, 0}, {signals, POLLIN, 0}, {control, POLLIN, 0}};
-        if (poll(fds, control >= 0 ? 3 : 2, -1) < 0) {
+        const int timeout = line.keep_slave >= 0 ? static_cast<int>(vlktools::kStaleExclusiveCheck.count()) : -1;
+        if (poll(fds, control >= 0 ? 3 : 2, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             return 1;
         }
+        if (line.keep_slave >= 0 && vlktools::ClearStaleExclusiveUse(line.keep_slave))
+            std::fprintf(stderr, "relay-sim: cleared the exclusive use that an ended program left on %s\n",
+                         line.path.c_str());
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(signals, &info, sizeof info) == sizeof info) {
@@ -200,6 +247,8 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
             std::uint8_t buf[4096];
             const ssize_t n = read(line.fd, buf, sizeof buf);
             if (n > 0) {
+                meter.Feed({buf, static_cast<std::size_t>(n)}, CPauseMeter::Clock::now(),
+                           [&](CPauseMeter::Clock::duration gap) { report.Pause(gap, LineBaud(line)); });
                 incoming.WaitThrough(static_cast<std::size_t>(n));
                 sim.Feed({buf, static_cast<std::size_t>(n)});
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

@@ -24,6 +24,9 @@ const char* const kUsage =
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
     "                     fault modes from the start; SIGUSR1 toggles silent\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
+    "  --report FILE      append a line for each frame that follows a preamble:\n"
+    "                     \"pause US baud N\", the gap after the preamble in\n"
+    "                     microseconds and the speed the line's other side set\n"
     "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
     "                     pseudo-terminal every byte then takes its time on the wire\n"
     "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
@@ -71,6 +74,15 @@ std::optional<speed_t> LineSpeed(std::uint32_t baud)
             return entry.speed;
     }
     return std::nullopt;
+}
+
+std::uint32_t BaudOfSpeed(speed_t speed)
+{
+    for (const SpeedEntry& entry : kLineSpeeds) {
+        if (entry.speed == speed)
+            return entry.baud;
+    }
+    return 0;
 }
 
 std::string LabelForHardware(int hardware)
@@ -143,6 +155,7 @@ constexpr OptionRule kOptions[] = {
     {"--path-file", true, [](std::string_view v, SimOptions& o) { return !(o.path_file = v).empty(); }},
     {"--store", true, [](std::string_view v, SimOptions& o) { return !(o.store = v).empty(); }},
     {"--control", true, [](std::string_view v, SimOptions& o) { return !(o.control = v).empty(); }},
+    {"--report", true, [](std::string_view v, SimOptions& o) { return !(o.report = v).empty(); }},
 };
 
 }  // namespace

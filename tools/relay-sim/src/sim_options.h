@@ -17,6 +17,7 @@ struct SimOptions {
     std::string path_file;   // where the line's path is written as well
     std::string store;       // PC parameter file that keeps the block
     std::string control;     // FIFO of control commands
+    std::string report;      // where each request's pause and line speed are written
     int program = 24;        // 21 or 24
     int hardware = -1;       // -1: the default of the program
     std::optional<std::string> label;
@@ -36,6 +37,9 @@ extern const char* const kUsage;
 
 // The termios speed of a baud rate that --baud takes; nothing for others.
 std::optional<speed_t> LineSpeed(std::uint32_t baud);
+
+// The baud rate of a termios speed that --baud takes; 0 for others.
+std::uint32_t BaudOfSpeed(speed_t speed);
 
 // The device-information label that gives a Callwire8 client this hardware
 // type; empty when no label does.

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -221,6 +222,7 @@ public:
             close(fd_);
     }
     bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
 
     // The wire image of the request frame written in one go; its length.
     std::size_t Send(const Bytes& request)
@@ -264,6 +266,43 @@ private:
     std::size_t sent_ = 0;
     std::optional<FrameBlock> frame_;
 };
+
+// The terminal's exclusive-use flag (0 clear, 1 set), -1 when the line
+// cannot be opened (busy while the flag is set, except to root).
+int ExclusiveFlagSeenByANewOpener(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int exclusive = -1;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    close(fd);
+    return exclusive;
+}
+
+// A line server takes the line with flock and TIOCEXCL; killed, its
+// descriptor closes without clearing the flag, which relay-sim's kept slave
+// would otherwise keep set, locking every later opener but root out.
+TEST(RelaySimExclusiveUse, AHoldersFlagStaysAndOneLeftByAnEndedHolderIsCleared)
+{
+    testsupport::TempDir dir;
+    std::unique_ptr<testsupport::ChildProcess> sim;
+    const std::string path = StartRelaySim(dir, {}, sim);
+    ASSERT_FALSE(path.empty());
+    {
+        LineEnd holder(path);
+        ASSERT_TRUE(holder.is_open());
+        ASSERT_EQ(flock(holder.fd(), LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(ioctl(holder.fd(), TIOCEXCL), 0);
+        // relay-sim looks at the flag whenever it wakes up, so also for this exchange.
+        holder.Send(Request(zek::kProcIdentify, 1, {0}));
+        ASSERT_TRUE(holder.ReceiveFrame(20s).has_value());
+        int exclusive = 0;
+        ASSERT_EQ(ioctl(holder.fd(), TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1) << "the flag of a holder that keeps its lock stays";
+    }  // closed as a killed holder's descriptor is: its lock goes, its flag stays
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ExclusiveFlagSeenByANewOpener(path) == 0; }));
+}
 
 // A lower bound only: a slow machine makes an exchange longer, never shorter.
 TEST(RelaySimBaud, EveryByteTakesItsTimeOnTheWireBothWays)

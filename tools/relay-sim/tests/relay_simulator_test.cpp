@@ -1,6 +1,6 @@
 // The simulated relay in-process: addressing, answers through the relay's
 // RPC server, every fault mode, control commands, the command line and the
-// time bytes take on the wire.
+// time bytes take on the wire, and the pause seen before each frame.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "rpc_basis/rpc_frame.h"
 #include "rpc_request.h"
 #include "rpc_basis/rpc_info.h"
+#include "pause_meter.h"
 #include "sim_options.h"
 #include "uartgate/line_codec.h"
 #include "wire_pacer.h"
@@ -271,6 +272,42 @@ TEST(WirePacer, EachBlockEndsOneByteTimePerByteAfterTheLineIsFree)
             const auto [at, bytes] = c.blocks[i];
             EXPECT_EQ(pacer.Through(bytes, t0 + at) - t0, c.through[i]) << "block " << i;
         }
+    }
+}
+
+struct PauseCase {
+    const char* name;
+    std::vector<std::pair<std::chrono::milliseconds, Bytes>> reads;  // when each read came, and its bytes
+    std::vector<std::chrono::milliseconds> gaps;
+};
+
+TEST(PauseMeter, MeasuresFromTheLastPreambleByteToTheFrameStart)
+{
+    const Bytes preamble(16, 0x00);
+    const Bytes frame{0x6A, 0x6A, 0x02, 0x00, 0x64, 0x00, 0x00, 0x6A, 0x4B};
+    const PauseCase cases[] = {
+        {"preamble, pause, frame", {{0ms, preamble}, {52ms, frame}}, {52ms}},
+        {"preamble in pieces", {{0ms, Bytes(10, 0)}, {3ms, Bytes(6, 0)}, {60ms, frame}}, {57ms}},
+        {"frame in the preamble's read: no pause", {{0ms, [&] {
+                                                         Bytes b = preamble;
+                                                         b.insert(b.end(), frame.begin(), frame.end());
+                                                         return b;
+                                                     }()}},
+         {0ms}},
+        {"a zero and a start byte inside a frame count not", {{0ms, frame}, {5ms, frame}}, {}},
+        {"the start pair split across reads", {{0ms, preamble}, {55ms, {0x6A}}, {56ms, {0x6A, 0x02}}}, {55ms}},
+        {"two exchanges", {{0ms, preamble}, {51ms, frame}, {80ms, preamble}, {131ms, frame}}, {51ms, 51ms}},
+    };
+    for (const PauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPauseMeter meter;
+        std::vector<std::chrono::milliseconds> gaps;
+        const auto t0 = CPauseMeter::Clock::now();
+        for (const auto& [at, bytes] : c.reads)
+            meter.Feed(bytes, t0 + at, [&](CPauseMeter::Clock::duration gap) {
+                gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(gap));
+            });
+        EXPECT_EQ(gaps, c.gaps);
     }
 }
 

@@ -69,7 +69,7 @@ int AcceptIGrPassword(const Arguments& args, Output& output)
     // The first check stores the initial password, which only root may do.
     if (store_failed)
         return Fail(output, "the I>> password cannot be checked before root stores it in the machine settings "
-                            "(sudo zekctl password seed-initial); nothing was changed",
+                            "(as root: zekctl password seed-initial); nothing was changed",
                     kSettingsFailed);
     return Fail(output, "the I>> password is wrong; nothing was changed", kPasswordRefused);
 }

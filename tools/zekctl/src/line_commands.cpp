@@ -1,18 +1,27 @@
 // The serial line server's port: the list of ports as the server builds it,
 // and connecting or disconnecting its line. Calling it starts the server.
 
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "bus.h"
 #include "dbus/clients.h"
 #include "platform/registry.h"
+#include "platform/unique_fd.h"
 #include "support.h"
+#include "uartgate/net_address.h"
+#include "uartgate/net_port.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate/serial_texts.h"
@@ -85,26 +94,17 @@ int CheckDeviceAccess(const std::string& device, Output& output)
         return kOk;
     const int error = errno;
     if (error == EACCES || error == EPERM) {
-        const std::string group = uartgate::DeviceGroup(device);
-        return Fail(output, "no permission to use " + device + ": add your user to the device's group " + group +
-                                " ('sudo adduser $USER " + group + "', then log in again)",
+        const auto access = uartgate::ReadDeviceAccess(device);
+        return Fail(output, "no permission to use " + device + (access ? ". " + uartgate::PermissionHint(*access) : ""),
                     kDeviceFailed);
     }
     return Fail(output, "cannot use " + device + ": " + std::strerror(error));
 }
 
-// Appends the device to the user's "ExtraPorts". The user's value replaces
-// the machine's, so it starts from the list in effect.
+// Appends the device to the user's "ExtraPorts".
 int AddExtraPort(const std::string& device, Output& output)
 {
-    std::string joined;
-    for (const std::string& path : uartgate::ReadExtraPortsSetting())
-        joined += path + ";";
-    joined += device;
-    vlk::RegistryKey key;
-    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, uartgate::kSettingsKey, true, key);
-    if (status == vlk::RegStatus::Ok)
-        status = key.WriteString(uartgate::kExtraPortsValue, joined);
+    const vlk::RegStatus status = uartgate::AppendExtraPortSetting(device);
     if (status != vlk::RegStatus::Ok)
         return Fail(output, "cannot add " + device + " to the extra ports: " + vlk::RegStatusText(status),
                     kSettingsFailed);
@@ -112,7 +112,28 @@ int AddExtraPort(const std::string& device, Output& output)
     return kOk;
 }
 
-// The port that DEVICE|INDEX names; a device not in the list is added to the
+// A device path made absolute; a network port name as it is.
+std::string PortPath(const std::string& word)
+{
+    return uartgate::IsNetPortName(word) ? word : fs::absolute(word).lexically_normal().string();
+}
+
+// Why the network port cannot be opened, found by opening it from here;
+// empty when it opens.
+std::string NetPortFailure(const std::string& name, std::int32_t baud)
+{
+    std::string error;
+    const auto address = uartgate::ParseNetAddress(name, error);
+    if (!address)
+        return error;
+    const vlk::UniqueFd never(eventfd(0, EFD_CLOEXEC));
+    if (const auto port = uartgate::CNetPort::Open(*address, static_cast<std::uint32_t>(baud), never.get(),
+                                                   uartgate::ReadTlsCertificateSetting(), error))
+        return {};
+    return error;
+}
+
+// The port that DEVICE|URL|INDEX names; a port not in the list is added to the
 // extra ports first (a running server lists it when asked to connect an
 // index that it does not know). kOk or the failure's status.
 int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Output& output)
@@ -125,9 +146,14 @@ int ChoosePort(const std::string& word, std::size_t& index, ListedPort& port, Ou
         port = ports[index];
         return kOk;
     }
-    const std::string path = fs::absolute(word).lexically_normal().string();
-    if (const int status = CheckDeviceAccess(path, output); status != kOk)
+    const std::string path = PortPath(word);
+    if (uartgate::IsNetPortName(path)) {
+        std::string error;
+        if (!uartgate::ParseNetAddress(path, error))
+            return Fail(output, error);
+    } else if (const int status = CheckDeviceAccess(path, output); status != kOk) {
         return status;
+    }
     if (!FindPort(ports, path)) {
         if (const int status = AddExtraPort(path, output); status != kOk)
             return status;
@@ -169,22 +195,49 @@ std::string ProcessName(pid_t pid)
     return name;
 }
 
-// "process 1234 (minicom)" for the first other process that holds the
-// device open, "" when none is found (another user's processes are not
-// readable).
-std::string DeviceHolder(const std::string& device, pid_t server)
+// The process that holds a lock on the device (flock or fcntl), other than
+// the server: /proc/locks lists each lock by the device node's inode
+// ("1: FLOCK  ADVISORY  WRITE 4242 00:19:5 0 EOF", the node's file system
+// as hex major:minor); a waiter's line ("1: -> FLOCK ...") holds nothing.
+std::optional<pid_t> LockHolder(const std::string& device, pid_t server)
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const auto pid = ParseInt32(entry.path().filename().string());
-        if (!pid || *pid == server || *pid == getpid())
+    struct stat node {};
+    if (stat(device.c_str(), &node) != 0)
+        return std::nullopt;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(node.st_dev), minor(node.st_dev),
+                  static_cast<unsigned long long>(node.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, inode;
+        if (!(fields >> number >> kind >> mode >> access >> pid >> inode) || kind == "->")
             continue;
-        if (HoldsOpen(*pid, device) == true) {
-            const std::string name = ProcessName(*pid);
-            return "process " + std::to_string(*pid) + (name.empty() ? "" : " (" + name + ")");
-        }
+        const auto holder = ParseInt32(pid);
+        if (inode == wanted && holder && *holder > 0 && *holder != server && *holder != getpid())
+            return *holder;
     }
-    return {};
+    return std::nullopt;
+}
+
+// Why the server could not open the device, as far as can be seen from
+// here: ": it is in use by process 1234 (minicom)" for the holder of its
+// lock; ": it is in use" when the device refuses a new opener (exclusive
+// use) and no lock holder is found; a question otherwise.
+std::string OpenFailureReason(const std::string& device, pid_t server)
+{
+    if (const auto holder = LockHolder(device, server)) {
+        const std::string name = ProcessName(*holder);
+        return ": it is in use by process " + std::to_string(*holder) + (name.empty() ? "" : " (" + name + ")");
+    }
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EBUSY)
+        return ": it is in use (no process holds its lock; a program may have taken it for itself, or left "
+               "it so when it ended while another keeps the device open)";
+    if (fd >= 0)
+        close(fd);
+    return "; is another program using it?";
 }
 
 // A port as a connection names it: the name it was chosen by (a by-id name,
@@ -202,19 +255,24 @@ int Connect(sdbus::IConnection& bus, std::size_t index, const ListedPort& port, 
 {
     const std::string& device = port.device;
     vlkbus::SerialClient serial(bus);
+    const bool network = uartgate::IsNetPortName(device);
     if (!serial.ZEKConnect(static_cast<std::int16_t>(static_cast<std::uint16_t>(baud)),
                            static_cast<std::int16_t>(index))) {
+        if (network) {
+            const std::string cause = NetPortFailure(device, baud);
+            return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
+                                    ")" + (cause.empty() ? std::string() : ": " + cause),
+                        kDeviceFailed);
+        }
         const auto server = NameOwnerPid(bus, kLineServer.bus_name);
-        const std::string holder = DeviceHolder(device, server.value_or(0));
         return Fail(output, "the serial line server could not open " + device + " (port " + std::to_string(index) +
-                                (holder.empty() ? std::string("); is another program using it?")
-                                                : "): it is in use by " + holder),
+                                ")" + OpenFailureReason(device, server.value_or(0)),
                     kDeviceFailed);
     }
     // A server whose "ExtraPorts" were changed otherwise than by appending
     // counts its ports otherwise.
     const auto pid = NameOwnerPid(bus, kLineServer.bus_name);
-    if (pid && HoldsOpen(*pid, device) == false) {
+    if (pid && !network && HoldsOpen(*pid, device) == false) {
         serial.ZEKDisconnect();
         return Fail(output, "the serial line server (process " + std::to_string(*pid) +
                                 ") opened another device as port " + std::to_string(index) +
@@ -277,8 +335,8 @@ bool SerialLineOpen()
 int LineForget(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line forget needs one DEVICE");
-    const std::string path = fs::absolute(args.positional[0]).lexically_normal().string();
+        return Fail(output, "line forget needs one DEVICE or URL");
+    const std::string path = PortPath(args.positional[0]);
     bool removed = false;
     if (!RemoveExtraPort(path, removed, output))
         return kSettingsFailed;
@@ -305,7 +363,7 @@ int LinePorts(const Arguments& args, Output& output)
 int LineConnect(const Arguments& args, Output& output)
 {
     if (args.positional.size() != 1)
-        return Fail(output, "line connect needs one DEVICE or INDEX");
+        return Fail(output, "line connect needs one DEVICE, URL or INDEX");
     std::int32_t baud = kDefaultBaud;
     if (!OptionalNumber(args, "baud", baud, output))
         return kBadInput;
@@ -315,8 +373,10 @@ int LineConnect(const Arguments& args, Output& output)
     ListedPort port;
     if (const int status = ChoosePort(args.positional[0], index, port, output); status != kOk)
         return status;
-    if (const int status = CheckDeviceAccess(port.device, output); status != kOk)
-        return status;
+    if (!uartgate::IsNetPortName(port.device)) {
+        if (const int status = CheckDeviceAccess(port.device, output); status != kOk)
+            return status;
+    }
     const auto bus = OpenSessionBus(output);
     if (!bus)
         return kDeviceFailed;

@@ -46,26 +46,24 @@ int CheckNew(const std::string& password, Output& output)
 }
 
 // The machine settings: only root may change them. For another user the
-// change is refused before anything is asked or checked.
+// change is refused before anything is asked or checked, unless the folders
+// of the passwords are this user's to write or to make (as in a test, a demo
+// run or a private install): the nearest of them, or of their parents, that
+// exists decides.
 int NeedsMachineSettings(Output& output)
 {
     if (geteuid() == 0)
         return kOk;
-    fs::path path = vlk::HiveRoot(vlk::RegHive::LocalMachine);
-    for (const char* part : {"software", "vlk", "vintra", "prefs"}) {
-        std::error_code error;
-        if (!fs::exists(path / part, error))
-            break;
-        path /= part;
-    }
+    fs::path path = vlk::HiveRoot(vlk::RegHive::LocalMachine) / "software" / "vlk" / "vintra" / "prefs";
     std::error_code error;
-    if (!fs::exists(path, error))
+    while (!fs::exists(path, error) && path.has_relative_path())
         path = path.parent_path();
     if (access(path.c_str(), W_OK) == 0)
-        return kOk;  // a settings folder of this user (as in a test or a private install)
+        return kOk;
     return Fail(output, "the passwords live in the machine settings (" +
                             vlk::HiveRoot(vlk::RegHive::LocalMachine).string() +
-                            "), which only root may change: run this with sudo; nothing was changed",
+                            "), which only root may change: run this as root (with sudo, or in a shell of "
+                            "su -) from an installation that root owns; nothing was changed",
                 kSettingsFailed);
 }
 

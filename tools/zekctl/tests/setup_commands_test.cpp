@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,17 +286,35 @@ TEST_F(ZekctlLineChain, AServerWithAnOlderPortListIsNotLeftOnTheWrongDevice)
 }
 
 // The port is locked as other serial programs lock it, and a port that
-// another program holds is refused with that program named.
+// another program holds is refused with the holder of its lock named, not
+// a process that merely keeps the device open (here the test, which keeps
+// the pseudo-terminal).
 TEST_F(ZekctlLineChain, APortThatAnotherProgramLocksIsRefusedWithItsHolderNamed)
 {
     testsupport::PtyPair pty;
-    const int held = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t locker = ::fork();
+    ASSERT_GE(locker, 0);
+    if (locker == 0) {
+        const int fd = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        [[maybe_unused]] const auto told = ::write(ready[1], &locked, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char locked = 0;
+    pollfd wait{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(locked, 1);
     const RunResult refused = Zekctl({"line", "connect", pty.slave_path()});
+    ::kill(locker, SIGKILL);
+    ::waitpid(locker, nullptr, 0);
     EXPECT_EQ(refused.status, 3);
-    EXPECT_TRUE(Contains(refused.err, "it is in use by process " + std::to_string(::getpid()))) << refused.err;
-    ::close(held);
+    EXPECT_TRUE(Contains(refused.err, "it is in use by process " + std::to_string(locker) + " (")) << refused.err;
 
     ASSERT_EQ(Zekctl({"line", "connect", pty.slave_path()}).status, 0);
     // TIOCEXCL refuses the open itself, except to root, who meets the lock.
@@ -308,6 +327,25 @@ TEST_F(ZekctlLineChain, APortThatAnotherProgramLocksIsRefusedWithItsHolderNamed)
         ::close(other);
     }
     EXPECT_EQ(Zekctl({"line", "disconnect"}).status, 0);
+}
+
+// A device taken for exclusive use without a lock (or left so by a program
+// that ended) names no process: the one that keeps it open is no holder.
+TEST_F(ZekctlLineChain, APortInExclusiveUseWithoutALockHolderIsInUseWithoutAName)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens a device in exclusive use";
+    testsupport::PtyPair pty;
+    const int taken = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(taken, 0);
+    ASSERT_EQ(::ioctl(taken, TIOCEXCL), 0);
+    const RunResult refused = Zekctl({"line", "connect", pty.slave_path()});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_TRUE(Contains(refused.err, "(port ")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "): it is in use (no process holds its lock")) << refused.err;
+    EXPECT_FALSE(Contains(refused.err, "by process")) << refused.err;
+    ::ioctl(taken, TIOCNXCL);
+    ::close(taken);
 }
 
 TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
@@ -373,6 +411,32 @@ TEST(ZekctlPassword, AMachineHiveThatCannotBeWrittenEndsWithStatusFive)
         EXPECT_TRUE(Contains(r.err, "Failed to set Password!")) << r.err;
         EXPECT_TRUE(Contains(r.err, blocker)) << r.err;
     }
+}
+
+// Machine settings in folders that the user may make are the user's to
+// write, however many of them are still to be made; below a folder that the
+// user cannot write, only root may.
+TEST(ZekctlPassword, TheMachineHiveIsTheUsersWhereTheUserMayMakeItsFolders)
+{
+    testsupport::TestEnvironment env;
+    const std::string password = FileWith(env, "password", "geheim\n");
+    {
+        testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", (env.root() / "not" / "made" / "machine").string());
+        const RunResult seeded = Zekctl({"password", "seed-initial", "--password-file", password});
+        EXPECT_EQ(seeded.status, 0) << seeded.err;
+        EXPECT_TRUE(CPasswordStore().CheckIGrPassword("geheim"));
+    }
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every folder";
+    const fs::path closed = env.root() / "closed";
+    fs::create_directory(closed);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", (closed / "registry" / "machine").string());
+    const RunResult refused = Zekctl({"password", "seed-initial", "--password-file", password});
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_EQ(refused.status, 5);
+    EXPECT_TRUE(Contains(refused.err, "which only root may change: run this as root")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "nothing was changed")) << refused.err;
 }
 
 // zekctl with a pseudo-terminal as its controlling terminal, answering each

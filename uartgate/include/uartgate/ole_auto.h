@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ inline constexpr char kObjectPath[] = "/Application";
 // What the automation methods ask of the program around them.
 class CAppControl {
 public:
+    // Told on the main thread when an OpenLine has ended.
+    using LineOpened = std::function<void(bool opened, const std::string& error)>;
+
+    // Opens the line away from the main thread (CLineOpener) and calls done
+    // on the main thread; a request that the program's end overtakes is
+    // never answered.
+    virtual void OpenLine(std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done) = 0;
     // Ends the program through its normal end: port closed, index stored.
     virtual void CloseApp() = 0;
     virtual void HideApp() = 0;
@@ -61,7 +69,7 @@ private:
                        const std::int32_t& answer_address) override;
     bool ZEKRemMapping(const std::int32_t& id, const std::int32_t& request_address,
                        const std::int32_t& answer_address) override;
-    bool ZEKConnect(const std::int16_t& baud_rate, const std::int16_t& port_index) override;
+    void ZEKConnect(sdbus::Result<bool>&& result, std::int16_t baud_rate, std::int16_t port_index) override;
     void ZEKDisconnect() override;
     void ZEKCloseApp() override;
     void ZEKHideApp() override;

@@ -2,7 +2,8 @@
 // The one server object of the serial line server: its clients and its line.
 //
 // Threads: the sender thread (send queue -> codec -> WriteFrameBytes,
-// reconnecting after a failed send) runs from construction until
+// reconnecting after a failed send, and for a network port reconnecting
+// when a request finds its connection gone) runs from construction until
 // destruction; the receive thread (port -> codec -> DeliverReceived) runs
 // while a port is open, one at a time, so the decoder's state has one user. Callers (the
 // automation object, the window) use the public methods from one thread.
@@ -11,19 +12,26 @@
 // thread (CFramePipes): they take only the server lock and queue guards.
 //
 // Locks, in the order they may be taken:
-//   encoder lock (CLineCodec) -> line lock -> port lock (CSerialPort)
+//   open lock -> line lock (an open holds the open lock throughout, the
+//     line lock only before and after the wait for the device or network)
+//   encoder lock (CLineCodec) -> open lock -> line lock -> port lock
 //   line lock -> watcher lock (held only to call the line state watcher)
+//   line lock -> fault lock (a leaf: the network port's last fault)
 //   server lock: never held together with any of the others
 // and the queues' guards, each held only to copy one element. No thread
 // waits for another thread while it holds a lock that thread takes: the
 // receive thread, which ClosePort joins under the line lock, takes only the
-// port lock and the server lock (never held with the line lock).
+// port lock and the server lock (never held with the line lock). Opening a
+// line (a network connection may take seconds) happens without any lock;
+// the line lock is taken before and after, and an open that was overtaken
+// by a newer OpenPort or ClosePort meanwhile is closed again.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -32,6 +40,7 @@
 #include "framequeue/frame_block.h"
 #include "framequeue/frame_queue.h"
 #include "uartgate/line_codec.h"
+#include "uartgate/line_transport.h"
 #include "uartgate/serial_client.h"
 #include "uartgate/serial_port.h"
 
@@ -46,7 +55,9 @@ public:
     // Writes one stuffed frame as the line wants it: the preamble, the
     // pause, then the frame, each waited for until the driver has sent it.
     // False when a write fails or the port is closed meanwhile.
-    static bool WriteWithPreamble(CSerialPort& port, std::span<const std::uint8_t> frame);
+    // On a network port "sent" is "acknowledged by the far end's TCP", so
+    // no buffer of the network can shorten the pause.
+    static bool WriteWithPreamble(CLineTransport& port, std::span<const std::uint8_t> frame);
 
     explicit CSerialCore(SerialPortRoots roots = {});
     // Closes the port and ends every thread.
@@ -62,11 +73,17 @@ public:
     void BuildPortList();
     std::vector<SerialPortInfo> PortList() const;
 
-    // Opens the port at index of the port list. On failure the port is
-    // closed and error holds the text for the user (messages 107 to 110).
+    // Opens the port at index of the port list: a device, or a network
+    // serial port (uartgate/net_address.h). On failure the port is closed
+    // and error holds the text for the user (messages 107 to 110, or the
+    // network's reason). Waits for a slow network without holding a lock;
+    // ClosePort, or another OpenPort, from another thread ends the wait.
     bool OpenPort(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
     void ClosePort();
     bool IsPortOpen() const { return connected_; }
+    // An OpenPort under way on another thread gives up (false, message 121);
+    // an open line stays open.
+    void CancelOpen();
 
     // Told whenever the line becomes connected or not connected: OpenPort,
     // ClosePort, a device that hung up, a reconnect after a failed send.
@@ -76,6 +93,12 @@ public:
     // returns, the previous watcher is not called any more.
     using LineStateWatcher = std::function<void(bool connected)>;
     void SetLineStateWatcher(LineStateWatcher watcher);
+
+    // A network port's fault while connected (a reset, a refused
+    // reconnection, ...): the reason for the user, also written to stderr.
+    // The line stays connected; the next request connects again. Empty
+    // while none happened since the line was connected.
+    std::string LastLineFault() const;
 
     // Index in the port list of the port last connected; -1 for none.
     std::int32_t PortIndex() const { return port_index_; }
@@ -118,17 +141,37 @@ private:
     ClientPtr FindClient(std::int32_t id, ClientOwner caller) const;
     ClientPtr DetachClient(std::int32_t id, ClientOwner caller);
 
+    // An open under way, which a newer open or ClosePort ends through its
+    // cancel event (an eventfd).
+    struct OpenAttempt;
+
+    // OpenPort, which does nothing (false) when unless_changed_since is
+    // given and the line was opened or closed since that generation.
+    bool OpenPortUnless(std::uint16_t baud_rate, std::uint16_t port_index,
+                        std::optional<std::uint64_t> unless_changed_since, std::string& error);
+
     // Under the line lock.
-    bool OpenPortLocked(std::uint16_t baud_rate, std::uint16_t port_index, std::string& error);
     void ClosePortLocked();
-    std::shared_ptr<CSerialPort> CurrentPort() const;
+    std::shared_ptr<CLineTransport> CurrentPort() const;
+    // Installs an opened line and starts its receive thread; false, with
+    // the line closed, when the attempt was overtaken or no thread starts.
+    bool InstallLocked(std::shared_ptr<CLineTransport> port, std::uint16_t port_index, std::uint64_t attempt,
+                       bool network, std::string& error);
+    // Starts the receive thread of the port; false when no thread starts.
+    bool StartReceiveLocked(const std::shared_ptr<CLineTransport>& port, bool network);
+
+    // The sender thread's new connection to the network port of the line,
+    // nullptr when it fails (its reason kept as the line's fault).
+    std::shared_ptr<CLineTransport> ReopenNetworkLine();
+    void NoteLineFault(const std::string& fault);
 
     // Sets the connected flag and tells the watcher when it changed.
     void SetConnected(bool connected);
 
     void SenderLoop();
-    void ReceiveLoop(std::shared_ptr<CSerialPort> port);
+    void ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network);
     void Reconnect();
+    bool IsNetworkLine() const;
 
     std::mutex watcher_lock_;            // the watcher lock: guards watcher_; a leaf
     LineStateWatcher watcher_;
@@ -141,10 +184,17 @@ private:
     mutable std::mutex server_lock_;  // the server lock: guards clients_ and every client's event and pairs
     std::vector<ClientPtr> clients_;  // in registration order
 
-    mutable std::mutex line_lock_;    // the line lock: guards the fields below; OpenPort/ClosePort run under it
+    std::mutex open_lock_;            // the open lock: held across one whole open, the network's wait included
+    mutable std::mutex line_lock_;    // the line lock: guards the fields below; ClosePort runs under it
     std::vector<SerialPortInfo> ports_;
-    std::shared_ptr<CSerialPort> port_;
+    std::shared_ptr<CLineTransport> port_;
     std::thread receive_thread_;
+    bool network_line_ = false;                // port_ (or the line to reopen) is a network port
+    std::uint64_t generation_ = 0;             // counts opens and closes: an open overtaken sees it changed
+    std::shared_ptr<OpenAttempt> open_attempt_;  // the open under way without the lock, if any
+
+    mutable std::mutex fault_lock_;  // the fault lock: guards line_fault_; a leaf
+    std::string line_fault_;
     std::uint16_t saved_baud_rate_ = 0xFFFF;
     std::uint16_t saved_port_index_ = 0xFFFF;
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "uartgate/line_transport.h"
+
 namespace uartgate {
 
 // A serial device as the port list shows it.
@@ -42,7 +44,7 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
 // The baud rates that Open takes, lowest first.
 std::vector<std::uint32_t> SupportedBaudRates();
 
-class CSerialPort {
+class CSerialPort final : public CLineTransport {
 public:
     enum class Step { Open, Settings };
     // Why Open failed: the step and the errno value.
@@ -50,7 +52,6 @@ public:
         Step step = Step::Open;
         int error = 0;
     };
-    enum class ReadResult { Data, Cancelled, HungUp };
 
     // Opens the device O_RDWR|O_NOCTTY, takes it exclusively (TIOCEXCL, and
     // flock(LOCK_EX|LOCK_NB) for programs that use the usual serial lock:
@@ -61,31 +62,31 @@ public:
     static std::shared_ptr<CSerialPort> Open(const std::string& device, std::uint32_t baud_rate,
                                              Failure& failure);
 
-    ~CSerialPort();
+    ~CSerialPort() override;
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
     // Waits for bytes and reads at most buffer.size() of them. HungUp when
     // the device went away or hung up (read gives 0, EIO, POLLHUP), Cancelled
     // once the port is closed.
-    ReadResult Read(std::span<std::uint8_t> buffer, std::size_t& count);
+    ReadResult Read(std::span<std::uint8_t> buffer, std::size_t& count) override;
 
     // Writes all bytes, waiting for room as long as needed; false on an
     // error, a hang-up, or when the port is closed meanwhile.
-    bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::span<const std::uint8_t> bytes) override;
 
     // Waits until the driver has sent what was written (bounded by the time
     // that count bytes take at the port's rate, plus a margin). Drivers that
     // cannot tell return at once.
-    void WaitSent(std::size_t count);
+    void WaitSent(std::size_t count) override;
 
     // Waits for the time; false when the port was closed meanwhile.
-    bool Pause(std::chrono::milliseconds time);
+    bool Pause(std::chrono::milliseconds time) override;
 
     // Clears RTS and DTR, gives up exclusive use, closes the device and wakes
     // every waiter. Idempotent.
-    void Close();
-    bool IsOpen() const;
+    void Close() override;
+    bool IsOpen() const override;
 
 private:
     CSerialPort(int fd, int cancel_fd, std::uint32_t baud_rate);

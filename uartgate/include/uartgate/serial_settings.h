@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry.h"
 #include "uartgate/serial_port.h"
 
 namespace uartgate {
@@ -19,6 +20,7 @@ namespace uartgate {
 inline constexpr char kSettingsKey[] = "Software\\VLK\\ZEK_Serial\\Settings";
 inline constexpr char kPortValue[] = "PORT";
 inline constexpr char kExtraPortsValue[] = "ExtraPorts";
+inline constexpr char kTlsCertificateValue[] = "TlsCertificate";
 
 // The stored port index; -1 when none can be read.
 std::int32_t ReadPortIndexSetting();
@@ -35,6 +37,17 @@ std::vector<std::string> ReadExtraPortsSetting();
 // port indexes): the machine's serial devices, then the extra ports that
 // are not among them.
 std::vector<SerialPortInfo> ListServerPorts(const SerialPortRoots& roots = {});
+
+// "TlsCertificate": the PEM file of the certificate that network ports over
+// TLS trust alone (pinned), from the user hive when it has the value, else
+// from the machine hive; empty when neither has one (the system's CA store
+// is trusted then).
+std::string ReadTlsCertificateSetting();
+
+// Appends a device path or network port name to the user's "ExtraPorts"
+// (starting from the list in effect, since the user's value replaces the
+// machine's). The registry's status: Ok when written.
+vlk::RegStatus AppendExtraPortSetting(const std::string& port);
 
 // The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
 // LF) around each path and empty entries dropped.

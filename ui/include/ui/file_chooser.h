@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 namespace vlk {
@@ -25,12 +27,14 @@ struct CFileChoice {
     QString folder;         // where the dialog starts; empty: the working directory
     QString file_name;      // proposed name
     QStringList filters;    // Qt's form, "Text files (*.txt)"; empty: all files
-    QString default_suffix; // added to a typed name without one (no dot)
+    QString default_suffix; // Save: added to a typed name without one (no dot)
     bool confirm_overwrite = true;  // Save: ask before an existing file is replaced
 };
 
 // The chosen files as absolute paths; empty when the user cancelled.
 QStringList ChooseFiles(QWidget* parent, const CFileChoice& choice);
+// The dialog ChooseFiles shows for the choice, not yet shown.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const CFileChoice& choice);
 
 using FileChooser = std::function<QStringList(const CFileChoice& choice)>;
 

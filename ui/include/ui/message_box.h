@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -23,6 +24,9 @@ struct CMessage {
     QString caption;        // empty: the application's name
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::Warning;
+    // The answer of Enter; none: the first button. A question whose Yes
+    // destroys something makes its safe answer the default.
+    std::optional<MessageAnswer> default_answer = std::nullopt;
 };
 
 MessageAnswer ShowMessage(QWidget* parent, const CMessage& message);

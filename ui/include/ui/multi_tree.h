@@ -108,7 +108,7 @@ private:
     struct CKeyMove {
         int key;
         CursorAction action;
-        bool always;  // applies even when the caret cannot move
+        bool marks;  // Up and Down: marks by the modifiers, even where the caret cannot move
     };
     static const CKeyMove* FindKeyMove(int key);
 

@@ -35,6 +35,8 @@ QString FormatPlacement(const CWindowPlacement& placement);
 // that it overlaps most; into the first area when it overlaps none. Unchanged
 // without screens.
 QRect ClampOntoScreens(const QRect& rect, const QList<QRect>& screen_areas);
+// The available areas of the present screens.
+QList<QRect> AvailableScreenAreas();
 
 // The placement of a window, and a window given a placement (clamped onto
 // the available areas of the present screens).

@@ -45,9 +45,20 @@ inline constexpr std::uint32_t kDialogMargins = 104;
 inline constexpr std::uint32_t kDialogPageSetup = 105;
 inline constexpr std::uint32_t kDialogPrintList = 145;
 
-// The preview frame's menu and the title of its one popup ("&File").
+// The preview frame's menu, the titles of its popups and its commands
+// beside "&Print..." (57607).
 inline constexpr std::uint32_t kMenuPreview = 128;
 inline constexpr std::uint32_t kPopupFile = 0x8001;
+inline constexpr std::uint32_t kPopupView = 0x8002;
+inline constexpr std::uint32_t kPreviewClose = 58112;
+inline constexpr std::uint32_t kPreviewNext = 58113;
+inline constexpr std::uint32_t kPreviewPrevious = 58114;
+inline constexpr std::uint32_t kPreviewZoomIn = 58117;
+inline constexpr std::uint32_t kPreviewZoomOut = 58118;
+inline constexpr std::uint32_t kPreviewFitWidth = 58120;
+inline constexpr std::uint32_t kPreviewFitPage = 58121;
+inline constexpr std::uint32_t kPreviewFirst = 58122;
+inline constexpr std::uint32_t kPreviewLast = 58123;
 
 // Static texts of a dialog that have no control id take ids from 65535
 // downwards, in the order the dialog shows them.

@@ -153,6 +153,10 @@ inline constexpr std::uint32_t kRecordsUnreadable = 57523;
 inline constexpr std::uint32_t kRecordsRefresh = 57524;
 inline constexpr std::uint32_t kRecordsWho = 57525;
 inline constexpr std::uint32_t kRecordsDeviceWord = 57526;
+// The rated current's name on a set of the relative range ("Nennstrom relativ").
+inline constexpr std::uint32_t kRelativeRangeSuffix = 57436;
+// A PC parameter file that cannot be opened: its path and the reason.
+inline constexpr std::uint32_t kCannotOpenFile = 57437;
 
 // The coordination window: its command, title, the messages of too few
 // sets and of a ratio (the set's name or the text typed), its controls, the

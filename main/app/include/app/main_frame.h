@@ -64,6 +64,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The frame's command table.
@@ -142,6 +143,7 @@ private:
     CPalmCommands* palm_ = nullptr;
     QLabel* idle_ = nullptr;
     ConnectionState connection_state_ = ConnectionState::None;
+    QString title_;  // the title the frame shows
     // The relay connection; its client exists while connected.
     CRelayLink* relay_;
 };

@@ -56,6 +56,8 @@ public:
     std::vector<QStandardItem*> CompareCandidates(const QStandardItem& item) const;
     // Both sets side by side in a window of their own.
     void Compare(const QStandardItem& first, const QStandardItem& second);
+    // A set item's name in the compare window and its menu.
+    static QString CompareName(const QStandardItem& item);
     // The items' sets whose blocks are at hand graded in a coordination
     // window, in the items' order; a message when fewer than two are.
     void Coordinate(const std::vector<QStandardItem*>& items);

@@ -2,8 +2,8 @@
 // The application object of the main program: start-up in a fixed order
 // (locale, settings, language pack, document templates, main frame, range
 // type), the program-wide values, and the application's own commands
-// (About, passwords, parameter directory, language, print defaults, the
-// Ctrl+N and Ctrl+O keys). The Qt application must exist first. GUI
+// (About, passwords, parameter directory, language, print defaults). The
+// Qt application must exist first. GUI
 // thread only.
 
 #include <QStringList>
@@ -46,10 +46,9 @@ private:
     void OnIGrPassword();
     void OnWritePassword();
     bool ConfirmWrite();
+    void UseLanguage();
     void OnLanguage();
     void OnPrintSetup();
-    void OnFileNew();
-    void OnFileOpen();
 
     CProgramState state_;
     std::unique_ptr<CDocManager> documents_;

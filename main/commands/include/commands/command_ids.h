@@ -8,8 +8,6 @@
 namespace zek::cmd {
 
 // Application
-inline constexpr CommandId kFileNew = 57600;          // Ctrl+N: runs kNewSet
-inline constexpr CommandId kFileOpen = 57601;         // Ctrl+O: runs kAddPcFile
 inline constexpr CommandId kPrintSetup = 57606;
 inline constexpr CommandId kAbout = 57664;
 inline constexpr CommandId kExit = 57665;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
 
 #include "model/parameter_block.h"
@@ -31,10 +32,11 @@ QStringList ChooseParameterFilesToOpen();
 // Where to save, starting at initial; suffix "zek"; nullopt when cancelled.
 std::optional<QString> ChooseParameterFileToSave(const QString& initial);
 
-// Reads a set; a file that is no parameter file shows 1451 "Falsche Datei".
-// p changes only on success.
+// Reads a set; a file that is no parameter file, or no regular file (a
+// FIFO, a device), shows 1451 "Falsche Datei", one that cannot be opened
+// its reason. p changes only on success.
 bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p);
 // Writes a set; a failure shows its path and reason.
-bool WriteParameterFileFor(const QString& path, const vlk::dt_parameter& p);
+bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p);
 
 }  // namespace zek

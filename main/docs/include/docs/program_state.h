@@ -12,6 +12,7 @@
 
 #include "docs/doc_kind.h"
 #include "docs/open_sets.h"
+#include "docs/palm_names.h"
 
 class CPalmClient;
 
@@ -43,6 +44,8 @@ struct CProgramState {
     QString current_pc_path;
     // The handheld set being opened.
     QString current_palm_set_name;
+    // The handheld's set names, shown and stored.
+    CPalmNames palm_names;
     // How many new PC sets were made; only grows.
     int new_set_counter = 0;
     // Whether the I>> stage may be changed; revoked whenever the main frame is made.

@@ -3,10 +3,13 @@
 // built-in German texts, or the language pack's), for its documents, views
 // and windows. GUI thread only.
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
 
+#include "lang/language_support.h"
 #include "lang/zek_texts.h"
 
 namespace zek {
@@ -26,6 +29,20 @@ inline QString MenuText(std::uint32_t menu, std::uint32_t command)
     return QString::fromStdString(vlk::ZekResources().Menu(menu, command));
 }
 
+// The language of the texts in use ("de" for the built-in ones, else the
+// pack's), for Qt's own texts and the dates written beside them.
+inline QString TextsLanguageCode()
+{
+    constexpr std::uint16_t kBuiltinLanguage = 0x07;  // the built-in texts are German
+    const std::uint16_t pack = vlk::ZekResources().PackLanguage();
+    return QString::fromStdString(vlk::Iso639OfLanguage(pack ? pack : kBuiltinLanguage));
+}
+
+inline QLocale TextsLocale()
+{
+    return QLocale(TextsLanguageCode());
+}
+
 // A command's string is "status prompt\ntool tip"; each part without the
 // blanks around it.
 inline QString PromptOf(const QString& text)
@@ -36,6 +53,14 @@ inline QString PromptOf(const QString& text)
 inline QString TipOf(const QString& text)
 {
     return text.contains('\n') ? text.section('\n', 1).trimmed() : QString();
+}
+
+// A menu entry's text as a window caption or a tool tip: without its
+// mnemonic and without the ellipsis that says a dialog follows.
+inline QString CaptionOf(QString menu_text)
+{
+    menu_text.remove(QRegularExpression("&(?!&)"));
+    return menu_text.remove("...").remove(QChar(0x2026)).trimmed();
 }
 
 }  // namespace zek

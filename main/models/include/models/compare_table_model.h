@@ -18,6 +18,11 @@ public:
                        QString second_name, QObject* parent = nullptr);
 
     int DifferingRows() const;
+    // The headings of the sets' columns as shown (cut to their width); the
+    // tool tips keep the whole names.
+    void SetShownNames(const QString& first, const QString& second);
+    const QString& first_name() const { return first_name_; }
+    const QString& second_name() const { return second_name_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -28,6 +33,8 @@ private:
     std::vector<vlk::ComparedRow> rows_;
     QString first_name_;
     QString second_name_;
+    QString first_shown_;
+    QString second_shown_;
 };
 
 }  // namespace zek

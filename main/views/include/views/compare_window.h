@@ -1,7 +1,8 @@
 #pragma once
 // Two parameter sets side by side in a child window, the rows in which they
-// differ marked. A snapshot: it shows the sets as they were when it was
-// opened. GUI thread only.
+// differ marked, each set's column headed by its name (cut in the middle to
+// the column, whole as tool tip). A snapshot: it shows the sets as they were
+// when it was opened. GUI thread only.
 
 #include <QMdiSubWindow>
 
@@ -24,6 +25,8 @@ public:
     CCompareTableModel& table() const { return *table_; }
 
 private:
+    void FitHeadings();
+
     vlk::CSeparatorListCtrl* list_;
     CCompareTableModel* table_;
 };

@@ -2,7 +2,8 @@
 // The tripping curve of a parameter set in a child window of its own,
 // beside the set's table. It follows the set's edits and the trip record of
 // an open trip values view, and closes with the set. Printing and PDF use
-// the same paint routine as the screen. GUI thread only.
+// the same paint routine as the screen, with the set's name, the date and
+// its settings beside the plot. GUI thread only.
 
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -30,6 +31,7 @@ protected:
 
 private:
     void PaintOn(QPainter& painter, const QRect& area) const;
+    void PaintPage(QPainter& painter, const QRect& page) const;
 
     CZEKDoc& set_;
 };

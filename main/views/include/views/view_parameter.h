@@ -7,6 +7,7 @@
 #include <span>
 
 #include "views/view.h"
+#include "views/row_editor.h"
 
 class QFrame;
 class QLabel;
@@ -45,6 +46,7 @@ private:
     void ExportCsv();
     bool HasBlock() const { return has_block_; }
     void EditSelectedRow();
+    void ApplyEdit(const CRowEdit& edit);
     void FirstBuild();
     void BuildRows();
     void ShowBar();

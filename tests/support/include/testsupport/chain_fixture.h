@@ -83,6 +83,12 @@ public:
 
     // Opens the relay's line in the serial line server (activating it).
     bool ConnectLine();
+    // Lists these port names (network ports in front of the relay's line)
+    // as extra ports after the relay's line; ConnectExtraPort opens the
+    // n-th extra port (0: the relay's line), listing them anew in a server
+    // that runs.
+    void AddExtraPorts(const std::vector<std::string>& ports);
+    bool ConnectExtraPort(std::size_t n);
     // A change of the relay's fault modes ("silent on", "status 5", ...).
     void Control(const std::string& command) { relay_->Control(command); }
     std::unique_ptr<LoadedClient> Load(const std::string& library_file, std::uint16_t request_address = 100,

@@ -32,6 +32,18 @@ struct PseudoTerminal {
 // False with the reason in error.
 bool OpenPseudoTerminal(PseudoTerminal& pty, std::string& error);
 
+// How often a program that keeps a slave open looks for a stale
+// exclusive-use flag (ClearStaleExclusiveUse).
+inline constexpr std::chrono::milliseconds kStaleExclusiveCheck{200};
+
+// The terminal's exclusive-use flag (TIOCEXCL) outlives the program that
+// set it as long as any other descriptor keeps the terminal open, as the
+// kept slave does: a line server killed while holding the line would lock
+// every later opener but root out. A holder keeps the terminal's flock
+// while it uses the line, so a set flag whose lock nobody holds is stale:
+// this clears it. True when it did.
+bool ClearStaleExclusiveUse(int kept_slave);
+
 // Writes the path and a line break into file, through a temporary file
 // and a rename, so that a reader sees all of it or nothing.
 bool WritePathFile(const std::string& file, const std::string& path);
