@@ -171,7 +171,8 @@ std::unique_ptr<Connection> ConnectSqlite(const fs::path& file, Status& status)
     if (file.has_parent_path() && !fs::exists(file.parent_path(), error)) {
         fs::create_directories(file.parent_path(), error);
         if (error) {
-            status = {StatusCode::Failed, "cannot make the folder " + file.parent_path().string() + ": " + error.message()};
+            status = {StatusCode::Failed,
+                      "cannot make the folder " + file.parent_path().string() + ": " + error.message()};
             return nullptr;
         }
         ::chmod(file.parent_path().c_str(), 0700);

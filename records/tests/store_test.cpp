@@ -89,7 +89,7 @@ TEST_F(RecordStore, KeepsEveryFieldAndHostileTextsAsTheyAre)
         "O'Brien's \"bay\"; DROP TABLE records; --",
         "'); DELETE FROM records WHERE ('1'='1",
         "%_\\ LIKE wildcards",
-        std::string("invalid UTF-8 \xff\xfe\xc3(", 20),
+        "invalid UTF-8 \xff\xfe\xc3(",
         std::string("with a NUL\0inside", 17),
         "comma, and\r\nline break",
         megabyte,

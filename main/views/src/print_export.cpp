@@ -105,7 +105,9 @@ PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets)
 PrintRows AsLeftReportRows(const records::Record& record)
 {
     using namespace vlk::zek_text;
-    dt_print_data title = TitleRow(4, Text(kRecordsReportTitle), record.file.empty() ? record.device_label : record.file);
+    const std::string& heading = record.file.empty() ? record.device_label : record.file;
+    dt_print_data title = TitleRow(3, Text(kRecordsReportTitle), heading);
+    title.column_count = 4;  // name, as left, as found, the changed mark
     title.column_texts = {Text(kColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
     PrintRows rows{title};
     const vlk::CParaCalc calc;

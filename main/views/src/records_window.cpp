@@ -230,12 +230,16 @@ void CRecordsWindow::ShowList(std::uint64_t query, std::size_t offset, std::vect
                     list_->selectRow(row);
             }
         }
-        if (!failure.empty()) {
-            const QString text = QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {failure}));
-            vlk::ShowMessage(this, {kRecordsUnreadable, text, {}});
-        }
+        if (!failure.empty())
+            ShowFailure(failure);
     }
     emit Answered();
+}
+
+void CRecordsWindow::ShowFailure(const std::string& reason)
+{
+    const QString text = QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {reason}));
+    vlk::ShowMessage(this, {kRecordsUnreadable, text, {}});
 }
 
 const records::Record* CRecordsWindow::Chosen() const
@@ -284,11 +288,8 @@ void CRecordsWindow::ApplyBayAndNote()
             s = recorder.store().SetNote(id, note);
         QMetaObject::invokeMethod(
             this, [this, failure = s.message] {
-                if (!failure.empty()) {
-                    const QString text =
-                        QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {failure}));
-                    vlk::ShowMessage(this, {kRecordsUnreadable, text, {}});
-                }
+                if (!failure.empty())
+                    ShowFailure(failure);
                 Refresh();
             },
             Qt::QueuedConnection);
@@ -311,13 +312,10 @@ void CRecordsWindow::ExportCsv()
         QMetaObject::invokeMethod(
             this, [this, csv = records::RecordsCsv(list), failure = s.message] {
                 ++answered_;
-                if (failure.empty()) {
+                if (failure.empty())
                     SaveCsv(csv);
-                } else {
-                    const QString text =
-                        QString::fromStdString(vlk::ZekResources().FormatString(kRecordsUnreadable, {failure}));
-                    vlk::ShowMessage(this, {kRecordsUnreadable, text, {}});
-                }
+                else
+                    ShowFailure(failure);
                 emit Answered();
             },
             Qt::QueuedConnection);

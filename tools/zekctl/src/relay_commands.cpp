@@ -163,8 +163,8 @@ int Read(const Arguments& args, Output& output)
     std::error_code error;
     if (read && !file.empty() && vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
         status = Fail(output, "cannot write '" + file + "': " + error.message());
-    records::Record record = ReadRecord(*device, file.empty() ? records::Operation::Read : records::Operation::StoreToFile,
-                                        read ? &block : nullptr, FailureText(output, errors));
+    const auto operation = file.empty() ? records::Operation::Read : records::Operation::StoreToFile;
+    records::Record record = ReadRecord(*device, operation, read ? &block : nullptr, FailureText(output, errors));
     record.file = file.empty() ? file : AbsolutePath(file);
     KeepRecord(args, record, output);
     if (status != kOk)

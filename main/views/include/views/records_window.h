@@ -76,6 +76,8 @@ private:
     void ShowList(std::uint64_t query, std::size_t offset, std::vector<records::Record> list,
                   const std::string& failure);
     void ShowChosen();
+    // "The records cannot be read (reason)."
+    void ShowFailure(const std::string& reason);
     void ApplyBayAndNote();
     void PrintReport();
     void ExportCsv();
