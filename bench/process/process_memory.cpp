@@ -8,8 +8,8 @@ namespace bench {
 
 namespace {
 
-// The value in kB of the line "<field>: <value> kB" of a /proc file.
-std::optional<long> ReadKib(const std::string& file, const std::string& field)
+// The number of the line "<field>: <value>" of a /proc file (kB for sizes).
+std::optional<long> ReadNumber(const std::string& file, const std::string& field)
 {
     std::ifstream in(file);
     std::string line;
@@ -34,12 +34,13 @@ double Mib(long kib)
 std::optional<ProcessMemory> ReadProcessMemory(pid_t pid)
 {
     const std::string base = "/proc/" + std::to_string(pid) + "/";
-    const auto rss = ReadKib(base + "smaps_rollup", "Rss");
-    const auto pss = ReadKib(base + "smaps_rollup", "Pss");
-    const auto peak = ReadKib(base + "status", "VmHWM");
-    if (!rss || !pss || !peak)
+    const auto rss = ReadNumber(base + "smaps_rollup", "Rss");
+    const auto pss = ReadNumber(base + "smaps_rollup", "Pss");
+    const auto peak = ReadNumber(base + "status", "VmHWM");
+    const auto threads = ReadNumber(base + "status", "Threads");
+    if (!rss || !pss || !peak || !threads)
         return std::nullopt;
-    return ProcessMemory{*rss, *pss, *peak};
+    return ProcessMemory{*rss, *pss, *peak, *threads};
 }
 
 std::string MemoryHeader()

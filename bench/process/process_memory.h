@@ -1,7 +1,7 @@
 #pragma once
 // Memory of a running process as the kernel reports it: resident and
 // proportional set size from /proc/<pid>/smaps_rollup, peak resident size
-// (VmHWM) from /proc/<pid>/status.
+// (VmHWM) and its threads from /proc/<pid>/status.
 
 #include <sys/types.h>
 
@@ -14,6 +14,7 @@ struct ProcessMemory {
     long rss_kib = 0;       // resident now
     long pss_kib = 0;       // resident, shared pages divided among their users
     long peak_rss_kib = 0;  // highest resident size since the start
+    long threads = 0;       // threads now
 };
 
 // Nothing when the process is gone or the files cannot be read.

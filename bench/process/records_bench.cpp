@@ -110,7 +110,7 @@ void Run(int record_count, int keeps)
 {
     testsupport::TempDir dir;
     std::vector<Goal> goals;
-    std::printf("\n7. Settings records: one record kept, %d times each (ms)\n%s\n", keeps,
+    std::printf("\n8. Settings records: one record kept, %d times each (ms)\n%s\n", keeps,
                 SummaryHeader("ms").c_str());
     const auto file = dir.path() / "records.sqlite";
     const Keeping sqlite = MeasureKeeping([&] { return records::OpenSqliteStore(file); }, dir.path() / "spool1", keeps);

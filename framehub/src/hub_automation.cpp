@@ -111,9 +111,12 @@ CHubFramePipeObject::CHubFramePipeObject(sdbus::IConnection& connection, CHubCor
     : AdaptorInterfaces(connection, kApplicationPath),
       core_(core),
       callers_(callers),
-      requests_([this](std::int32_t id, pid_t owner, const FrameBlock& block) -> std::optional<std::uint8_t> {
-          return core_.SendPipedFrame(Caller{owner, {}}, id, block) ? 1 : 0;
-      })
+      requests_(
+          [this](std::int32_t id, pid_t owner, const FrameBlock& block) -> std::optional<std::uint8_t> {
+              return core_.SendPipedFrame(Caller{owner, {}}, id, block) ? 1 : 0;
+          },
+          0),  // a message that is no frame block is refused at once
+      reserve_(2)
 {
     registerAdaptor();
 }
@@ -125,28 +128,34 @@ CHubFramePipeObject::~CHubFramePipeObject()
 
 std::tuple<bool, sdbus::UnixFd, sdbus::UnixFd> CHubFramePipeObject::CDOpenFramePipe(const std::int32_t& id)
 {
+    reserve_.Refill();
     vlk::UniqueFd answers;
     vlk::UniqueFd requests;
-    if (const sdbus::Message* message = getObject().getCurrentlyProcessedMessage()) {
-        const auto caller = callers_.CallerOf(*message);
-        if (caller)
-            answers = core_.CDOpenFramePipe(*caller, id);
-        if (answers.get() >= 0) {
-            const auto [near_end, far_end] = framepipe::MakePair();
+    const sdbus::Message* message = getObject().getCurrentlyProcessedMessage();
+    const auto caller = message ? callers_.CallerOf(*message) : std::nullopt;
+    if (caller) {
+        const auto [near_end, far_end] = framepipe::MakePair();
+        requests.reset(far_end);
+        if (near_end >= 0) {
             auto end = std::make_shared<const vlk::UniqueFd>(near_end);
-            requests.reset(far_end);
-            if (near_end < 0 || !requests_.Add(id, caller->pid, end))
-                requests.reset();
+            answers = core_.CDOpenFramePipe(*caller, id, end);
+            // The client keeps the end; without a reader it is shut at once.
+            if (answers.get() >= 0 && !requests_.Add(id, caller->pid, end)) {
+                framepipe::Shut(end->get());
+                answers.reset();
+            }
         }
     }
-    const bool opened = answers.get() >= 0 && requests.get() >= 0;
-    // The bus wants descriptors also with a refusal: then /dev/null.
-    if (!opened) {
-        answers.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        requests.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (answers.get() < 0 || requests.get() < 0) {
+        sdbus::UnixFd none_for_answers = reserve_.Null();
+        sdbus::UnixFd none_for_requests = reserve_.Null();
+        reserve_.MakeRoom(2);
+        return {false, std::move(none_for_answers), std::move(none_for_requests)};
     }
-    // The reply carries copies of the descriptors; ours close with these.
-    return {opened, sdbus::UnixFd(answers.get()), sdbus::UnixFd(requests.get())};
+    reserve_.MakeRoom(2);
+    // The reply takes the descriptors over and closes them once sent.
+    return {true, sdbus::UnixFd(answers.release(), sdbus::adopt_fd),
+            sdbus::UnixFd(requests.release(), sdbus::adopt_fd)};
 }
 
 bool CHubApplicationObject::MonitorNewClient(const std::int32_t& id, const std::string& name)

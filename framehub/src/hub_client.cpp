@@ -22,6 +22,7 @@ void CHubClient::AttachTo(CServerWorker* proxy)
 {
     std::lock_guard lock(lock_);
     if (proxy_) {
+        proxy_->ForgetClient(id());
         for (const auto& entry : entries_)
             proxy_->RemMapping(entry.request, entry.answer);
     }
@@ -57,9 +58,10 @@ void CHubClient::RemoveEntry(std::int32_t request, std::int32_t answer)
 bool CHubClient::Route(const FrameBlock& block)
 {
     std::lock_guard lock(lock_);
-    const bool mapped = std::any_of(entries_.begin(), entries_.end(),
+    const auto entry = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const CMappingEntry& e) { return e.request == block.address; });
-    return mapped && proxy_ && proxy_->QueueOutbound(block);
+    return entry != entries_.end() && proxy_ && block.length <= MaxPayload(proxy_->kind()) &&
+           proxy_->QueueOutbound(id(), entry->answer, block);
 }
 
 bool CHubClient::WantsAnswer(std::int32_t address) const

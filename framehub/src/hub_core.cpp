@@ -7,6 +7,7 @@
 
 #include "dbus/bus_frame.h"
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "platform/events.h"
 #include "thread_priority.h"
 
@@ -38,6 +39,13 @@ template <typename Record>
 bool HasId(const std::vector<std::unique_ptr<Record>>& table, std::int32_t id)
 {
     return std::any_of(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
+}
+
+template <typename Record>
+std::size_t CountOf(const std::vector<std::unique_ptr<Record>>& table, const Caller& caller)
+{
+    return static_cast<std::size_t>(std::count_if(
+        table.begin(), table.end(), [&](const auto& r) { return r->owner().bus_name == caller.bus_name; }));
 }
 
 // Frees a record and takes it out of its table, keeping the order of the others.
@@ -208,10 +216,16 @@ void CHubCore::CheckLastRegistration()
         host_.LastRegistrationLeft();
 }
 
+bool CHubCore::MayRegisterLocked(const Caller& caller, const std::string& name) const
+{
+    return name.size() <= vlk::kMaxBusNameBytes &&
+           CountOf(clients_, caller) + CountOf(monitors_, caller) < vlk::kMaxRegistrationsPerConnection;
+}
+
 bool CHubCore::CDNewClient(const Caller& caller, std::int32_t id, const std::string& name)
 {
     std::lock_guard lock(lock_);
-    if (HasId(clients_, id))
+    if (HasId(clients_, id) || !MayRegisterLocked(caller, name))
         return false;
     clients_.push_back(std::make_unique<CHubClient>(name, id, caller));
     CHubClient* client = clients_.back().get();
@@ -271,7 +285,7 @@ bool CHubCore::CDSetEventName(const Caller& caller, std::int32_t id, const std::
 {
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
-    return client && client->SetEventName(event_name);
+    return client && event_name.size() <= vlk::kMaxBusNameBytes && client->SetEventName(event_name);
 }
 
 bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
@@ -314,7 +328,8 @@ bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock&
     return client && client->Take(out);
 }
 
-vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id)
+vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id,
+                                       std::shared_ptr<const vlk::UniqueFd> requests)
 {
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
@@ -323,14 +338,14 @@ vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id)
     const auto [near_end, far_end] = framepipe::MakePair();
     if (near_end < 0)
         return vlk::UniqueFd();
-    client->SetPipe(std::make_shared<const vlk::UniqueFd>(near_end));
+    client->SetPipes(std::make_shared<const vlk::UniqueFd>(near_end), std::move(requests));
     return vlk::UniqueFd(far_end);
 }
 
 bool CHubCore::MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name)
 {
     std::lock_guard lock(lock_);
-    if (HasId(monitors_, id))
+    if (HasId(monitors_, id) || !MayRegisterLocked(caller, name))
         return false;
     monitors_.push_back(std::make_unique<CHubMonitor>(name, id, caller));
     host_.Refresh();
@@ -371,7 +386,7 @@ bool CHubCore::MonitorSetEventName(const Caller& caller, std::int32_t id, const 
 {
     std::lock_guard lock(lock_);
     CHubMonitor* monitor = FindMonitor(caller, id);
-    return monitor && monitor->SetEventName(event_name);
+    return monitor && event_name.size() <= vlk::kMaxBusNameBytes && monitor->SetEventName(event_name);
 }
 
 bool CHubCore::MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out)

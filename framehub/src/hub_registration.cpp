@@ -10,7 +10,30 @@ CHubRegistration::CHubRegistration(std::string name, std::int32_t id, Caller own
 {
 }
 
-CHubRegistration::~CHubRegistration() = default;
+namespace {
+
+void ShutPipe(const std::shared_ptr<const vlk::UniqueFd>& end)
+{
+    if (end)
+        framepipe::Shut(end->get());
+}
+
+}  // namespace
+
+CHubRegistration::~CHubRegistration()
+{
+    ShutPipe(pipe_);
+    ShutPipe(request_pipe_);
+}
+
+void CHubRegistration::SetPipes(std::shared_ptr<const vlk::UniqueFd> answers,
+                                std::shared_ptr<const vlk::UniqueFd> requests)
+{
+    ShutPipe(pipe_);
+    ShutPipe(request_pipe_);
+    pipe_ = std::move(answers);
+    request_pipe_ = std::move(requests);
+}
 
 bool CHubRegistration::SetEventName(const std::string& event_name)
 {

@@ -230,8 +230,10 @@ void CServerProxy::ReceiveLoop()
             bool well_formed = false;
             if (!inbound.ReceiveFrame(context_.hub_id, answer.block, well_formed))
                 break;
-            if (well_formed)
+            if (well_formed) {
+                AnswerFromServer(answer.block.address);
                 context_.answers->PutAnswer(answer);
+            }
         }
     }
     if (!lost_)
@@ -253,8 +255,10 @@ void CServerProxy::ReceivePushed(int pipe)
                 break;
             if (result == framepipe::ReceiveResult::Ended)
                 return;
-            if (result == framepipe::ReceiveResult::Block)
+            if (result == framepipe::ReceiveResult::Block) {
+                AnswerFromServer(answer.block.address);
                 context_.answers->PutAnswer(answer);
+            }
         }
     }
 }
@@ -269,6 +273,12 @@ void CServerProxy::SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe)
 {
     std::lock_guard lock(pipe_lock_);
     pipe_ = std::move(pipe);
+}
+
+bool CServerProxy::TakesAtOnce() const
+{
+    std::lock_guard lock(pipe_lock_);
+    return pipe_ != nullptr;
 }
 
 bool CServerProxy::SendAtOnce(const FrameBlock& block)

@@ -24,7 +24,7 @@ bool CServerWorker::ResolveClsid(CDispatchConnection& asking)
     return resolved_;
 }
 
-bool CServerWorker::QueueOutbound(const FrameBlock& block)
+bool CServerWorker::QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block)
 {
     // The worker's thread object is touched only under the hub lock (the
     // main thread, or the reader of the clients' request pipes, holds it
@@ -32,11 +32,35 @@ bool CServerWorker::QueueOutbound(const FrameBlock& block)
     // call wait for a send in progress.
     if (!send_thread_.joinable() && !Resume())
         return false;
-    // Nothing waits for the send worker: a server that takes blocks without
-    // waiting gets this one at once, one hand-over less.
-    if (outbound_.Count() == 0 && SendAtOnce(block))
-        return true;
-    return outbound_.Put(block);
+    // A server that takes blocks without waiting gets this one at once when
+    // it may go, one hand-over less; else the send worker is told.
+    const bool at_once = TakesAtOnce();
+    if (!outbound_.Put(client, answer_address, block, !at_once))
+        return false;
+    if (at_once)
+        HandOnReady();
+    return true;
+}
+
+void CServerWorker::ForgetClient(std::int32_t client)
+{
+    outbound_.Forget(client);
+}
+
+void CServerWorker::AnswerFromServer(std::int32_t address)
+{
+    const bool at_once = TakesAtOnce();
+    if (outbound_.AnswerArrived(address, !at_once) && at_once)
+        HandOnReady();
+}
+
+void CServerWorker::HandOnReady()
+{
+    // A block that the pipe did not take (full, or broken this moment) is
+    // dropped, as a full queue of the server drops it.
+    FrameBlock block;
+    while (outbound_.TakeReady(block))
+        SendAtOnce(block);
 }
 
 void CServerWorker::StartSendWorker()

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "dbus/clients.h"
+#include "platform/bus_callers.h"
 #include "platform/dbus_activation.h"
 #include "platform/events.h"
 #include "scripted_line_server.h"
@@ -124,6 +125,33 @@ TEST_F(HubProcessTest, AnotherProcessCannotActOnAClientsId)
 
     EXPECT_TRUE(hub.CDRemClient(7));
     EXPECT_TRUE(hub.MonitorRemClient(7));
+}
+
+// Names and the registrations of one connection are bounded: beyond them a
+// call is refused (false), and other connections register as before.
+TEST_F(HubProcessTest, NamesAndTheRegistrationsOfAConnectionAreBounded)
+{
+    RegisterHub();
+    HubProxy hub(*connection_);
+    const std::string longest(vlk::kMaxBusNameBytes, 'n');
+    EXPECT_FALSE(hub.CDNewClient(1, longest + "n"));
+    EXPECT_FALSE(hub.MonitorNewClient(1, std::string(1 << 20, 'n')));
+    ASSERT_TRUE(hub.CDNewClient(1, longest));
+    EXPECT_FALSE(hub.CDSetEventName(1, longest + "e"));
+    ASSERT_TRUE(hub.MonitorNewClient(1, longest));
+    EXPECT_FALSE(hub.MonitorSetEventName(1, longest + "e"));
+
+    // Clients and monitors of this connection together, up to the bound.
+    const auto bound = static_cast<std::int32_t>(vlk::kMaxRegistrationsPerConnection);
+    for (std::int32_t id = 2; id < bound; ++id)
+        ASSERT_TRUE(hub.CDNewClient(id, "client " + std::to_string(id))) << id;
+    EXPECT_FALSE(hub.CDNewClient(bound, "one too many"));
+    EXPECT_FALSE(hub.MonitorNewClient(2, "one too many"));
+    const auto other = testsupport::Run({Probe(), "new", std::to_string(bound + 1), "other"});
+    EXPECT_EQ(other.out, "new 1\n") << other.err;
+
+    ASSERT_TRUE(hub.CDRemClient(2));
+    EXPECT_TRUE(hub.CDNewClient(bound, "room again"));
 }
 
 TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)

@@ -12,8 +12,10 @@
 
 namespace framepipe {
 
-CPipeReader::CPipeReader(Handler handler)
-    : handler_(std::move(handler)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+CPipeReader::CPipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict)
+    : handler_(std::move(handler)),
+      malformed_verdict_(malformed_verdict),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -48,6 +50,12 @@ bool CPipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::U
         } catch (const std::system_error&) {
             return false;
         }
+        std::erase_if(pipes_, [&](const Pipe& p) {
+            if (p.id != id)
+                return false;
+            Shut(p.end->get());  // the reader's copy may still be polled: it ends there
+            return true;
+        });
         pipes_.push_back({id, owner, std::move(end)});
     }
     Wake();
@@ -65,7 +73,9 @@ void CPipeReader::Remove(const std::shared_ptr<const vlk::UniqueFd>& end)
 
 bool CPipeReader::Drain(const Pipe& pipe)
 {
-    for (;;) {
+    // A turn per pipe: a peer that sends without pause holds up no other pipe.
+    constexpr int kMessagesPerTurn = 64;
+    for (int taken = 0; taken < kMessagesPerTurn; ++taken) {
         FrameBlock block;
         switch (Receive(pipe.end->get(), block)) {
         case ReceiveResult::Block:
@@ -74,6 +84,8 @@ bool CPipeReader::Drain(const Pipe& pipe)
                 return false;
             break;
         case ReceiveResult::Malformed:
+            if (malformed_verdict_ && !SendVerdict(pipe.end->get(), *malformed_verdict_))
+                return false;
             break;
         case ReceiveResult::Nothing:
             return true;
@@ -81,6 +93,7 @@ bool CPipeReader::Drain(const Pipe& pipe)
             return false;
         }
     }
+    return true;
 }
 
 void CPipeReader::ReadLoop()

@@ -170,8 +170,9 @@ std::vector<std::filesystem::path> CLanguageSupport::PackFiles() const
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
+            // Only regular files: a FIFO of a pack's name would hold the loader.
             if (name.starts_with(prefix) && name.ends_with(".so") && name.size() > prefix.size() + 3 &&
-                !it->is_directory(ec))
+                it->is_regular_file(ec))
                 files.push_back(it->path());
         }
     }

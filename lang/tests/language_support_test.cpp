@@ -1,10 +1,14 @@
 #include "lang/language_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "lang/zek_texts.h"
@@ -122,6 +126,26 @@ TEST_F(LanguageSupportTest, OffersOnlyPacksOfTheProgramsVersionWithALanguage)
         EXPECT_EQ(support.library_files()[i].filename(),
                   support.usable_languages()[i] == 0x07 ? "ZEK_L_DEU.so" : "ZEK_L_ENG.so");
     }
+}
+
+// A FIFO of a pack's name (planted in a pack folder) is no pack: the
+// program starts with its built-in texts in place of waiting on it.
+TEST_F(LanguageSupportTest, AFifoOfAPacksNameIsPassedOverWithoutWaiting)
+{
+    Install("vlk_test_pack_deu.so", "ZEK_L_DEU.so");
+    const fs::path fifo = folder() / "ZEK_L_ENG.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    SetLanguageValue("ENG");
+
+    auto support = Support();
+    auto loading = std::async(std::launch::async, [&] { return support.LoadBestLanguage(table); });
+    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets a waiting loader go on
+        ADD_FAILURE() << "the start waits on the FIFO";
+    }
+    EXPECT_FALSE(loading.get());
+    ASSERT_EQ(support.EnumerateLanguages(), 1);
+    EXPECT_EQ(support.library_files()[0].filename(), "ZEK_L_DEU.so");
 }
 
 TEST_F(LanguageSupportTest, TheUsersChoiceInAnyCaseLoadsItsPack)

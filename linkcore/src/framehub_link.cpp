@@ -15,6 +15,7 @@
 #include "dbus/bus_frame.h"
 #include "dbus/framehub_application_proxy.h"
 #include "dbus/framehub_pipe_proxy.h"
+#include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
 #include "linkcore/link_errors.h"
 #include "platform/events.h"
@@ -201,6 +202,12 @@ std::uint8_t* CFramehubLink::AllocateRequest(std::uint16_t byte_count)
     return request_.data();
 }
 
+void CFramehubLink::SetDeadline(std::int64_t monotonic_ns)
+{
+    std::lock_guard lock(bus_mutex_);
+    deadline_ns_ = monotonic_ns;
+}
+
 std::uint32_t CFramehubLink::Transmit()
 {
     std::lock_guard lock(bus_mutex_);
@@ -212,9 +219,15 @@ std::uint32_t CFramehubLink::Transmit()
         if (const std::uint32_t error = RegisterLocked(); error != 0)
             return error;
     }
+    const bool on_pipe = request_pipe_.get() >= 0;
     std::uint32_t result = SendLocked();
     if (result == 0)
         return 0;
+    // A verdict on the request pipe comes from the hub that knows this
+    // client (a restarted hub would have ended the pipe): the frame itself
+    // was refused, and registering again would only load the hub.
+    if (on_pipe && result == kLinkFrameRefused)
+        return result;
     // The hub may have been restarted and have forgotten this client.
     bool registered_anew = false;
     if (const std::uint32_t error = RegisterAgainLocked(registered_anew); error != 0)
@@ -230,6 +243,8 @@ std::uint32_t CFramehubLink::SendLocked()
     block.address = request_address_;
     block.length = request_length_;
     std::memcpy(block.data.data(), request_.data(), request_length_);
+    if (deadline_ns_)
+        framedeadline::Stamp(block, *deadline_ns_);
     if (request_pipe_.get() >= 0) {
         if (framepipe::Send(request_pipe_.get(), block) == framepipe::SendResult::Sent) {
             const auto timeout = static_cast<int>(kCallTimeout.count());

@@ -30,7 +30,9 @@
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
 // refuses a frame or a call to it fails, Transmit registers the client anew
 // once and resends: a hub that was restarted (and forgot its clients) works
-// again on the next operation.
+// again on the next operation. A refusal on the request pipe is the hub's
+// verdict on the frame alone (the pipe of a restarted hub ends) and is
+// returned at once.
 //
 // Names: the client id is the process id (22 bits) and a link number
 // (8 bits); an id that the hub refuses because another process holds it
@@ -46,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -95,6 +98,9 @@ public:
 
     std::uint32_t Transmit() override;
     std::uint8_t* AllocateRequest(std::uint16_t byte_count) override;
+    // Stamped on the request's block (framequeue/frame_deadline.h), so that
+    // the hub and the serial line server drop it once the caller gave up.
+    void SetDeadline(std::int64_t monotonic_ns) override;
 
 private:
     struct CallerBus;  // the caller connection and its proxies
@@ -143,6 +149,7 @@ private:
     std::array<std::uint8_t, kFrameDataSize> request_{};
     std::uint16_t request_length_ = 0;
     bool request_ready_ = false;
+    std::optional<std::int64_t> deadline_ns_;  // of the next request; none: the block carries none
     std::unique_ptr<vlk::NamedEvent> event_;  // created by the link; kept until the receive thread has ended
     vlk::UniqueFd request_pipe_;              // the caller's thread only, under bus_mutex_
 

@@ -224,19 +224,41 @@ TEST_F(ParameterFile, AWriteCutShortKeepsTheOldFile)
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.zek"});
 }
 
-TEST_F(ParameterFile, ReplacingKeepsTheModeAndFollowsALink)
+TEST_F(ParameterFile, ReplacingKeepsTheMode)
 {
     ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(7, 3)), ParameterFileWrite::kOk);
     ASSERT_EQ(::chmod(Path("m.zek").c_str(), 0640), 0);
-    fs::create_symlink("m.zek", Path("link.zek"));
 
-    ASSERT_EQ(vlk::WriteParameterFile(Path("link.zek"), Sample(0, 3)), ParameterFileWrite::kOk);
-    EXPECT_TRUE(fs::is_symlink(Path("link.zek")));
+    ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(0, 3)), ParameterFileWrite::kOk);
     EXPECT_EQ(Get(Path("m.zek")), Header("001"));
     struct stat st {};
     ASSERT_EQ(::stat(Path("m.zek").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"link.zek", "m.zek"}));
+    EXPECT_EQ(Names(), std::vector<std::string>{"m.zek"});
+}
+
+// A link planted at the destination (another user's, in a shared folder) is
+// replaced by the written file; the file it names stays as it was, whatever
+// it is, and lends the new file no mode.
+TEST_F(ParameterFile, ALinkAtTheDestinationIsReplacedNeverFollowed)
+{
+    ASSERT_EQ(vlk::WriteParameterFile(Path("victim.zek"), Sample(7, 3)), ParameterFileWrite::kOk);
+    ASSERT_EQ(::chmod(Path("victim.zek").c_str(), 0604), 0);
+    const auto victim = Get(Path("victim.zek"));
+    for (const std::string target : {"victim.zek", "missing.zek"}) {
+        SCOPED_TRACE(target);
+        fs::create_symlink(target, Path("link.zek"));
+
+        ASSERT_EQ(vlk::WriteParameterFile(Path("link.zek"), Sample(0, 3)), ParameterFileWrite::kOk);
+        EXPECT_FALSE(fs::is_symlink(Path("link.zek")));
+        EXPECT_EQ(Get(Path("link.zek")), Header("001"));
+        struct stat st {};
+        ASSERT_EQ(::stat(Path("link.zek").c_str(), &st), 0);
+        EXPECT_NE(st.st_mode & 07777, 0604u);
+        EXPECT_EQ(Get(Path("victim.zek")), victim);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"link.zek", "victim.zek"}));
+        fs::remove(Path("link.zek"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "lang/resource_table.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace vlk {
 namespace {
 
@@ -37,6 +40,15 @@ constexpr TextValue kTexts[] = {
     {"csPageHead", &CPrintConfig::page_header},
     {"csPageFooter", &CPrintConfig::page_footer},
 };
+
+constexpr const char* kColumnWidthsLeaf = "print.listpos";
+
+std::string ColumnValueName(int column)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "COL_%03d", column);
+    return name;
+}
 
 }  // namespace
 
@@ -89,6 +101,32 @@ RegStatus SavePrintConfig(std::string_view settings_name, const CPrintConfig& co
         if (const RegStatus s = key.WriteString(v.name, config.*v.field); s != RegStatus::Ok)
             return s;
     return RegStatus::Ok;
+}
+
+std::vector<std::optional<int>> LoadColumnWidths(std::string_view settings_name, int columns)
+{
+    std::vector<std::optional<int>> widths(static_cast<std::size_t>(std::max(columns, 0)));
+    RegistryKey key;
+    if (RegistryKey::Open(RegHive::CurrentUser, DriverKeyPath(settings_name, kColumnWidthsLeaf), true, key) !=
+        RegStatus::Ok)
+        return widths;
+    for (int c = 0; c < columns; ++c) {
+        std::uint32_t width = 0;
+        if (key.ReadDword(ColumnValueName(c), width) == RegStatus::Ok)
+            widths[static_cast<std::size_t>(c)] =
+                static_cast<int>(std::min<std::uint32_t>(width, static_cast<std::uint32_t>(kMaxColumnWidth)));
+    }
+    return widths;
+}
+
+void SaveColumnWidths(std::string_view settings_name, const std::vector<int>& widths)
+{
+    RegistryKey key;
+    if (RegistryKey::Open(RegHive::CurrentUser, DriverKeyPath(settings_name, kColumnWidthsLeaf), true, key) !=
+        RegStatus::Ok)
+        return;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        key.WriteDword(ColumnValueName(static_cast<int>(c)), static_cast<std::uint32_t>(std::max(widths[c], 0)));
 }
 
 }  // namespace vlk

@@ -34,7 +34,6 @@ using namespace pagewright_text;
 
 constexpr int kMaxColumns = 10;
 constexpr int kColumnWidth = 150;
-constexpr int kMaxStoredWidth = 32767;
 constexpr std::uint32_t kListId = 1000;
 constexpr std::uint32_t kTitleId = 1002;
 constexpr std::uint32_t kHeadingId = 1003;
@@ -50,13 +49,6 @@ struct Button {
     std::uint32_t id;
     void (CPrintListDlg::*handler)();
 };
-
-std::string ColumnValueName(int column)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "COL_%03d", column);
-    return name;
-}
 
 std::string PlacementKey(const std::string& application_name)
 {
@@ -202,14 +194,10 @@ CPrintTable CPrintListDlg::CurrentTable() const
 
 void CPrintListDlg::RestoreState()
 {
-    RegistryKey widths;
-    if (RegistryKey::Open(RegHive::CurrentUser, DriverKeyPath(setup_.settings_name, "print.listpos"), true, widths) ==
-        RegStatus::Ok) {
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            std::uint32_t width = 0;
-            if (widths.ReadDword(ColumnValueName(c), width) == RegStatus::Ok)
-                list_->setColumnWidth(c, static_cast<int>(std::min<std::uint32_t>(width, kMaxStoredWidth)));
-        }
+    const auto widths = LoadColumnWidths(setup_.settings_name, model_->columnCount());
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c])
+            list_->setColumnWidth(static_cast<int>(c), *widths[c]);
     }
     RegistryKey profile;
     std::string text;
@@ -226,11 +214,10 @@ void CPrintListDlg::RestoreState()
 
 void CPrintListDlg::SaveState() const
 {
-    RegistryKey widths;
-    if (RegistryKey::Open(RegHive::CurrentUser, DriverKeyPath(setup_.settings_name, "print.listpos"), true, widths) ==
-        RegStatus::Ok)
-        for (int c = 0; c < model_->columnCount(); ++c)
-            widths.WriteDword(ColumnValueName(c), static_cast<std::uint32_t>(list_->columnWidth(c)));
+    std::vector<int> widths;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        widths.push_back(list_->columnWidth(c));
+    SaveColumnWidths(setup_.settings_name, widths);
     RegistryKey profile;
     if (RegistryKey::Open(RegHive::CurrentUser, PlacementKey(setup_.application_name), true, profile) ==
         RegStatus::Ok) {

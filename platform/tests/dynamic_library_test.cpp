@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace vlk {
@@ -44,9 +46,13 @@ TEST(DynamicLibrary, AFileThatCannotBeLoadedGivesTheLoadersReason)
     testsupport::TempDir dir;
     const auto not_a_library = dir.path() / "libfake.so";
     std::ofstream(not_a_library) << "not an ELF file";
+    const auto fifo = dir.path() / "libfifo.so";  // never opened: the loader would wait for a writer
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {"libvlk_nowhere_to_be_found.so", "libvlk_nowhere_to_be_found.so"},
         {not_a_library.string(), "libfake.so"},
+        {fifo.string(), "libfifo.so: not a regular file"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
     };
     for (const auto& [file, mentioned] : cases) {
         SCOPED_TRACE(file);

@@ -257,6 +257,36 @@ TEST_F(NamedEventTest, AStartRemovesOnlyTheEventsWhoseCreatorHasEnded)
     EXPECT_TRUE(mine->WaitFor(0ms));
 }
 
+// A killed creator whose parent has not reaped it yet (a hub killed under
+// the bus daemon stays a zombie for seconds) has ended all the same.
+TEST_F(NamedEventTest, ACreatorThatIsAZombieHasEnded)
+{
+    const std::string zombie = Name("zombie-creator");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto event = NamedEvent::CreateNew(zombie);
+        if (::write(ready[1], event ? "1" : "0", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char made = 0;
+    ASSERT_EQ(::read(ready[0], &made, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(made, '1');
+    ::kill(child, SIGKILL);
+    siginfo_t info{};
+    // Waits for the end without reaping: the child stays a zombie meanwhile.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+
+    NamedEvent::RemoveStale();
+    EXPECT_FALSE(Exists(File(zombie)));
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+}
+
 // A creator may be killed at any moment of making its event; whatever it
 // leaves under the event's name, the next sweep can tell its creator gone.
 TEST_F(NamedEventTest, ACreatorKilledWhileCreatingLeavesNothingTheSweepCannotTake)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
 
 namespace vlk {
 namespace {
@@ -65,8 +66,22 @@ TEST_F(RegistryFileTest, EveryCutOfTheFileReadsOnlyTrueValues)
             const RegStatus s = key_.ReadDword(name, got);
             ASSERT_TRUE(s == RegStatus::NotFound || (s == RegStatus::Ok && got == value)) << name;
         }
+        // Read whole, a cut anywhere but at a line end is damage, never a
+        // missing value; one at a line end leaves whole lines only.
+        const bool at_line_end = cut > 0 && whole[cut - 1] == '\n';
+        for (const auto& [name, text] : strings) {
+            std::string got;
+            const RegStatus s = key_.ReadWholeString(name, got);
+            if (at_line_end)
+                ASSERT_TRUE(s == RegStatus::NotFound || (s == RegStatus::Ok && got == text)) << name;
+            else
+                ASSERT_EQ(s, RegStatus::Damaged) << name;
+        }
     }
     WriteFile(whole);
+    std::string language;
+    EXPECT_EQ(key_.ReadWholeString("Language", language), RegStatus::Ok);
+    EXPECT_EQ(language, "DEU");
     std::vector<std::string> names;
     ASSERT_EQ(key_.EnumValueNames(names), RegStatus::Ok);
     EXPECT_EQ(names.size(), strings.size() + dwords.size());
@@ -102,6 +117,8 @@ TEST_F(RegistryFileTest, DamagedLinesAreSkippedAndALaterWriteKeepsWhatParsed)
         EXPECT_EQ(two, "zwei");
     };
     expect_good();
+    std::string two;
+    EXPECT_EQ(key_.ReadWholeString("good2", two), RegStatus::Damaged) << "its own line parses, the key does not";
     ASSERT_EQ(key_.WriteDword("good3", 3), RegStatus::Ok);
     EXPECT_TRUE(key_.HasValue("good3"));
     {
@@ -111,6 +128,35 @@ TEST_F(RegistryFileTest, DamagedLinesAreSkippedAndALaterWriteKeepsWhatParsed)
     }
     // The rewrite names the key again, since the damaged file had no header.
     EXPECT_EQ(ReadFile().rfind("[Software\\VLK\\VINTRA\\Prefs]\n", 0), 0u);
+}
+
+// A FIFO, a device or a huge file in place of the key's file is refused at
+// once, for reads and writes alike, and never waited on or read to its end.
+TEST_F(RegistryFileTest, AKeyFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(key_.WriteString("DEF_PARA_DIR", "/srv"), RegStatus::Ok);
+    const auto expect_refused = [&](const char* what) {
+        SCOPED_TRACE(what);
+        std::string text;
+        auto read = std::async(std::launch::async, [&] { return key_.ReadString("DEF_PARA_DIR", text); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::ofstream(File()) << "";  // a writer at last lets a waiting read go on
+            ADD_FAILURE() << "the read waits on the file";
+        }
+        EXPECT_EQ(read.get(), RegStatus::NotAFile);
+        EXPECT_EQ(key_.ReadWholeString("DEF_PARA_DIR", text), RegStatus::NotAFile);
+        EXPECT_EQ(key_.WriteString("DEF_PARA_DIR", "/other"), RegStatus::NotAFile);
+    };
+    std::filesystem::remove(File());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    expect_refused("a FIFO");
+    std::filesystem::remove(File());
+    std::filesystem::create_symlink("/dev/zero", File());
+    expect_refused("a link to /dev/zero");
+    std::filesystem::remove(File());
+    WriteFile("[Software\\VLK\\VINTRA\\Prefs]\n");
+    std::filesystem::resize_file(File(), kMaxKeyFileBytes + 1);
+    expect_refused("a file over the bound");
 }
 
 TEST_F(RegistryFileTest, AWriteThatChangesNoValueLeavesTheFileAlone)

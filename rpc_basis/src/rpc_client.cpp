@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <new>
+#include <random>
 
 #include "rpc_basis/rpc_frame.h"
 
@@ -13,13 +14,18 @@ namespace {
 
 constexpr std::uint16_t kIdentification = 0;
 constexpr std::uint16_t kIdentificationRequestLength = 1;
-constexpr std::uint16_t kFreshCallCount = 0xFFFF;
+// A random sequence number for a new client.
+std::uint16_t RandomCallCount()
+{
+    return static_cast<std::uint16_t>(std::random_device{}());
+}
 
 }  // namespace
 
 RpcClient::RpcClient(std::uint16_t procedure_count, std::uint16_t expected_program,
                      std::uint16_t expected_version, RpcTiming identification)
     : procedure_count_(procedure_count),
+      first_call_count_(RandomCallCount()),
       procedures_(procedure_count),
       expected_program_(expected_program),
       expected_version_(expected_version)
@@ -47,7 +53,7 @@ std::uint32_t RpcClient::RegisterProcedure(std::uint16_t number, std::uint16_t t
 {
     if (number >= procedure_count_ || procedures_[number])
         return kRpcNothingToTalk;
-    auto* entry = new (std::nothrow) RpcProcedureEntry{kFreshCallCount, timeout_ms, attempts};
+    auto* entry = new (std::nothrow) RpcProcedureEntry{first_call_count_, timeout_ms, attempts};
     if (!entry)
         return kRpcNothingToTalk;
     procedures_[number].reset(entry);
@@ -105,9 +111,14 @@ RpcClient::AttemptResult RpcClient::Receive(const RpcProcedureEntry& entry, std:
 RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure)
 {
     answer_event_.Reset();
+    // The moment this attempt gives up: after it the request must not reach
+    // the line, or a call reported as failed could still take effect.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(entry.timeout_ms);
+    if (link_send_)
+        link_send_->SetDeadline(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
     if (const std::uint32_t error = Send(entry, procedure); error != kRpcOk)
         return {AttemptStage::SendFailed, error};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(entry.timeout_ms);
     bool woken = answer_event_.WaitUntil(deadline);
     bool passed_over = false;
     while (woken) {
@@ -168,21 +179,11 @@ std::uint32_t RpcClient::CheckServer()
     return error;
 }
 
-void RpcClient::ResetSequenceNumbers()
-{
-    for (std::size_t number = kIdentification + 1; number < procedures_.size(); ++number) {
-        if (procedures_[number])
-            procedures_[number]->call_count = kFreshCallCount;
-    }
-}
-
 std::uint32_t RpcClient::GetRpcInfo(rpc_info* destination)
 {
     if (!destination)
         return kRpcNothingToTalk;
     auto lock = LockCalls();
-    // Under the mutex, so that no call in progress sees its sequence number change.
-    ResetSequenceNumbers();
 
     std::uint32_t error = kRpcOk;
     std::uint8_t* payload = ObtainRequest(kIdentificationRequestLength, error);

@@ -85,10 +85,10 @@ TEST_F(RpcClientTest, IdentificationSendsProcedureZeroAndReadsAllFiveWords)
     EXPECT_EQ(info.info4, 0x3333);
 
     ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(sent()[0], Frame(0, 0, {0x00}));
+    EXPECT_EQ(sent()[0], Frame(0, SequenceOf(sent()[0]), {0x00}));
     // Procedure 0 keeps counting across identifications.
     ASSERT_EQ(client.GetRpcInfo(&info), rpc::kRpcOk);
-    EXPECT_EQ(SequenceOf(sent()[1]), 1);
+    EXPECT_EQ(SequenceOf(sent()[1]), static_cast<std::uint16_t>(SequenceOf(sent()[0]) + 1));
 }
 
 TEST_F(RpcClientTest, IdentificationWithNullDestinationSendsNothing)
@@ -112,7 +112,7 @@ TEST_F(RpcClientTest, SilentLinkTriesEveryAttemptWithOneSequenceNumberAndNoDisca
     ASSERT_EQ(sent().size(), 3u);
     for (const Bytes& frame : sent()) {
         EXPECT_EQ(ProcedureOf(frame), 2);
-        EXPECT_EQ(SequenceOf(frame), 0);
+        EXPECT_EQ(SequenceOf(frame), SequenceOf(sent()[0]));
     }
     EXPECT_EQ(link.log().discards, 1);  // only the one before the first attempt
 }
@@ -306,7 +306,10 @@ TEST_F(RpcClientTest, UnregisteredOrOutOfRangeProceduresSendNothing)
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(RpcClientTest, IdentificationRestartsTheSequenceOfEveryOtherProcedure)
+// Each procedure counts on from the client's random start, across
+// identifications: no answer of an earlier call carries a pending call's
+// number, and two clients seldom share one.
+TEST_F(RpcClientTest, EveryProcedureCountsOnFromTheClientsStartAcrossIdentifications)
 {
     ASSERT_EQ(client.Exchange(1), rpc::kRpcOk);
     ASSERT_EQ(client.Exchange(1), rpc::kRpcOk);
@@ -317,12 +320,25 @@ TEST_F(RpcClientTest, IdentificationRestartsTheSequenceOfEveryOtherProcedure)
     ASSERT_EQ(client.Exchange(2), rpc::kRpcOk);
     ASSERT_EQ(client.Exchange(1), rpc::kRpcOk);
 
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
+    const std::uint16_t start = SequenceOf(sent()[0]);
+    std::vector<std::pair<std::uint16_t, int>> seen;
     for (const Bytes& frame : sent())
-        seen.emplace_back(ProcedureOf(frame), SequenceOf(frame));
-    const std::vector<std::pair<std::uint16_t, std::uint16_t>> expected{
-        {1, 0}, {1, 1}, {2, 0}, {0, 0}, {1, 0}, {2, 0}, {1, 1}};
+        seen.emplace_back(ProcedureOf(frame), static_cast<std::uint16_t>(SequenceOf(frame) - start));
+    const std::vector<std::pair<std::uint16_t, int>> expected{
+        {1, 0}, {1, 1}, {2, 0}, {0, 0}, {1, 2}, {2, 1}, {1, 3}};
     EXPECT_EQ(seen, expected);
+
+    // Another client starts elsewhere (a chance of 1 in 65536 that it does
+    // not; one of three tries differs for sure but in 1 of 2^48).
+    bool differs = false;
+    for (int i = 0; i < 3 && !differs; ++i) {
+        TestClient another;
+        another.Attach(&link, &link);
+        another.SetLinkActive(true);
+        ASSERT_EQ(another.Exchange(1), rpc::kRpcOk);
+        differs = SequenceOf(sent().back()) != start;
+    }
+    EXPECT_TRUE(differs);
 }
 
 TEST_F(RpcClientTest, SequenceNumberWrapsFromFFFFToZero)
@@ -330,8 +346,9 @@ TEST_F(RpcClientTest, SequenceNumberWrapsFromFFFFToZero)
     for (int call = 0; call <= 0xFFFF; ++call)
         ASSERT_EQ(client.Exchange(3), rpc::kRpcOk) << call;
     ASSERT_EQ(client.Exchange(3), rpc::kRpcOk);
-    EXPECT_EQ(SequenceOf(sent()[0xFFFF]), 0xFFFF);
-    EXPECT_EQ(SequenceOf(sent().back()), 0);
+    const std::uint16_t start = SequenceOf(sent()[0]);
+    for (std::size_t call = 1; call < sent().size(); ++call)
+        ASSERT_EQ(SequenceOf(sent()[call]), static_cast<std::uint16_t>(start + call)) << call;
 }
 
 TEST_F(RpcClientTest, StaleAnswerWaitingBeforeACallIsDiscarded)
@@ -345,7 +362,7 @@ TEST_F(RpcClientTest, StaleAnswerWaitingBeforeACallIsDiscarded)
     Bytes answer;
     EXPECT_EQ(client.Exchange(1, &answer), rpc::kRpcOk);
     EXPECT_EQ(answer, (Bytes{0xAB, 0xCD}));
-    EXPECT_EQ(SequenceOf(sent().back()), 1);
+    EXPECT_EQ(SequenceOf(sent().back()), static_cast<std::uint16_t>(SequenceOf(sent()[0]) + 1));
 }
 
 struct ServerCheckCase {

@@ -330,17 +330,18 @@ TEST_P(ZekClientTest, LateAnswerIsPassedOverAndEveryAttemptIsMade)
     EXPECT_EQ(SentProcedures(), (std::vector<std::uint16_t>{0, 7, 7, 7, 7}));
 }
 
-TEST_P(ZekClientTest, SequenceNumbersStartAtZeroAfterEachIdentification)
+TEST_P(ZekClientTest, SequenceNumbersCountOnAcrossIdentifications)
 {
     ASSERT_EQ(client().Write13(1), rpc::kRpcOk);
     ASSERT_EQ(client().Write13(2), rpc::kRpcOk);
     rpc_info info{};
     ASSERT_EQ(client().GetRpcInfo(&info), rpc::kRpcOk);
     ASSERT_EQ(client().Write13(3), rpc::kRpcOk);
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> seen;
+    const std::uint16_t start = SequenceOf(sent()[0]);
+    std::vector<std::pair<std::uint16_t, int>> seen;
     for (const Bytes& frame : sent())
-        seen.emplace_back(ProcedureOf(frame), SequenceOf(frame));
-    const std::vector<std::pair<std::uint16_t, std::uint16_t>> expected{{0, 0}, {13, 0}, {13, 1}, {0, 1}, {13, 0}};
+        seen.emplace_back(ProcedureOf(frame), static_cast<std::uint16_t>(SequenceOf(frame) - start));
+    const std::vector<std::pair<std::uint16_t, int>> expected{{0, 0}, {13, 0}, {13, 1}, {0, 1}, {13, 2}};
     EXPECT_EQ(seen, expected);
 }
 

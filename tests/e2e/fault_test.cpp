@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/chain_fixture.h"
@@ -25,6 +30,23 @@ std::uint32_t ReadTrip(LoadedClient& client)
 {
     std::uint8_t trip[10];
     return client->ReadTripValues(trip);
+}
+
+// True once every thread of the process has stopped (state T): kill
+// returns before the signal has taken effect.
+bool AllThreadsStopped(pid_t pid)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        if (end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'T')
+            return false;
+    }
+    return !error;
 }
 
 bool SawRequest(chain::Monitor& monitor)
@@ -120,6 +142,69 @@ TEST_F(FaultTest, AnswersLaterThanAllAttemptsRunOutArePassedOverByTheNextCall)
     ExpectServersStillUp();
 }
 
+// A write that failed: the relay must not take it once its
+// caller was told. Its blocks wait in a stopped process (or on the line to
+// a stopped relay) past their deadline, and are dropped there when it goes
+// on; the exchange after it goes the same way and finds the relay's set
+// unchanged.
+TEST_F(FaultTest, AWriteReportedAsFailedNeverReachesTheRelayAfterAStoppedProcessGoesOn)
+{
+    struct Stopped {
+        const char* what;
+        pid_t pid;
+    };
+    const Stopped stops[] = {{"the serial line server", *line_server_}, {"relay-sim", chain_->relay().pid()}};
+    for (const Stopped& stop : stops) {
+        SCOPED_TRACE(stop.what);
+        const auto before = chain_->StoredBlock();
+        auto changed = before;
+        for (auto& byte : changed)
+            byte ^= 0x5A;
+        std::uint32_t words[4];
+        std::memcpy(words, changed.data(), sizeof words);
+        ASSERT_EQ(kill(stop.pid, SIGSTOP), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return AllThreadsStopped(stop.pid); }));
+        const std::uint32_t written = (*client_)->WriteParameter(words[0], words[1], words[2], words[3]);
+        ASSERT_EQ(kill(stop.pid, SIGCONT), 0);
+        EXPECT_EQ(written, 1u) << "the write did not time out";
+        EXPECT_EQ(ReadTrip(*client_), 0u);
+        EXPECT_EQ(chain_->StoredBlock(), before) << "the write reached the relay after its caller was told it failed";
+    }
+    ExpectServersStillUp();
+}
+
+// A client that sends frames back to back, as fast as the hub takes them
+// (an outside caller, without deadlines), slows only itself: the others
+// still get their turns on the line, each call within its time-out.
+TEST_F(FaultTest, AClientSendingBackToBackSlowsOnlyItself)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flooder([&] {
+        auto connection = sdbus::createSessionBusConnectionWithAddress(chain_->bus().address());
+        vlkbus::HubClient hub(*connection);
+        constexpr std::int32_t kFlooder = 77;
+        if (!hub.CDNewClient(kFlooder, "flooder") || !hub.CDAddMapping(kFlooder, 100, 101, "ZEK", "RPC_DSP"))
+            return;
+        FrameBlock block;
+        block.address = 100;
+        block.length = 6;
+        block.data[0] = 3;  // ReadTripValues, sequence 0, two zero bytes
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!stop && std::chrono::steady_clock::now() < bound) {
+            hub.CDSendFrame(kFlooder, vlkbus::ToBusFrame(block));
+            ++sent;
+        }
+        hub.CDRemClient(kFlooder);
+    });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return sent > 200; }));
+    for (int call = 0; call < 10; ++call)
+        EXPECT_EQ(ReadTrip(*client_), 0u) << "call " << call;
+    stop = true;
+    flooder.join();
+    ExpectServersStillUp();
+}
+
 TEST_F(FaultTest, SerialLineServerKilledDuringAnExchangeIsStartedAgainAndTheHubRegistersThere)
 {
     chain::Monitor monitor(chain_->connection(), 1, 100, 101);
@@ -161,6 +246,24 @@ TEST_F(FaultTest, FrameHubKilledDuringAnExchangeIsStartedAgainByTheNextAttempt)
 
     chain_->Control("late 0");
     EXPECT_EQ(ReadTrip(*client_), 0u);
+}
+
+// A late answer to the other library's identification is no answer to this
+// one's. The relay answers later than a whole call lasts: Callwire8, asking
+// after Callwire32 gave up, gets only Callwire32's late answers meanwhile
+// and passes them over, instead of taking one for its own (a relay of
+// program 24, the wrong program for it).
+TEST(LateAnswers, AnAnswerToTheOtherLibrarysIdentificationIsNotTakenForThisOne)
+{
+    Chain chain(chain::Relay{24, {"--late", "3500"}});
+    ASSERT_TRUE(chain.ConnectLine());
+    auto first = chain.Load("libCallwire32.so");
+    auto second = chain.Load("libCallwire8.so");
+    ASSERT_TRUE(first->ok() && second->ok());
+    rpc_info info{};
+    EXPECT_EQ((*first)->GetRpcInfo(&info), 1u);
+    info = {};
+    EXPECT_EQ((*second)->GetRpcInfo(&info), 1u) << "it took an answer of program " << info.program;
 }
 
 TEST(LineHangUp, AnExchangeOnAHungUpLineEndsWithNoAnswerAndANewLineWorksAfterReconnecting)

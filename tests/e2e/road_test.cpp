@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include <poll.h>
 
+#include "dbus/clients.h"
 #include "dbus/framehub_pipe_proxy.h"
 #include "framequeue/frame_pipe.h"
 #include "model/parameter_block.h"
@@ -229,6 +231,108 @@ TEST(Road, AClientWithTheHubsPipesSendsAndGetsItsAnswersPushedOrKeepsToTheCallsW
     // Pushed, not queued: no event and nothing to receive.
     EXPECT_FALSE(event->WaitFor(std::chrono::milliseconds(0)));
     EXPECT_FALSE(std::get<0>(hub.CDReceiveFrame(kId)));
+}
+
+// The hub's request pipe answers every message: what is no frame block
+// (of any other size, also of none, or single bytes one at a time) and a
+// block the line cannot carry get the refusing verdict at once, and the
+// pipe reads on; only the client's close ends it. The line is not reset
+// for the long block: the next request is answered.
+TEST(Road, TheHubsRequestPipeRefusesWhatItCannotTakeAndReadsOn)
+{
+    if (!framepipe::Enabled())
+        GTEST_SKIP() << "the fast path is off";
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    constexpr std::int32_t kId = 7201;
+    constexpr std::int32_t kRequest = 500;
+    vlkbus::HubClient hub(road.connection());
+    ASSERT_TRUE(hub.CDNewClient(kId, "piped"));
+    ASSERT_TRUE(hub.CDAddMapping(kId, kRequest, kRequest + 1, "ZEK", "RPC_DSP"));
+    HubPipeClient pipes(road.connection());
+    auto [opened, answers_end, requests_end] = pipes.CDOpenFramePipe(kId);
+    ASSERT_TRUE(opened);
+    const vlk::UniqueFd answers(answers_end.release());
+    const vlk::UniqueFd requests(requests_end.release());
+
+    const std::vector<std::uint8_t> bytes(65536, 0x6A);
+    for (const std::size_t size : {0, 1, 1031, 1033, 65536}) {
+        ASSERT_EQ(::send(requests.get(), bytes.data(), size, MSG_NOSIGNAL), static_cast<ssize_t>(size)) << size;
+        EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false)) << size;
+    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(::send(requests.get(), bytes.data(), 1, MSG_NOSIGNAL), 1);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false)) << i;
+    FrameBlock too_long = IdentificationRequest(kRequest, 1);
+    too_long.length = 1015;
+    ASSERT_EQ(framepipe::Send(requests.get(), too_long), framepipe::SendResult::Sent);
+    EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false));
+
+    ASSERT_EQ(framepipe::Send(requests.get(), IdentificationRequest(kRequest, 2)), framepipe::SendResult::Sent);
+    EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(true));
+    pollfd polled{answers.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&polled, 1, 5000), 1);
+    FrameBlock answer;
+    ASSERT_EQ(framepipe::Receive(answers.get(), answer), framepipe::ReceiveResult::Block);
+    EXPECT_EQ(rpc::ReadRpcHeader(answer.data.data()).call_count, 2);
+}
+
+// One pair of pipes per client at the hub: a new call replaces the pair
+// (the old ends end), the client's removal closes it, and with every
+// descriptor of the hub taken a call is refused as false, never as a bus
+// error.
+TEST(Road, TheHubKeepsOnePairOfPipesPerClientAndRefusesWhenOutOfDescriptors)
+{
+    if (!framepipe::Enabled())
+        GTEST_SKIP() << "the fast path is off";
+    chain::Chain road({24, {}});
+    ASSERT_TRUE(road.ConnectLine());
+    vlkbus::HubClient hub(road.connection());
+    constexpr std::int32_t kId = 7301;
+    ASSERT_TRUE(hub.CDNewClient(kId, "piped"));
+    const auto pid = road.ServerPid(vlkbus::kHubName);
+    ASSERT_TRUE(pid);
+    const std::size_t before = testsupport::OpenDescriptors(*pid);
+    HubPipeClient pipes(road.connection());
+    std::vector<vlk::UniqueFd> ends;
+    for (int call = 0; call < 100; ++call) {
+        auto [opened, answers, requests] = pipes.CDOpenFramePipe(kId);
+        ASSERT_TRUE(opened) << call;
+        ends.emplace_back(answers.release());
+        ends.emplace_back(requests.release());
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::OpenDescriptors(*pid) <= before + 2; }))
+        << testsupport::OpenDescriptors(*pid) << " descriptors, " << before << " before";
+    for (std::size_t i = 0; i + 2 < ends.size(); ++i)
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return framepipe::PeerClosed(ends[i].get()); })) << i;
+    ASSERT_TRUE(hub.CDRemClient(kId));
+    for (std::size_t i = ends.size() - 2; i < ends.size(); ++i)
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return framepipe::PeerClosed(ends[i].get()); })) << i;
+    ends.clear();
+
+    // Out of descriptors: clients take pipes until the hub refuses them.
+    constexpr std::int32_t kClients = 30;
+    for (std::int32_t id = 1; id <= kClients; ++id)
+        ASSERT_TRUE(hub.CDNewClient(kId + id, "piped"));
+    ASSERT_TRUE(testsupport::LimitDescriptors(*pid, testsupport::OpenDescriptors(*pid) + 12));
+    int refused = 0;
+    for (std::int32_t id = 1; id <= kClients; ++id) {
+        std::tuple<bool, sdbus::UnixFd, sdbus::UnixFd> reply;
+        ASSERT_NO_THROW(reply = pipes.CDOpenFramePipe(kId + id)) << id;
+        if (!std::get<0>(reply)) {
+            ++refused;
+            continue;
+        }
+        ends.emplace_back(std::get<1>(reply).release());
+        ends.emplace_back(std::get<2>(reply).release());
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(ends.empty());
+    for (std::int32_t id = 1; id <= kClients; ++id)
+        ASSERT_TRUE(hub.CDRemClient(kId + id));
+    ASSERT_TRUE(hub.CDNewClient(kId, "piped"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::get<0>(pipes.CDOpenFramePipe(kId)); }));
 }
 
 TEST(Road, Callwire8CarriesTheElevenByteImage)

@@ -38,5 +38,19 @@ std::string CheckPasswordFile(Input input);
 std::string CheckExtraPorts(Input input);
 // relay-sim on bytes from the line, and its control commands.
 std::string CheckRelayRequests(Input input);
+// Messages of any sizes on a frame pipe: framepipe::Receive and the pipes' reader.
+std::string CheckFramePipe(Input input);
+// A value typed for a row of the parameter view (the edit dialogs, zekctl set).
+std::string CheckEditRowValue(Input input);
+// The /proc/<pid>/stat line, a named event's creator record, a lock file's pid.
+std::string CheckProcessRecords(Input input);
+// Client and event names over the bus as names of system objects.
+std::string CheckObjectName(Input input);
+// A kernel uevent and the sysfs tree that the serial line server lists ports from.
+std::string CheckTtyPorts(Input input);
+// The print driver's page setup and column widths from the user settings.
+std::string CheckPrintSettings(Input input);
+// A window placement text and the main window's bar state from the settings.
+std::string CheckPlacements(Input input);
 
 }  // namespace fuzzcheck

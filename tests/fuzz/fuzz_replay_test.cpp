@@ -31,6 +31,13 @@ const Target kTargets[] = {
     {"password_file_fuzzer", fuzzcheck::CheckPasswordFile},
     {"extra_ports_fuzzer", fuzzcheck::CheckExtraPorts},
     {"relay_request_fuzzer", fuzzcheck::CheckRelayRequests},
+    {"frame_pipe_fuzzer", fuzzcheck::CheckFramePipe},
+    {"edit_value_fuzzer", fuzzcheck::CheckEditRowValue},
+    {"process_records_fuzzer", fuzzcheck::CheckProcessRecords},
+    {"object_name_fuzzer", fuzzcheck::CheckObjectName},
+    {"tty_ports_fuzzer", fuzzcheck::CheckTtyPorts},
+    {"print_settings_fuzzer", fuzzcheck::CheckPrintSettings},
+    {"placement_fuzzer", fuzzcheck::CheckPlacements},
 };
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path)

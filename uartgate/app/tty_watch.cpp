@@ -25,20 +25,6 @@ std::vector<std::string> Devices(const SerialPortRoots& roots)
     return devices;
 }
 
-// Whether a uevent ("add@/devices/...\0ACTION=add\0SUBSYSTEM=tty\0...")
-// adds or removes a tty.
-bool IsTtyChange(std::string_view event)
-{
-    bool tty = false, change = false;
-    for (std::size_t at = 0; at < event.size();) {
-        const std::string_view field = event.substr(at, event.find('\0', at) - at);
-        tty = tty || field == "SUBSYSTEM=tty";
-        change = change || field == "ACTION=add" || field == "ACTION=remove";
-        at += field.size() + 1;
-    }
-    return tty && change;
-}
-
 }  // namespace
 
 CTtyWatch::CTtyWatch(SerialPortRoots roots, std::function<void()> changed)

@@ -22,10 +22,11 @@ vlk::UniqueFd CFramePipes::Open(std::int32_t id, ClientOwner caller)
         return vlk::UniqueFd();
     auto end = std::make_shared<const vlk::UniqueFd>(near_end);
     vlk::UniqueFd far(far_end);
-    if (!reader_.Add(id, caller, end))
+    // The owner first: only then may the new pipe replace the client's old one.
+    if (!core_.AttachPipe(id, end, caller))
         return vlk::UniqueFd();
-    if (!core_.AttachPipe(id, end, caller)) {
-        reader_.Remove(end);
+    if (!reader_.Add(id, caller, end)) {
+        framepipe::Shut(end->get());
         return vlk::UniqueFd();
     }
     return far;

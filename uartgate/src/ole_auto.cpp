@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include "dbus/fd_reserve.h"
 #include "framequeue/frame_pipe.h"
 
 namespace uartgate {
@@ -18,17 +19,21 @@ public:
 private:
     std::tuple<bool, sdbus::UnixFd> OpenFramePipe(const std::int32_t& id) override
     {
+        reserve_.Refill();
         const auto caller = owner_.CallerPidOf(getObject().getCurrentlyProcessedMessage());
         vlk::UniqueFd far = caller ? owner_.pipes_->Open(id, *caller) : vlk::UniqueFd();
-        const bool opened = far.get() >= 0;
-        // The bus wants a descriptor also with a refusal: then /dev/null.
-        if (!opened)
-            far.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        // The reply carries a copy of the descriptor; ours closes with `far`.
-        return {opened, sdbus::UnixFd(far.get())};
+        if (far.get() < 0) {
+            sdbus::UnixFd none = reserve_.Null();
+            reserve_.MakeRoom(1);
+            return {false, std::move(none)};
+        }
+        reserve_.MakeRoom(1);
+        // The reply takes the descriptor over and closes it once sent.
+        return {true, sdbus::UnixFd(far.release(), sdbus::adopt_fd)};
     }
 
     COleAuto& owner_;
+    vlkbus::CFdReserve reserve_{1};  // for the replies when every other descriptor is taken
 };
 
 COleAuto::COleAuto(sdbus::IConnection& connection, CSerialCore& core, CAppControl& app)

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "uartgate/net_address.h"
 #include "uartgate/net_port.h"
 #include "uartgate/serial_settings.h"
@@ -19,6 +21,10 @@ namespace uartgate {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024;
+// A block must have reached the relay this long before its caller gives
+// up: the caller learns of the failure at its deadline, and nothing of the
+// block may reach the relay after that.
+constexpr std::int64_t kDeadlineGuardNs = 20'000'000;
 
 std::shared_ptr<CLineTransport> OpenLocalPort(const std::string& device, std::uint32_t baud_rate, std::string& error)
 {
@@ -292,6 +298,12 @@ void CSerialCore::SenderLoop()
         FrameBlock block;
         if (!send_queue_.TakeWaiting(block))
             continue;
+        // A block whose caller has given up is never sent.
+        sending_deadline_ = framedeadline::Read(block);
+        if (sending_deadline_)
+            *sending_deadline_ -= kDeadlineGuardNs;
+        if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
+            continue;
         if (!codec_.SendBlock(block) && connected_ && !IsNetworkLine())
             Reconnect();
     }
@@ -377,7 +389,7 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
         port = ReopenNetworkLine();
     if (!port || !port->IsOpen())
         return false;
-    if (WriteWithPreamble(*port, bytes))
+    if (WritePreamble(*port) && (FrameTooLate(bytes.size()) || WriteFrame(*port, bytes)))
         return true;
     if (network) {
         // The connection is let go; the next request makes a new one.
@@ -389,17 +401,56 @@ bool CSerialCore::WriteFrameBytes(std::span<const std::uint8_t> bytes)
 
 bool CSerialCore::WriteWithPreamble(CLineTransport& port, std::span<const std::uint8_t> frame)
 {
+    return WritePreamble(port) && WriteFrame(port, frame);
+}
+
+bool CSerialCore::FrameTooLate(std::size_t frame_bytes) const
+{
+    // The relay takes the frame when its last byte has arrived: that must
+    // be in time for its caller, or the frame stays unsent (the line itself
+    // is fine). The pause may have taken long.
+    if (!sending_deadline_)
+        return false;
+    const std::uint32_t baud = std::max<std::uint32_t>(LineBaudRate(), 1);
+    const std::int64_t byte_time = static_cast<std::int64_t>(frame_bytes) * 10 * 1'000'000'000 / baud;
+    return framedeadline::NowNs() + byte_time >= *sending_deadline_;
+}
+
+std::uint32_t CSerialCore::LineBaudRate() const
+{
+    std::lock_guard lock(line_lock_);
+    return saved_baud_rate_;
+}
+
+bool CSerialCore::WritePreamble(CLineTransport& port)
+{
     const std::array<std::uint8_t, kPreambleLength> preamble{};
     if (!port.Write(preamble))
         return false;
     port.WaitSent(preamble.size());
-    if (!port.Pause(kPreamblePause) || !port.Write(frame))
+    return port.Pause(kPreamblePause);
+}
+
+bool CSerialCore::WriteFrame(CLineTransport& port, std::span<const std::uint8_t> frame)
+{
+    if (!port.Write(frame))
         return false;
     port.WaitSent(frame.size());
     return true;
 }
 
 // ------------------------------------------------------------- the clients
+
+namespace {
+
+// A removed client's pipe ends with it: the pipes' reader then lets it go.
+void ShutPipe(const CSerialClient& client)
+{
+    if (client.pipe)
+        framepipe::Shut(client.pipe->get());
+}
+
+}  // namespace
 
 CSerialCore::ClientPtr CSerialCore::FindClientLocked(std::int32_t id, ClientOwner caller) const
 {
@@ -420,17 +471,23 @@ CSerialCore::ClientPtr CSerialCore::DetachClient(std::int32_t id, ClientOwner ca
 {
     std::lock_guard lock(server_lock_);
     ClientPtr client = FindClientLocked(id, caller);
-    if (client)
+    if (client) {
+        ShutPipe(*client);
         std::erase(clients_, client);
+    }
     return client;
 }
 
 bool CSerialCore::NewClient(std::int32_t id, std::string name, ClientOwner owner, std::string connection)
 {
+    if (name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const bool taken =
         std::any_of(clients_.begin(), clients_.end(), [&](const ClientPtr& c) { return c->id == id; });
-    if (taken)
+    const auto of_connection = std::count_if(clients_.begin(), clients_.end(),
+                                             [&](const ClientPtr& c) { return c->connection == connection; });
+    if (taken || static_cast<std::size_t>(of_connection) >= vlk::kMaxRegistrationsPerConnection)
         return false;
     clients_.push_back(std::make_shared<CSerialClient>(id, std::move(name), owner, std::move(connection)));
     return true;
@@ -441,7 +498,12 @@ void CSerialCore::RemoveClientsOf(const std::string& connection)
     if (connection.empty())
         return;
     std::lock_guard lock(server_lock_);
-    std::erase_if(clients_, [&](const ClientPtr& c) { return c->connection == connection; });
+    std::erase_if(clients_, [&](const ClientPtr& c) {
+        if (c->connection != connection)
+            return false;
+        ShutPipe(*c);
+        return true;
+    });
 }
 
 bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
@@ -451,6 +513,8 @@ bool CSerialCore::RemoveClient(std::int32_t id, ClientOwner caller)
 
 bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller)
 {
+    if (event_name.size() > vlk::kMaxBusNameBytes)
+        return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
@@ -466,7 +530,9 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
 
 bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller)
 {
-    if (!connected_)
+    // A block the line cannot carry is refused here, never queued: a failed
+    // send would reopen the port under every client of the line.
+    if (!connected_ || block.length > kMaxSendLength)
         return false;
     std::lock_guard lock(server_lock_);
     const ClientPtr client = FindClientLocked(id, caller);
@@ -482,6 +548,7 @@ bool CSerialCore::AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueF
     const ClientPtr client = FindClientLocked(id, caller);
     if (!client)
         return false;
+    ShutPipe(*client);
     client->pipe = std::move(pipe);
     return true;
 }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -99,13 +98,16 @@ std::pair<std::string, long> SplitName(const std::string& name)
     return {name.substr(0, digits), number};
 }
 
+// A sysfs attribute's number, read without waiting and without end.
 std::optional<long> ReadNumber(const fs::path& file)
 {
-    std::ifstream in(file);
-    long value = 0;
-    if (in >> value)
-        return value;
-    return std::nullopt;
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[32];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    return n > 0 ? ParseSysfsNumber(std::string_view(text, static_cast<std::size_t>(n))) : std::nullopt;
 }
 
 // The 8250 driver registers ttyS ports that have no hardware behind them;
@@ -137,6 +139,24 @@ std::map<fs::path, fs::path> ByIdNames(const fs::path& by_id)
 
 }  // namespace
 
+std::optional<long> ParseSysfsNumber(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n'))
+        ++at;
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + at)
+        return std::nullopt;
+    return value;
+}
+
+void SortPortNames(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return SplitName(a) < SplitName(b); });
+}
+
 std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
 {
     std::vector<std::string> found;
@@ -149,8 +169,7 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
             continue;
         found.push_back(name);
     }
-    std::sort(found.begin(), found.end(),
-              [](const std::string& a, const std::string& b) { return SplitName(a) < SplitName(b); });
+    SortPortNames(found);
 
     const auto by_id = ByIdNames(roots.by_id);
     std::vector<SerialPortInfo> ports;
@@ -165,6 +184,18 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
         ports.push_back(std::move(info));
     }
     return ports;
+}
+
+bool IsTtyChange(std::string_view event)
+{
+    bool tty = false, change = false;
+    for (std::size_t at = 0; at < event.size();) {
+        const std::string_view field = event.substr(at, event.find('\0', at) - at);
+        tty = tty || field == "SUBSYSTEM=tty";
+        change = change || field == "ACTION=add" || field == "ACTION=remove";
+        at += field.size() + 1;
+    }
+    return tty && change;
 }
 
 std::vector<std::uint32_t> SupportedBaudRates()

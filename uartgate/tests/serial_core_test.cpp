@@ -270,10 +270,10 @@ TEST_F(SerialCoreTest, DeliversOneCopyToEveryClientWithTheAnswerAddress)
         vlk::NamedEvent::Unlink(base + std::to_string(id));
 }
 
-// A frame too long for the encoder fails in the sender, which then reopens
-// the port: the settings that the test changed under it are back, and the
-// next frame goes out.
-TEST_F(SerialCoreTest, ReconnectsAfterAFailedSend)
+// A block the line cannot carry is refused before it is queued: the port is
+// not reopened for it (the settings that the test changed under it stay),
+// and the next frame goes out as ever.
+TEST_F(SerialCoreTest, ABlockTheLineCannotCarryIsRefusedAndThePortStaysAsItIs)
 {
     AddStandardClient(1);
     ASSERT_TRUE(Open());
@@ -284,15 +284,17 @@ TEST_F(SerialCoreTest, ReconnectsAfterAFailedSend)
     ASSERT_EQ(SlaveSpeed(), B9600);
 
     FrameBlock too_long = MakeBlock(100, {});
-    too_long.length = kMaxSendLength + 1;
-    EXPECT_TRUE(core_->SendFrame(1, too_long, kOwner));
-    // While the port is reopened it counts as closed; then it is open again.
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return SlaveSpeed() == B19200 && core_->IsPortOpen(); }));
+    for (const std::uint32_t length : {kMaxSendLength + 1, 1024u, 0xFFFFFFFFu}) {
+        too_long.length = length;
+        EXPECT_FALSE(core_->SendFrame(1, too_long, kOwner)) << length;
+    }
 
     const FrameBlock next = MakeBlock(100, {7, 7});
     ASSERT_TRUE(core_->SendFrame(1, next, kOwner));
     const Bytes expected = PreambleAndWireImage(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
+    EXPECT_EQ(SlaveSpeed(), B9600) << "the port was reopened";
+    EXPECT_TRUE(core_->IsPortOpen());
 }
 
 TEST_F(SerialCoreTest, HungUpPortIsClosedAndStaysClosed)

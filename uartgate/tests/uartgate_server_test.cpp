@@ -17,6 +17,7 @@
 #include "codec_test_support.h"
 #include "dbus/uartgate_pipe_proxy.h"
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_callers.h"
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
@@ -253,9 +254,11 @@ TEST_F(UartgateServerTest, AFramePipeCarriesTheClientsFramesBothWaysUntilItsEndC
     ASSERT_TRUE(opened);
     vlk::UniqueFd pipe(end.release());
 
-    // Requests: a message that is no frame block is dropped, a block goes to the line.
-    const std::uint8_t stray[16] = {};
-    ASSERT_EQ(::send(pipe.get(), stray, sizeof stray, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof stray));
+    // Requests: a message that is no frame block (of any other size, also of
+    // none) is dropped and the pipe reads on; a block goes to the line.
+    const std::vector<std::uint8_t> stray(65536);
+    for (const std::size_t size : {0, 1, 16, 1031, 1033, 65536})
+        ASSERT_EQ(::send(pipe.get(), stray.data(), size, MSG_NOSIGNAL), static_cast<ssize_t>(size)) << size;
     const FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
     ASSERT_EQ(framepipe::Send(pipe.get(), request), framepipe::SendResult::Sent);
     const Bytes expected = PreambleAndWireImage(request);
@@ -279,6 +282,63 @@ TEST_F(UartgateServerTest, AFramePipeCarriesTheClientsFramesBothWaysUntilItsEndC
     ASSERT_TRUE(received);
     EXPECT_EQ(vlkbus::FrameFromBus(frame)->ToBytes(), answer.ToBytes());
     vlk::NamedEvent::Unlink(event_name);
+}
+
+// One pipe per client: a new call replaces the client's pipe (the old one
+// ends), and the client's removal closes it; the server keeps no more.
+TEST_F(UartgateServerTest, AClientHasOnePipeAndItsRemovalClosesIt)
+{
+    if (!framepipe::Enabled())
+        GTEST_SKIP() << "the fast path is off";
+    AddStandardClient(1);
+    const pid_t server = ServerPid();
+    const std::size_t before = testsupport::OpenDescriptors(server);
+    FramePipeClient pipes(*connection_);
+    std::vector<vlk::UniqueFd> ends;
+    for (int call = 0; call < 100; ++call) {
+        auto [opened, end] = pipes.OpenFramePipe(1);
+        ASSERT_TRUE(opened) << call;
+        ends.emplace_back(end.release());
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::OpenDescriptors(server) <= before + 1; }))
+        << testsupport::OpenDescriptors(server) << " descriptors, " << before << " before";
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i)
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return framepipe::PeerClosed(ends[i].get()); })) << i;
+    EXPECT_FALSE(framepipe::PeerClosed(ends.back().get()));
+
+    ASSERT_TRUE(proxy_->ZEKRemoveClient(1));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return framepipe::PeerClosed(ends.back().get()); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::OpenDescriptors(server) <= before; }));
+}
+
+// With every descriptor of the server taken, a pipe is refused as false,
+// never as a bus error; once pipes are closed, pipes are given again.
+TEST_F(UartgateServerTest, WithEveryDescriptorTakenAPipeIsRefusedWithFalse)
+{
+    if (!framepipe::Enabled())
+        GTEST_SKIP() << "the fast path is off";
+    constexpr std::int32_t kClients = 40;
+    for (std::int32_t id = 1; id <= kClients; ++id)
+        ASSERT_TRUE(proxy_->ZEKNewClient(id, "client"));
+    const pid_t server = ServerPid();
+    ASSERT_TRUE(testsupport::LimitDescriptors(server, testsupport::OpenDescriptors(server) + 10));
+    FramePipeClient pipes(*connection_);
+    std::vector<vlk::UniqueFd> ends;
+    int refused = 0;
+    for (std::int32_t id = 1; id <= kClients; ++id) {
+        std::tuple<bool, sdbus::UnixFd> reply;
+        ASSERT_NO_THROW(reply = pipes.OpenFramePipe(id)) << id;
+        if (std::get<0>(reply))
+            ends.emplace_back(std::get<1>(reply).release());
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_FALSE(ends.empty());
+    for (std::int32_t id = 1; id <= kClients; ++id)
+        ASSERT_TRUE(proxy_->ZEKRemoveClient(id));
+    ASSERT_TRUE(proxy_->ZEKNewClient(1, "client"));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return std::get<0>(pipes.OpenFramePipe(1)); }));
 }
 
 TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
@@ -321,6 +381,26 @@ TEST_F(UartgateServerTest, OnlyTheRegisteringProcessMayUseAnId)
 // killed) is removed as ZEKRemoveClient would remove it: its id is free for
 // the next process, so a restarted frame hub with a reused process id can
 // register again.
+// Names and the clients of one connection are bounded: beyond them a call
+// is refused (false), and other connections register as before.
+TEST_F(UartgateServerTest, NamesAndTheClientsOfAConnectionAreBounded)
+{
+    const std::string longest(vlk::kMaxBusNameBytes, 'n');
+    EXPECT_FALSE(proxy_->ZEKNewClient(1, std::string(1 << 20, 'n')));
+    EXPECT_FALSE(proxy_->ZEKNewClient(1, longest + "n"));
+    ASSERT_TRUE(proxy_->ZEKNewClient(1, longest));
+    EXPECT_FALSE(proxy_->ZEKSetEventName(1, longest + "e"));
+
+    const auto bound = static_cast<std::int32_t>(vlk::kMaxRegistrationsPerConnection);
+    for (std::int32_t id = 2; id <= bound; ++id)
+        ASSERT_TRUE(proxy_->ZEKNewClient(id, "client")) << id;
+    EXPECT_FALSE(proxy_->ZEKNewClient(bound + 1, "one too many"));
+    EXPECT_EQ(CallFromElsewhere({"NewClient", std::to_string(bound + 2)}), "true");
+
+    ASSERT_TRUE(proxy_->ZEKRemoveClient(2));
+    EXPECT_TRUE(proxy_->ZEKNewClient(bound + 1, "room again"));
+}
+
 TEST_F(UartgateServerTest, AClientWhoseConnectionLeftTheBusIsRemoved)
 {
     EXPECT_EQ(CallFromElsewhere({"NewClient", "11"}), "true");
@@ -328,10 +408,10 @@ TEST_F(UartgateServerTest, AClientWhoseConnectionLeftTheBusIsRemoved)
     EXPECT_TRUE(proxy_->ZEKRemoveClient(11));
 }
 
-// A frame too long for the line fails in the sender, which reopens the
-// port: the speed that the test changed under it is set again, and frames
-// go out again.
-TEST_F(UartgateServerTest, ReconnectsAfterAFailedSend)
+// A block the line cannot carry is refused (false) before it is queued,
+// over the bus and over a frame pipe alike: the port is not reopened for it
+// (the speed that the test changed under it stays), and frames go on.
+TEST_F(UartgateServerTest, ABlockTheLineCannotCarryIsRefusedAndThePortStaysAsItIs)
 {
     AddStandardClient(1);
     ASSERT_TRUE(Connect());
@@ -343,18 +423,27 @@ TEST_F(UartgateServerTest, ReconnectsAfterAFailedSend)
 
     FrameBlock too_long = MakeBlock(100, {});
     too_long.length = 1015;
-    EXPECT_TRUE(proxy_->ZEKSendFrame(1, MakeBusFrame(too_long)));
-    // The reopened port has its speed set again.
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        termios now{};
-        return tcgetattr(pty_.slave_fd(), &now) == 0 && cfgetospeed(&now) == B19200;
-    }));
+    EXPECT_FALSE(proxy_->ZEKSendFrame(1, MakeBusFrame(too_long)));
+    FramePipeClient pipes(*connection_);
+    vlk::UniqueFd pipe;
+    if (framepipe::Enabled()) {
+        auto [opened, end] = pipes.OpenFramePipe(1);
+        ASSERT_TRUE(opened);
+        pipe.reset(end.release());
+        ASSERT_EQ(framepipe::Send(pipe.get(), too_long), framepipe::SendResult::Sent);
+    }
 
-    // While the port is reopened, frames are refused; then they go out again.
     const FrameBlock next = MakeBlock(100, {0x42});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return proxy_->ZEKSendFrame(1, MakeBusFrame(next)); }));
+    ASSERT_TRUE(proxy_->ZEKSendFrame(1, MakeBusFrame(next)));
     const Bytes expected = PreambleAndWireImage(next);
+    if (pipe.get() >= 0) {
+        ASSERT_EQ(framepipe::Send(pipe.get(), next), framepipe::SendResult::Sent);
+        EXPECT_EQ(ReadAtRelay(expected.size()), expected);
+    }
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
+    termios now{};
+    ASSERT_EQ(tcgetattr(pty_.slave_fd(), &now), 0);
+    EXPECT_EQ(cfgetospeed(&now), B9600) << "the port was reopened";
 }
 
 TEST_F(UartgateServerTest, HungUpPortIsClosedAndTheServerGoesOn)

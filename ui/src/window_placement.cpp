@@ -40,6 +40,12 @@ std::optional<CWindowPlacement> ParsePlacement(const QString& text)
         if (!ok)
             return std::nullopt;
     }
+    // No window is larger than QWIDGETSIZE_MAX: coordinates beyond it (a
+    // damaged value) would overflow the rectangle's size.
+    for (int i = 0; i < 4; ++i) {
+        if (numbers[i] < -QWIDGETSIZE_MAX || numbers[i] > QWIDGETSIZE_MAX)
+            return std::nullopt;
+    }
     CWindowPlacement placement;
     placement.normal = QRect(QPoint(numbers[0], numbers[1]), QPoint(numbers[2] - 1, numbers[3] - 1));
     placement.show_state = numbers[4];

@@ -37,8 +37,10 @@ TEST(WindowPlacementTest, TextRoundTripsAndMalformedTextIsRefused)
     EXPECT_EQ(placement->show_state, vlk::CWindowPlacement::kShowMaximized);
     EXPECT_EQ(vlk::FormatPlacement(*placement), "10,20,410,320,3,0");
 
+    // Coordinates beyond the largest window (a damaged value) would overflow the size.
     for (const char* text : {"", "1,2,3,4,5", "1,2,3,4,5,6,7", "a,2,300,400,1,0", "100,100,100,300,1,0",
-                             "100,100,50,300,1,0"}) {
+                             "100,100,50,300,1,0", "-2147483648,-2147483648,2147483647,2147483647,1,0",
+                             "0,0,16777216,100,1,0"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(vlk::ParsePlacement(text).has_value());
     }

@@ -16,6 +16,7 @@
 #include "dbus/framehub_application_adaptor.h"
 #include "dbus/framehub_configuration_adaptor.h"
 #include "dbus/framehub_info_adaptor.h"
+#include "dbus/fd_reserve.h"
 #include "dbus/framehub_pipe_adaptor.h"
 #include "framequeue/pipe_reader.h"
 #include "platform/bus_callers.h"
@@ -80,6 +81,7 @@ private:
     CHubCore& core_;
     vlk::BusCallerTracker& callers_;
     framepipe::CPipeReader requests_;
+    vlkbus::CFdReserve reserve_;  // for the replies when every other descriptor is taken
 };
 
 class CHubConfigurationObject final

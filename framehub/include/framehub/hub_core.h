@@ -84,9 +84,11 @@ public:
     bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                      std::span<const std::uint8_t> bytes);
     bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
-    // The far end of a new answer pipe for the client (framequeue/frame_pipe.h);
-    // invalid when the client is unknown or no pipe could be made.
-    vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id);
+    // The far end of a new answer pipe for the client (framequeue/frame_pipe.h),
+    // which keeps it and the near end of its request pipe in place of the
+    // pipes it had; invalid when the client is unknown or no pipe could be made.
+    vlk::UniqueFd CDOpenFramePipe(const Caller& caller, std::int32_t id,
+                                  std::shared_ptr<const vlk::UniqueFd> requests);
     // CDSendFrame for a block that came through a client's request pipe
     // (from the pipes' reader thread).
     bool SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block);
@@ -137,6 +139,9 @@ public:
 private:
     CHubClient* FindClient(const Caller& caller, std::int32_t id) const;
     CHubMonitor* FindMonitor(const Caller& caller, std::int32_t id) const;
+    // A new client or monitor of that name keeps the bounds of name and
+    // number per connection (platform/bus_callers.h). Hub lock held.
+    bool MayRegisterLocked(const Caller& caller, const std::string& name) const;
     // Take the record out of its table and free it; a client's entries are
     // withdrawn from its server first.
     void DropClient(CHubClient* client);

@@ -37,8 +37,11 @@ public:
     // same name keeps the event it has); false, and no event, when that fails.
     bool SetEventName(const std::string& event_name);
     bool HasEvent() const { return event_ != nullptr; }
-    // Blocks go to this pipe end from now on, until it breaks.
-    void SetPipe(std::shared_ptr<const vlk::UniqueFd> pipe) { pipe_ = std::move(pipe); }
+    // Blocks go to this answer pipe end from now on, until it breaks; the
+    // client's requests come on the request pipe end. Pipes set before are
+    // shut (framequeue/frame_pipe.h), and so are these when the
+    // registration ends: one pair of pipes per client, none after it.
+    void SetPipes(std::shared_ptr<const vlk::UniqueFd> answers, std::shared_ptr<const vlk::UniqueFd> requests);
     // Pushes a copy to the pipe, or queues it and signals the event; false
     // (no signal) when the pipe or the queue is full.
     bool Deliver(const FrameBlock& block);
@@ -54,6 +57,7 @@ private:
     const Caller owner_;
     std::unique_ptr<vlk::NamedEvent> event_;
     std::shared_ptr<const vlk::UniqueFd> pipe_;
+    std::shared_ptr<const vlk::UniqueFd> request_pipe_;  // read by the hub's pipe reader
     CFrameQueue<FrameBlock> inbound_;
 };
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "framequeue/frame_block.h"
+
 namespace framehub {
 
 // How a server's methods are called.
@@ -62,6 +64,14 @@ inline constexpr std::array<ServerKind, kServerCount> kServerKinds{{
 constexpr bool IsServerIndex(std::int64_t index)
 {
     return index >= 0 && index < kServerCount;
+}
+
+// The longest payload that a server of the kind carries: a serial line's
+// frame for the serial line servers (layout C), the whole block otherwise.
+// A longer block is refused before it is queued.
+constexpr std::uint32_t MaxPayload(const ServerKind& kind)
+{
+    return kind.layout == DispatchLayout::C ? kMaxLinePayload : static_cast<std::uint32_t>(kFrameDataSize);
 }
 
 }  // namespace framehub

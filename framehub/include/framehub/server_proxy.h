@@ -64,6 +64,7 @@ protected:
     virtual bool Connect(CDispatchConnection& connection);
     void SendFrame(const FrameBlock& block) override;
     bool SendAtOnce(const FrameBlock& block) override;
+    bool TakesAtOnce() const override;
     bool Resume() override;
     // Stops both workers and lets go of the server.
     void StopAndRelease();
@@ -104,7 +105,7 @@ private:
     std::atomic<bool> receive_running_{false};
     std::atomic<ReceiveState> receive_state_{ReceiveState::Idle};
     const vlk::UniqueFd wake_;  // an eventfd: Stop wakes a receive worker on the pipe
-    std::mutex pipe_lock_;      // the pipe lock: guards pipe_; a leaf
+    mutable std::mutex pipe_lock_;  // the pipe lock: guards pipe_; a leaf
     std::shared_ptr<const vlk::UniqueFd> pipe_;
 };
 

@@ -7,6 +7,13 @@
 // request pipes, with the hub lock held); the send worker
 // takes blocks from the outbound queue and hands each to SendFrame while it
 // holds the proxy lock. Lock order: hub, client, proxy lock, queue guard.
+//
+// The outbound queue (outbound_queue.h) shares the server between the
+// clients and lets only a few blocks be with the server at a time: where
+// the server takes blocks without waiting (its frame pipe), the block that
+// may go is handed on at once by the thread that made it free to go (the
+// caller's, or the receive worker's on an answer); else the send worker
+// sends it.
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +24,7 @@
 #include "framehub/dispatch_connection.h"
 #include "framehub/server_context.h"
 #include "framehub/server_kinds.h"
-#include "framequeue/frame_queue.h"
+#include "framehub/outbound_queue.h"
 
 namespace framehub {
 
@@ -46,10 +53,13 @@ public:
     virtual void AddMapping(const CMappingEntry& entry) = 0;
     virtual void RemMapping(std::int32_t request, std::int32_t answer) = 0;
 
-    // Queues a block for the send worker; false when no send worker runs
-    // (and none could be started again after the server was lost) or the
-    // outbound queue is full.
-    bool QueueOutbound(const FrameBlock& block);
+    // Queues a client's block for the server (the answer address is that of
+    // the client's mapping entry); false when no send worker runs (and none
+    // could be started again after the server was lost) or the outbound
+    // queue refused it.
+    bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block);
+    // The client leaves this server: its waiting blocks are never sent.
+    void ForgetClient(std::int32_t client);
 
 protected:
     // Starts the workers again after the server was lost and tells the new
@@ -63,6 +73,12 @@ protected:
     // where the server takes it so (its frame pipe); false otherwise, and
     // the send worker sends it. Hub lock held.
     virtual bool SendAtOnce(const FrameBlock& /*block*/) { return false; }
+
+    // The server answered at this address: a place with it may be free now.
+    // Called by the receive worker for every answer.
+    void AnswerFromServer(std::int32_t address);
+    // True when SendAtOnce takes blocks now.
+    virtual bool TakesAtOnce() const { return false; }
 
     // Caller holds the proxy lock.
     void StartSendWorker();
@@ -78,13 +94,15 @@ protected:
 
 private:
     void SendLoop();
+    // Hands on at once every block that may go now (SendAtOnce).
+    void HandOnReady();
 
     const int index_;
     std::atomic<bool> resolved_{false};
     std::atomic<bool> stop_{false};
     // Started and joined by the main thread only.
     std::thread send_thread_;
-    CFrameQueue<FrameBlock> outbound_;
+    COutboundQueue outbound_;
 };
 
 }  // namespace framehub

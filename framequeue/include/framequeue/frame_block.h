@@ -17,6 +17,9 @@ inline constexpr std::size_t kFrameBlockSize = 1032;
 // The type word of a frame block on the bus (the array flag alone); a
 // receiver takes a block only with exactly this word.
 inline constexpr std::uint16_t kFrameTypeWord = 0x2000;
+// The longest payload that a frame on a serial line carries (the line's
+// encoder takes a frame only when n + 10 <= 1024).
+inline constexpr std::uint32_t kMaxLinePayload = 1014;
 
 struct FrameBlock {
     std::int32_t address = 0;

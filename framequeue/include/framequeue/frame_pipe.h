@@ -124,9 +124,17 @@ inline WaitResult WaitForPipe(int pipe, int wake)
 
 enum class ReceiveResult { Block, Malformed, Nothing, Ended };
 
+// Whether the peer has closed its end (or the pipe was shut down here):
+// the only end of a pipe. A zero-length message reads as 0 bytes too.
+inline bool PeerClosed(int fd)
+{
+    pollfd polled{fd, POLLRDHUP, 0};
+    return ::poll(&polled, 1, 0) != 0 && (polled.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Takes one message without waiting. Block: a whole block is in `out`;
-// Malformed: a message of another size (dropped); Nothing: none waits;
-// Ended: the peer closed its end or the pipe broke.
+// Malformed: a message of another size, also of none (taken off the pipe);
+// Nothing: none waits; Ended: the peer closed its end or the pipe broke.
 inline ReceiveResult Receive(int fd, FrameBlock& out)
 {
     for (;;) {
@@ -138,12 +146,23 @@ inline ReceiveResult Receive(int fd, FrameBlock& out)
         }
         if (got > 0)
             return ReceiveResult::Malformed;
-        if (got < 0 && errno == EINTR)
+        if (got == 0)
+            return PeerClosed(fd) ? ReceiveResult::Ended : ReceiveResult::Malformed;
+        if (errno == EINTR)
             continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
             return ReceiveResult::Nothing;
         return ReceiveResult::Ended;
     }
+}
+
+// Ends a pipe from this side: the peer reads its end, and a reader of this
+// end (framequeue/pipe_reader.h) sees it ended and lets it go, which closes
+// it. For a pipe that is replaced or whose client is removed.
+inline void Shut(int fd)
+{
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace framepipe

@@ -3,7 +3,11 @@
 // started with the first pipe, polls every pipe and a wake-up eventfd and
 // hands each block to the handler, with the id and the process that the
 // pipe was opened for. A handler that gives a byte has it sent back on the
-// same pipe (the verdict on a request). A pipe that ends is let go.
+// same pipe (the verdict on a request); a message that is no block (of
+// any other size, also of none) gets the malformed verdict, where there is
+// one, and the pipe reads on. Only the peer's close (or Shut on this end,
+// framequeue/frame_pipe.h) ends a pipe, which is then let go and closed.
+// One pipe per id: a pipe added for an id replaces the one it had.
 //
 // Locks: the pipe lock guards the list of pipes and the thread object; it
 // is a leaf, never held while the handler runs, so the handler may take
@@ -30,12 +34,13 @@ class CPipeReader {
 public:
     using Handler = std::function<std::optional<std::uint8_t>(std::int32_t id, pid_t owner, const FrameBlock& block)>;
 
-    explicit CPipeReader(Handler handler);
+    explicit CPipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict = std::nullopt);
     ~CPipeReader();
     CPipeReader(const CPipeReader&) = delete;
     CPipeReader& operator=(const CPipeReader&) = delete;
 
-    // Reads from the end until it ends; false when no reader could be started.
+    // Reads from the end until it ends, in place of the id's earlier pipe
+    // (which is shut); false when no reader could be started.
     bool Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::UniqueFd> end);
     void Remove(const std::shared_ptr<const vlk::UniqueFd>& end);
 
@@ -47,11 +52,12 @@ private:
     };
 
     void ReadLoop();
-    // Reads what waits on the pipe; false when the pipe has ended.
+    // Reads what waits on the pipe, a turn's worth; false when the pipe has ended.
     bool Drain(const Pipe& pipe);
     void Wake();
 
     const Handler handler_;
+    const std::optional<std::uint8_t> malformed_verdict_;
     const vlk::UniqueFd wake_;  // an eventfd
     std::atomic<bool> stopping_{false};
     std::mutex lock_;  // the pipe lock: guards pipes_ and reader_; a leaf

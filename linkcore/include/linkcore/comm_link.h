@@ -41,6 +41,10 @@ public:
     virtual std::uint32_t Transmit() = 0;
     // A link-owned buffer of at least byte_count bytes, valid until Transmit, or null.
     virtual std::uint8_t* AllocateRequest(std::uint16_t byte_count) = 0;
+    // The moment (CLOCK_MONOTONIC, in nanoseconds) at which the caller gives
+    // up waiting for the answer to the next Transmit. A link that can carry
+    // it along makes sure the request is never sent after it.
+    virtual void SetDeadline(std::int64_t /*monotonic_ns*/) {}
 
 protected:
     ~CLinkSend() = default;

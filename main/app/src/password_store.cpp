@@ -68,13 +68,31 @@ bool CPasswordStore::WriteHash(const char* value, std::string_view text)
     return true;
 }
 
-bool CPasswordStore::CheckIGrPassword(std::string_view text)
+vlk::RegStatus CPasswordStore::ReadHash(const char* value, std::string& hash, std::string* why)
 {
     vlk::RegistryKey key;
-    std::string stored;
-    if (OpenKey(key) && key.ReadString(kIGrValue, stored) == vlk::RegStatus::Ok)
+    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
+    if (status == vlk::RegStatus::Ok)
+        status = key.ReadWholeString(value, hash);
+    if (why && status != vlk::RegStatus::Ok && status != vlk::RegStatus::NotFound)
+        *why = std::string(vlk::RegStatusText(status)) + " in " +
+               vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey).string();
+    return status;
+}
+
+bool CPasswordStore::CheckIGrPassword(std::string_view text)
+{
+    std::string stored, why;
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored, &why);
+    if (status == vlk::RegStatus::Ok)
         return password_hash::Verify(stored, text);
+    if (status != vlk::RegStatus::NotFound) {
+        const std::uint32_t id = vlk::zek_text::kIGrPasswordUnreadable;
+        Show(vlk::ZekResources().FormatString(id, {why}));
+        return false;
+    }
     // First use: the I>> password is the installation's initial one.
+    vlk::RegistryKey key;
     if (!OpenKey(key) || key.ReadString(kInitialIGrValue, stored) != vlk::RegStatus::Ok)
         stored = password_hash::Make(kBuiltinInitialIGrPassword);
     if (stored.empty() || !OpenKey(key) || key.WriteString(kIGrValue, stored) != vlk::RegStatus::Ok) {
@@ -82,6 +100,13 @@ bool CPasswordStore::CheckIGrPassword(std::string_view text)
         return false;
     }
     return password_hash::Verify(stored, text);
+}
+
+bool CPasswordStore::IGrPasswordReadable(std::string* why)
+{
+    std::string stored;
+    const vlk::RegStatus status = ReadHash(kIGrValue, stored, why);
+    return status == vlk::RegStatus::Ok || status == vlk::RegStatus::NotFound;
 }
 
 bool CPasswordStore::SetIGrPassword(std::string_view text)
@@ -96,26 +121,18 @@ bool CPasswordStore::SetWritePassword(std::string_view text)
 
 bool CPasswordStore::CheckWritePassword(std::string_view text)
 {
-    vlk::RegistryKey key;
     std::string stored;
-    return OpenKey(key) && key.ReadString(kWritePasswordValue, stored) == vlk::RegStatus::Ok &&
-           password_hash::Verify(stored, text);
+    return ReadHash(kWritePasswordValue, stored) == vlk::RegStatus::Ok && password_hash::Verify(stored, text);
 }
 
 WritePasswordState CPasswordStore::WritePassword(std::string* why)
 {
-    vlk::RegistryKey key;
     std::string stored;
-    vlk::RegStatus status = vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, false, key);
-    if (status == vlk::RegStatus::Ok)
-        status = key.ReadString(kWritePasswordValue, stored);
-    if (status == vlk::RegStatus::Ok)
-        return WritePasswordState::Set;
-    if (status == vlk::RegStatus::NotFound)
-        return WritePasswordState::None;
-    if (why)
-        *why = std::string(vlk::RegStatusText(status)) + " in " + vlk::HiveRoot(vlk::RegHive::LocalMachine).string();
-    return WritePasswordState::Unreadable;
+    switch (ReadHash(kWritePasswordValue, stored, why)) {
+    case vlk::RegStatus::Ok: return WritePasswordState::Set;
+    case vlk::RegStatus::NotFound: return WritePasswordState::None;
+    default: return WritePasswordState::Unreadable;
+    }
 }
 
 bool CPasswordStore::HasWritePassword()

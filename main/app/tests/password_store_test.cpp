@@ -115,8 +115,65 @@ TEST_F(PasswordStoreTest, SettingsThatCannotBeReadAreNoMissingWritePassword)
     std::filesystem::create_directory(prefs / "@values.ini");
     std::string why;
     EXPECT_EQ(Store().WritePassword(&why), WritePasswordState::Unreadable);
-    EXPECT_EQ(why, "input/output error in " + env.machine_registry().string());
+    EXPECT_EQ(why, "input/output error in " + (prefs / "@values.ini").string());
     EXPECT_FALSE(Store().HasWritePassword());
+}
+
+// A key file that does not parse whole (cut off, garbled) or that is no
+// regular file is damaged, not empty: neither password counts as missing,
+// the checks refuse with a message that names the file, and nothing is
+// rewritten; the parameter directory is still read where its line parses.
+TEST_F(PasswordStoreTest, ADamagedSettingsFileRefusesBothPasswordsAndNamesTheFile)
+{
+    ASSERT_TRUE(Store().SeedInitialIGrPassword("qmv"));
+    ASSERT_TRUE(Store().SetParameterDirectory("/srv/relais"));
+    ASSERT_TRUE(Store().SetWritePassword("geheim"));
+    const std::filesystem::path file = vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey);
+    const std::string whole = testsupport::ReadFile(file);
+    const std::size_t write_line = whole.find("\"SetPraZek\"");
+    const std::size_t igr_line = whole.find("\"IGrGR\"");
+    ASSERT_NE(write_line, std::string::npos);
+    ASSERT_NE(igr_line, std::string::npos);
+    const std::string damage = "damaged (a line that does not parse, or cut off) in " + file.string();
+    struct Case {
+        const char* what;
+        std::string content;  // empty: a FIFO in place of the file
+        std::string why;
+    };
+    const Case cases[] = {
+        {"the write password's line cut before its closing quote", whole.substr(0, whole.find('\n', write_line) - 1),
+         damage},
+        {"the file cut to 40 bytes", whole.substr(0, 40), damage},
+        {"the I>> password's line garbled", whole.substr(0, igr_line) + "\"IGrGR\"=garbage\n" +
+                                                whole.substr(whole.find('\n', igr_line) + 1),
+         damage},
+        {"a FIFO", "", "not a regular file of at most 16 MiB in " + file.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        if (c.content.empty()) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+        messages.clear();
+
+        std::string why;
+        EXPECT_EQ(Store().WritePassword(&why), WritePasswordState::Unreadable);
+        EXPECT_EQ(why, c.why);
+        EXPECT_FALSE(Store().CheckWritePassword("geheim"));
+        EXPECT_FALSE(Store().IGrPasswordReadable());
+        EXPECT_FALSE(Store().CheckIGrPassword("qmv")) << "a damaged I>> password is no first use";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.why), std::string::npos) << messages[0];
+        if (!c.content.empty()) {
+            EXPECT_EQ(testsupport::ReadFile(file), c.content) << "nothing is rewritten";
+            if (c.content.find("DEF_PARA_DIR") != std::string::npos) {
+                EXPECT_EQ(Store().GetParameterDirectory(), "/srv/relais");
+            }
+        }
+    }
 }
 
 TEST_F(PasswordStoreTest, PasswordsAreStoredAsSaltedSlowHashesOnly)

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/password_store.h"
@@ -214,23 +215,43 @@ TEST_F(RelayTest, AnEditDuringAWriteKeepsTheSetChanged)
     EXPECT_TRUE(Enabled(kRelaySave));
 }
 
-// A write password that cannot be read (here a value of another type)
-// refuses the write: it never goes on unasked.
+// A write password that cannot be read (a value of another type, a key
+// file cut off or cut short) refuses the write: it never goes on unasked.
 TEST_F(RelayTest, AWritePasswordThatCannotBeReadRefusesTheWrite)
 {
     StartChain();
-    vlk::RegistryKey key;
-    ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
-    ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));
+    const std::filesystem::path file = vlk::KeyFilePath(vlk::RegHive::LocalMachine, kPrefsKey);
+    const std::string whole = testsupport::ReadFile(file);
+    const std::size_t line = whole.find("\"SetPraZek\"");
+    ASSERT_NE(line, std::string::npos);
+    const auto put = [&](std::string text) { return [&file, text] { std::ofstream(file) << text; }; };
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"a value of another type",
+         [] {
+             vlk::RegistryKey key;
+             ASSERT_EQ(vlk::RegistryKey::Open(vlk::RegHive::LocalMachine, kPrefsKey, true, key), vlk::RegStatus::Ok);
+             ASSERT_EQ(key.WriteDword(kWritePasswordValue, 0xBEEF), vlk::RegStatus::Ok);
+         }},
+        {"the line cut before its closing quote", put(whole.substr(0, whole.find('\n', line) - 1))},
+        {"the file cut to 40 bytes", put(whole.substr(0, 40))},
+    };
     Connect();
     CZEKDoc& set = Open("Parameter");
-    set.parameters().block[2] = 12;
-    set.MarkChanged(true);
-    messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
-    ASSERT_TRUE(frame().Execute(kRelaySave));
-    WaitIdle(frame());
-    EXPECT_TRUE(set.IsChanged());
-    EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        set.parameters().block[2] = 12;
+        set.MarkChanged(true);
+        messages.Expect(vlk::zek_text::kWritePasswordUnreadable);
+        ASSERT_TRUE(frame().Execute(kRelaySave));
+        WaitIdle(frame());
+        EXPECT_TRUE(set.IsChanged());
+        EXPECT_EQ(testsupport::HexOf(chain_->StoredBlock()), std::string(32, '0'));
+    }
 }
 
 TEST_F(RelayTest, ARefusedWriteKeepsTheSetChanged)

@@ -72,7 +72,11 @@ ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
 {
     if (!client_)
         return ReadBlockResult::NoClient;
-    read.hardware_type = GetHardwareType();
+    // A type that the line failed to bring is a failed read, not type 0.
+    DeviceInfo info;
+    if (!ReadDeviceInfo(info))
+        return ReadBlockResult::ReadFailed;
+    read.hardware_type = info.hardware_type;
     if (!Record(client_->ReadParameter(read.block.data())))
         return ReadBlockResult::ReadFailed;
     if (!vlk::IsChecksumValid(read))

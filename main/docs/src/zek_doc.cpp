@@ -176,7 +176,7 @@ void CZEKDocParameter::OnParametersWritten(int outcome)
             emit CloseRequested();
         return;
     case WriteOutcome::Failed:
-        vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed), {}});
+        vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed) + "\n" + Text(vlk::zek_text::kWriteNotTakenLater), {}});
         return;
     case WriteOutcome::ReadBackDiffers:
         vlk::ShowMessage(nullptr, {vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});

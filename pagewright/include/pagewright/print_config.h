@@ -5,8 +5,10 @@
 // missing, unreadable or out of its range keeps its default. No Qt here.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -48,5 +50,13 @@ std::string DriverKeyPath(std::string_view settings_name, std::string_view leaf)
 CPrintConfig LoadPrintConfig(std::string_view settings_name, const ResourceTable& texts);
 // Writes all twelve values.
 RegStatus SavePrintConfig(std::string_view settings_name, const CPrintConfig& config);
+
+// The print dialog's column widths in pixels, kept under
+// "Software\VLK\<settings name>\print.listpos" as "COL_000", "COL_001", ...
+// A width is at most kMaxColumnWidth; one that is missing or not a DWORD
+// is none (the column keeps its own).
+inline constexpr int kMaxColumnWidth = 32767;
+std::vector<std::optional<int>> LoadColumnWidths(std::string_view settings_name, int columns);
+void SaveColumnWidths(std::string_view settings_name, const std::vector<int>& widths);
 
 }  // namespace vlk

@@ -19,9 +19,11 @@ struct ReplaceFailure {
     std::error_code error;
 };
 
-// Writes bytes as the new content of path. A symbolic link is followed (it
-// keeps naming the file); an existing file keeps its mode, a new one gets
-// 0666 less the umask. On failure the old file is untouched and no
+// Writes bytes as the new content of path. A symbolic link at path is
+// never followed: the new file replaces the link itself, so a link planted
+// in a shared folder cannot turn the write onto another file. An existing
+// regular file keeps its mode, anything else is replaced by a file of 0666
+// less the umask. On failure the old file is untouched and no
 // temporary file is left.
 std::optional<ReplaceFailure> ReplaceFileAtomically(const std::filesystem::path& path,
                                                     std::span<const unsigned char> bytes);

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,14 @@ class Message;
 }  // namespace sdbus
 
 namespace vlk {
+
+// What one caller may register at a server: names (of clients, monitors and
+// events) of at most kMaxBusNameBytes, and at most kMaxRegistrationsPerConnection
+// clients and monitors on one bus connection. Beyond them the call is
+// refused (false), so that no caller can fill a server's memory or its
+// settings (a client's name is kept in its mapping).
+inline constexpr std::size_t kMaxBusNameBytes = 255;
+inline constexpr std::size_t kMaxRegistrationsPerConnection = 256;
 
 struct BusCaller {
     pid_t pid = -1;

@@ -11,8 +11,9 @@ class DynamicLibrary {
 public:
     // Loads with RTLD_NOW. A plain file name is looked for beside the
     // program first (as $ORIGIN would, also in a build tree without such a
-    // search path), then as the system loader does. Null on failure, the
-    // loader's reason in *error.
+    // search path), then as the system loader does. A path that names no
+    // regular file (a FIFO, a device) is refused before the loader opens
+    // it. Null on failure, the loader's reason in *error.
     static std::unique_ptr<DynamicLibrary> Open(const std::string& file, std::string* error = nullptr);
 
     ~DynamicLibrary();  // dlclose

@@ -8,11 +8,16 @@
 // several processes can share a hive without losing each other's values; a
 // write that changes no value leaves the file alone, and a failed one leaves
 // no temporary file behind. Reads never fail on a damaged file: whatever can
-// be parsed is read, in time proportional to the key's size.
+// be parsed is read, in time proportional to the key's size; only
+// ReadWholeString, for values that guard something (passwords), refuses a
+// key whose file does not parse whole. A key's file is read only when it is
+// a regular file of at most kMaxKeyFileBytes: a FIFO or a device in its
+// place is refused at once, never waited on or read without end.
 //
 // Modes: the user hive's folders and files are 0700 and 0600, the machine
 // hive's 0755 and 0644 (readable by every user), whatever the umask.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,7 +40,13 @@ enum class RegStatus {
     AccessDenied,  // the hive or key cannot be created or written by this user
     NoSpace,       // the file system is full (or the user's quota is)
     IoError,       // any other failure of the file system
+    NotAFile,      // the key's file is no regular file, or larger than kMaxKeyFileBytes
+    Damaged,       // the key's file does not parse whole (ReadWholeString only)
 };
+
+// The largest key file that is read (a frame hub's client mapping of tens
+// of thousands of names stays far below it).
+inline constexpr std::size_t kMaxKeyFileBytes = 16u << 20;
 
 // Text for a status, for messages ("access denied", ...).
 const char* RegStatusText(RegStatus status);
@@ -49,6 +60,8 @@ struct RegDwordValue {
 
 // The folder of a hive, from the environment at the moment of the call.
 std::filesystem::path HiveRoot(RegHive hive);
+// The file that holds the values of a key, for messages that name it.
+std::filesystem::path KeyFilePath(RegHive hive, std::string_view path);
 
 // A handle to one key. It holds only the hive and the path: every read sees
 // the file as it is now, so values written by other processes are seen.
@@ -66,6 +79,10 @@ public:
     // interface. A key deleted after opening reads and writes as NotFound.
     RegStatus ReadDword(std::string_view name, std::uint32_t& out) const;
     RegStatus ReadString(std::string_view name, std::string& out) const;
+    // As ReadString, but Damaged when the key's file does not parse whole,
+    // whatever its line of this name holds: a value cut off or lost with a
+    // damaged file must not read as an absent one.
+    RegStatus ReadWholeString(std::string_view name, std::string& out) const;
     RegStatus WriteDword(std::string_view name, std::uint32_t value) const;
     RegStatus WriteString(std::string_view name, std::string_view value) const;
     RegStatus DeleteValue(std::string_view name) const;

@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace vlk {
 namespace {
@@ -30,31 +33,21 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size)
     return true;
 }
 
-std::filesystem::path Destination(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target;
-    }
-    return path;
-}
-
-// A new file in target's folder with the mode target has (or would get). The
-// short name always fits, however long target's name is.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
+// A new file in the open folder with the mode the file at name has (or would
+// get): only a regular file passes its mode on, never what a link names. The
+// short name always fits, however long the target's name is.
+int CreateTemporary(int folder, const char* name, std::string& temporary)
 {
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".vlk-tmp-%08x", static_cast<unsigned>(random()));
-        temporary = target.parent_path() / name;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        char candidate[32];
+        std::snprintf(candidate, sizeof candidate, ".vlk-tmp-%08x", static_cast<unsigned>(random()));
+        temporary = candidate;
+        const int fd = ::openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             struct stat old {};
-            if (fd >= 0 && ::stat(target.c_str(), &old) == 0)
+            if (fd >= 0 && ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
                 ::fchmod(fd, old.st_mode & 07777);
             return fd;
         }
@@ -62,24 +55,18 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
     return -1;
 }
 
-// Makes the rename itself durable.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 std::optional<ReplaceFailure> ReplaceFileAtomically(const std::filesystem::path& path,
                                                     std::span<const unsigned char> bytes)
 {
-    const std::filesystem::path target = Destination(path);
-    std::filesystem::path temporary;
-    const int fd = CreateTemporary(target, temporary);
+    const std::filesystem::path parent = path.parent_path();
+    const std::string name = path.filename().string();
+    const UniqueFd folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return ReplaceFailure{ReplaceFailure::Step::Create, LastError()};
+    std::string temporary;
+    const int fd = CreateTemporary(folder.get(), name.c_str(), temporary);
     if (fd < 0)
         return ReplaceFailure{ReplaceFailure::Step::Create, LastError()};
     std::error_code error;
@@ -87,13 +74,14 @@ std::optional<ReplaceFailure> ReplaceFileAtomically(const std::filesystem::path&
         error = LastError();
     if (::close(fd) != 0 && !error)  // close can report a late write error
         error = LastError();
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
+    // renameat replaces the name itself: a link there is replaced, never followed.
+    if (!error && ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
         error = LastError();
     if (error) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
         return ReplaceFailure{ReplaceFailure::Step::Write, error};
     }
-    SyncFolder(target.parent_path());
+    ::fsync(folder.get());  // makes the rename itself durable
     return std::nullopt;
 }
 

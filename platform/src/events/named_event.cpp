@@ -15,6 +15,7 @@
 
 #include "common/error_text.h"
 #include "common/object_name.h"
+#include "common/process_records.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,10 +25,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace vlk {
 namespace {
@@ -37,7 +36,6 @@ namespace {
 constexpr size_t kMaxName = 200;
 
 constexpr const char* kShmFolder = "/dev/shm";
-constexpr std::string_view kRecordTag = "vlk-creator ";
 constexpr size_t kRecordMax = 64;
 
 using detail::ErrnoText;
@@ -48,55 +46,42 @@ std::string SemaphoreFile(const std::string& system_name)
     return std::string(kShmFolder) + "/sem." + system_name.substr(1);
 }
 
-// The start time of a process (field 22 of /proc/<pid>/stat); nullopt when
-// there is no such process.
-std::optional<unsigned long long> StartTime(long pid)
+// nullopt when there is no such process.
+std::optional<detail::ProcessStat> ReadProcessStat(long pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(stat.substr(name_end + 1));
-    std::string field;
-    for (int number = 3; number <= 22; ++number) {  // fields after the name start at 3
-        if (!(fields >> field))
-            return std::nullopt;
-    }
-    unsigned long long ticks = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), ticks);
-    if (ec != std::errc() || end != field.data() + field.size())
-        return std::nullopt;
-    return ticks;
+    std::string stat;
+    stat.resize(1024);  // the longest stat line is far shorter
+    in.read(stat.data(), static_cast<std::streamsize>(stat.size()));
+    stat.resize(static_cast<size_t>(in.gcount()));
+    return detail::ParseProcessStat(stat);
 }
 
 std::string CreatorRecord()
 {
     const long pid = ::getpid();
-    const auto start = StartTime(pid);
-    return std::string(kRecordTag) + std::to_string(pid) + " " + std::to_string(start.value_or(0)) + "\n";
+    const auto stat = ReadProcessStat(pid);
+    return detail::FormatCreatorRecord({pid, stat ? stat->start : 0});
 }
 
-// A record's creator has ended: its process is gone, or the process with
-// its id started at another time.
+// A record's creator has ended: its process is gone, has ended and waits to
+// be reaped (a zombie, state Z or X, which a killed process of a parent that
+// has not waited for it stays), or the process with its id started at
+// another time.
 bool CreatorGone(std::string_view record)
 {
-    if (record.substr(0, kRecordTag.size()) != kRecordTag)
+    const auto creator = detail::ParseCreatorRecord(record);
+    if (!creator)
         return false;
-    std::istringstream in{std::string(record.substr(kRecordTag.size()))};
-    long pid = 0;
-    unsigned long long start = 0;
-    if (!(in >> pid >> start) || pid <= 0 || start == 0)
-        return false;
-    const auto now = StartTime(pid);
-    return !now || *now != start;
+    const auto now = ReadProcessStat(creator->pid);
+    return !now || now->state == 'Z' || now->state == 'X' || now->start != creator->start;
 }
 
 // A new semaphore's file: the semaphore with no count, shared between
 // processes, then the creator's record.
 std::string SemaphoreImage()
 {
-    sem_t initial;
+    sem_t initial{};  // whole: no stack bytes go into the file
     ::sem_init(&initial, 1, 0);
     return std::string(reinterpret_cast<const char*>(&initial), sizeof initial) + CreatorRecord();
 }
@@ -251,7 +236,7 @@ void NamedEvent::Unlink(std::string_view name)
 std::size_t NamedEvent::RemoveStale()
 {
     // Without /proc no creator can be told gone; nothing is removed then.
-    if (!StartTime(::getpid()))
+    if (!ReadProcessStat(::getpid()))
         return 0;
     const std::string prefix = "sem." + SystemName("").substr(1);
     DIR* folder = ::opendir(kShmFolder);

@@ -6,6 +6,7 @@
 
 #include "common/error_text.h"
 #include "common/object_name.h"
+#include "common/process_records.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -92,11 +93,7 @@ std::optional<pid_t> SingleInstanceLock::Holder(std::string_view name)
     ::close(fd);
     if (n <= 0)
         return std::nullopt;
-    char* end = nullptr;
-    const long pid = std::strtol(text, &end, 10);
-    if (end == text || pid <= 0)
-        return std::nullopt;
-    return static_cast<pid_t>(pid);
+    return detail::ParseLockHolder(std::string_view(text, static_cast<std::size_t>(n)));
 }
 
 SingleInstanceLock::Result SingleInstanceLock::Acquire(std::string_view name, std::unique_ptr<SingleInstanceLock>& out,

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -59,13 +60,26 @@ std::string FoundForProgram(const std::string& file)
     return {};
 }
 
+// A path names a regular file, or nothing the loader could take: a FIFO or a
+// device would hold dlopen's open() or read() without end.
+bool NamesOnlyARegularFile(const std::string& path)
+{
+    struct stat st {};
+    return path.find('/') == std::string::npos || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& file, std::string* error)
 {
     const std::string found = FoundForProgram(file);
+    const std::string& path = found.empty() ? file : found;
+    if (!NamesOnlyARegularFile(path)) {
+        SetError(error, nullptr, file + ": not a regular file");
+        return nullptr;
+    }
     ::dlerror();
-    void* handle = ::dlopen(found.empty() ? file.c_str() : found.c_str(), RTLD_NOW);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW);
     if (!handle) {
         SetError(error, ::dlerror(), file + ": cannot be loaded");
         return nullptr;

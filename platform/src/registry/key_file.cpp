@@ -216,9 +216,12 @@ KeyFile ParseKeyFile(std::string_view text)
 {
     KeyFile file;
     file.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    file.damaged = !text.starts_with('[') || !text.ends_with('\n');
     ForEachValueLine(text, &file, [&](std::string_view line) {
         if (auto value = ParseValueLine(line))
             file.Add(std::move(*value));
+        else if (!line.empty())
+            file.damaged = true;
         return false;
     });
     return file;

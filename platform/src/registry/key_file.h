@@ -11,8 +11,8 @@
 // byte is part of no name or string, written out or escaped (names and
 // strings end at a NUL through the settings interface), so what is written
 // reads back the same. A dword has exactly eight hex digits. Lines that do
-// not parse (a damaged or cut-off file) are skipped; a value name seen
-// twice keeps its first line.
+// not parse (a damaged or cut-off file) are skipped, and the key counts as
+// damaged; a value name seen twice keeps its first line.
 //
 // A key file is parsed in one pass: names are looked up through an index of
 // their case-folded spelling, so a key of many values costs time in
@@ -40,6 +40,10 @@ struct RegValue {
 class KeyFile {
 public:
     std::string header;  // the text between '[' and ']', empty when none was read
+    // The text did not parse whole: it does not begin with its header, a
+    // line is neither empty, a header nor a value, or the last line has no
+    // line end (a file cut off, garbled or written by something else).
+    bool damaged = false;
 
     // The values in the order stored.
     const std::vector<RegValue>& values() const { return values_; }

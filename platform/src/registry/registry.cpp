@@ -104,12 +104,15 @@ RegStatus OpenFolder(const std::filesystem::path& folder, UniqueFd& out)
     return out.get() < 0 ? LookupFailure(errno) : RegStatus::Ok;
 }
 
+// Reads to the end, refusing more than kMaxKeyFileBytes.
 RegStatus ReadAll(int fd, std::string& out)
 {
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
+            if (out.size() + static_cast<size_t>(n) > kMaxKeyFileBytes)
+                return RegStatus::NotAFile;
             out.append(buf, static_cast<size_t>(n));
         } else if (n == 0) {
             return RegStatus::Ok;
@@ -133,14 +136,22 @@ RegStatus WriteAll(int fd, std::string_view data)
 }
 
 // The text of the key whose folder is open; no file yet is an empty key,
-// and *exists says whether there was one.
+// and *exists says whether there was one. Opened without waiting, so that a
+// FIFO in its place is refused and not waited on.
 RegStatus LoadText(int folder_fd, std::string& text, bool* exists = nullptr)
 {
-    UniqueFd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::openat(folder_fd, kValuesFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (exists)
         *exists = file.get() >= 0;
     if (file.get() < 0)
         return errno == ENOENT ? RegStatus::Ok : LookupFailure(errno);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        return RegStatus::IoError;
+    if (S_ISDIR(st.st_mode))
+        return RegStatus::IoError;
+    if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxKeyFileBytes)
+        return RegStatus::NotAFile;
     return ReadAll(file.get(), text);
 }
 
@@ -205,6 +216,24 @@ RegStatus ReadOne(RegHive hive, std::string_view path, std::string_view name, st
     return status;
 }
 
+// One value of a key whose file must parse whole.
+RegStatus ReadOneWhole(RegHive hive, std::string_view path, std::string_view name, std::optional<RegValue>& out)
+{
+    UniqueFd folder;
+    if (const RegStatus s = OpenFolder(Locate(hive, path).folder, folder); s != RegStatus::Ok)
+        return s;
+    std::string text;
+    bool exists = false;
+    if (const RegStatus s = LoadText(folder.get(), text, &exists); s != RegStatus::Ok)
+        return s;
+    const KeyFile key = registry::ParseKeyFile(text);
+    if (exists && key.damaged)
+        return RegStatus::Damaged;
+    if (const RegValue* value = key.Find(UpToNul(name)))
+        out = *value;
+    return RegStatus::Ok;
+}
+
 // What a change made of a key: Ok and whether anything differs now, or the
 // status that leaves the key as it was.
 struct Edit {
@@ -247,12 +276,14 @@ RegStatus Modify(RegHive hive, std::string_view path, const auto& change)
     return ModifyKey(hive, Locate(hive, path), change);
 }
 
-// The value of that name, which must have the given type, as the key holds it now.
+// The value of that name, which must have the given type, as the key holds
+// it now; read strictly (whole) or as far as the key parses.
 RegStatus FindValue(RegHive hive, std::string_view path, std::string_view name, RegValue::Type type,
-                    RegValue& out)
+                    RegValue& out, bool whole = false)
 {
     std::optional<RegValue> v;
-    if (const RegStatus s = ReadOne(hive, path, name, v); s != RegStatus::Ok)
+    if (const RegStatus s = whole ? ReadOneWhole(hive, path, name, v) : ReadOne(hive, path, name, v);
+        s != RegStatus::Ok)
         return s;
     if (!v)
         return RegStatus::NotFound;
@@ -328,6 +359,8 @@ const char* RegStatusText(RegStatus status)
     case RegStatus::AccessDenied: return "access denied";
     case RegStatus::NoSpace: return "no space left on the device";
     case RegStatus::IoError: return "input/output error";
+    case RegStatus::NotAFile: return "not a regular file of at most 16 MiB";
+    case RegStatus::Damaged: return "damaged (a line that does not parse, or cut off)";
     }
     return "unknown status";
 }
@@ -344,6 +377,11 @@ std::filesystem::path HiveRoot(RegHive hive)
     if (const std::filesystem::path config = EnvPath("XDG_CONFIG_HOME"); config.is_absolute())
         return config / "VLK" / "registry";
     return HomeFolder() / ".config" / "VLK" / "registry";
+}
+
+std::filesystem::path KeyFilePath(RegHive hive, std::string_view path)
+{
+    return Locate(hive, path).folder / kValuesFile;
 }
 
 RegStatus RegistryKey::Open(RegHive hive, std::string_view path, bool create, RegistryKey& out)
@@ -376,6 +414,15 @@ RegStatus RegistryKey::ReadString(std::string_view name, std::string& out) const
 {
     RegValue v;
     const RegStatus s = FindValue(hive_, path_, name, RegValue::Type::String, v);
+    if (s == RegStatus::Ok)
+        out = std::move(v.text);
+    return s;
+}
+
+RegStatus RegistryKey::ReadWholeString(std::string_view name, std::string& out) const
+{
+    RegValue v;
+    const RegStatus s = FindValue(hive_, path_, name, RegValue::Type::String, v, true);
     if (s == RegStatus::Ok)
         out = std::move(v.text);
     return s;

@@ -6,10 +6,13 @@
 // operation it makes sure the server implements the expected program and
 // version (procedure 0). It knows nothing of what the payloads mean.
 //
-// Several clients may share one line (two programs on one relay): an answer
-// whose procedure or sequence number is not the pending request's belongs
-// to another client and is passed over; the attempt goes on waiting for its
-// own within its time-out.
+// Several clients may share one line (two programs on one relay, or the two
+// libraries one after the other): an answer whose procedure or sequence
+// number is not the pending request's belongs to another client, or is a
+// late one of an earlier call, and is passed over; the attempt goes on
+// waiting for its own within its time-out. So that such an answer does not
+// carry the pending request's number, a client's sequence numbers start at
+// a random value and every procedure counts on across identifications.
 //
 // Threads: callers serialise their exchanges with the call mutex
 // (LockCalls); the link calls AnswerArrived from a thread of its own, which
@@ -37,7 +40,7 @@ struct RpcTiming {
 
 // One registered procedure.
 struct RpcProcedureEntry {
-    std::uint16_t call_count = 0xFFFF;  // sequence number of the latest call; the next call carries +1
+    std::uint16_t call_count = 0;  // sequence number of the latest call; the next call carries +1
     std::uint16_t timeout_ms = 0;
     std::uint16_t attempts = 0;         // compared as signed
 };
@@ -98,8 +101,8 @@ public:
     // and compares program number and version: 4 on a mismatch.
     std::uint32_t CheckServer();
 
-    // Identification query into *destination; 6 when it is null. Resets the
-    // sequence numbers of every procedure but 0. Takes the call mutex itself.
+    // Identification query into *destination; 6 when it is null. Takes the
+    // call mutex itself.
     std::uint32_t GetRpcInfo(rpc_info* destination);
 
     // The call mutex; waits without limit.
@@ -129,9 +132,11 @@ private:
     AttemptResult Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure);
     std::uint32_t Send(const RpcProcedureEntry& entry, std::uint16_t procedure);
     AttemptResult Receive(const RpcProcedureEntry& entry, std::uint16_t procedure);
-    void ResetSequenceNumbers();
 
     const std::uint16_t procedure_count_;
+    // The sequence number before a procedure's first call: random, one for
+    // every procedure of this client.
+    const std::uint16_t first_call_count_;
     // Owned entries, null where no procedure is registered. Guarded by the
     // call mutex once the client is in use.
     std::vector<std::unique_ptr<RpcProcedureEntry>> procedures_;

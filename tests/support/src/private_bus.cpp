@@ -53,6 +53,10 @@ void WriteConfig(const std::filesystem::path& file, const std::filesystem::path&
            "    <allow eavesdrop=\"true\"/>\n"
            "    <allow own=\"*\"/>\n"
            "  </policy>\n"
+           // As a desktop's session bus allows: the daemon's own default of
+           // 256 connections a user is less than 128 links in one process take.
+           "  <limit name=\"max_connections_per_user\">100000</limit>\n"
+           "  <limit name=\"max_completed_connections\">100000</limit>\n"
            "</busconfig>\n";
     if (!out.flush())
         throw std::runtime_error("PrivateBus: cannot write " + file.string());

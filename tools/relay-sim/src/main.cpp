@@ -160,6 +160,7 @@ int SignalFd()
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGCONT);
     if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
         return -1;
     return signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -234,6 +235,12 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             while (read(signals, &info, sizeof info) == sizeof info) {
+                if (info.ssi_signo == SIGCONT) {
+                    // A relay that was not running missed what came on its
+                    // line meanwhile; it does not act on it afterwards.
+                    tcflush(line.fd, TCIFLUSH);
+                    continue;
+                }
                 if (info.ssi_signo != SIGUSR1)
                     return 0;
                 FaultModes modes = sim.fault_modes();

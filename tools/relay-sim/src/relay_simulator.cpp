@@ -53,6 +53,8 @@ bool ApplyControlCommand(const std::string& line, FaultModes& modes)
         ok = ParseSwitch(value, changed.wrong_program);
     else if (name == "noise")
         ok = ParseSwitch(value, changed.noise);
+    else if (name == "silent-after-write")
+        ok = ParseSwitch(value, changed.silent_after_write);
     else if (name == "ignore-writes")
         ok = ParseSwitch(value, changed.ignore_writes);
     else if (name == "silent-writes")
@@ -105,8 +107,13 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
 
     // A written block is kept before the relay acknowledges it.
     const rpc::RpcHeader header = rpc::ReadRpcHeader(answer->data());
-    if (header.function_index == zek::kProcWriteParameter && header.function_error_code == 0 && on_write_)
+    const bool written = header.function_index == zek::kProcWriteParameter && header.function_error_code == 0;
+    if (written && on_write_)
         on_write_(server_.parameter_block());
+    // A relay that stores the set and then falls silent, as one whose line
+    // breaks between the write and its read-back.
+    if (written && modes_.silent_after_write)
+        modes_.silent = true;
 
     FrameBlock block;
     block.address = request.address + 1;

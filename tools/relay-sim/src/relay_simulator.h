@@ -26,6 +26,7 @@ struct FaultModes {
     bool noise = false;          // junk bytes on the line before each answer
     std::chrono::milliseconds late{0};  // delay before each answer
     std::uint8_t status = 0;     // status code in every answer but the identification (0: none)
+    bool silent_after_write = false;  // silent from the answer of the first write taken on
     bool ignore_writes = false;  // acknowledges a parameter write but keeps its block
     bool silent_writes = false;  // no answer to a parameter write (the block stays)
 };

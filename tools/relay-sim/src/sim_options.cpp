@@ -19,10 +19,14 @@ const char* const kUsage =
     "  --trip HEX20       the 10-byte trip record (default: zeros)\n"
     "  --store FILE       PC parameter file that keeps the block across writes and runs\n"
     "  --control FIFO     FIFO of commands that change the fault modes while running:\n"
-    "                     silent|bad-checksum|wrong-program|noise|ignore-writes|silent-writes on|off,\n"
+    "                     silent|bad-checksum|wrong-program|noise|silent-after-write|ignore-writes|\n"
+    "                     silent-writes on|off,\n"
     "                     late MS, status N\n"
     "  --silent --bad-checksum --wrong-program --noise --late MS --status N\n"
-    "                     fault modes from the start; SIGUSR1 toggles silent\n"
+    "  --silent-after-write\n"
+    "                     fault modes from the start (the last: silent once a write\n"
+    "                     is taken and answered); SIGUSR1 toggles silent\n"
+    "                     (stopped and continued, it drops what came on the line meanwhile)\n"
     "  --hangup-after N   hang up the line after N answers and end\n"
     "  --report FILE      append a line for each frame that follows a preamble:\n"
     "                     \"pause US baud N\", the gap after the preamble in\n"
@@ -121,6 +125,8 @@ constexpr OptionRule kOptions[] = {
     {"--bad-checksum", false, [](std::string_view, SimOptions& o) { return o.faults.bad_checksum = true; }},
     {"--wrong-program", false, [](std::string_view, SimOptions& o) { return o.faults.wrong_program = true; }},
     {"--noise", false, [](std::string_view, SimOptions& o) { return o.faults.noise = true; }},
+    {"--silent-after-write", false,
+     [](std::string_view, SimOptions& o) { return o.faults.silent_after_write = true; }},
     {"--late", true,
      [](std::string_view v, SimOptions& o) {
          long ms = 0;

@@ -173,6 +173,7 @@ TEST(RelaySimControl, Commands)
         {"ignore-writes on", true}, {"silent-writes on", true},
         {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
         {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},
+        {"silent-after-write on", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

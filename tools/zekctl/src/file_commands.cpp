@@ -58,6 +58,8 @@ std::optional<int> FindRow(const vlk::dt_parameter& block, const std::string& wo
 // The program changes the I>> stage only with the I>> password.
 int AcceptIGrPassword(const Arguments& args, Output& output)
 {
+    if (const int status = IGrPasswordReadable(output); status != kOk)
+        return status;
     std::string password;
     if (const int status = GetPassword(args, {"password-file", "I>> password: ", false}, password, output);
         status != kOk)

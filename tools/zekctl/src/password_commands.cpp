@@ -81,7 +81,11 @@ int PasswordSetWrite(const Arguments& args, Output& output)
     if (const int status = NeedsMachineSettings(output); status != kOk)
         return status;
     Store store;
-    const bool has_password = store->HasWritePassword();
+    std::string why;
+    const WritePasswordState state = store->WritePassword(&why);
+    if (state == WritePasswordState::Unreadable)
+        return Fail(output, "the write password cannot be read (" + why + "); nothing was changed", kSettingsFailed);
+    const bool has_password = state == WritePasswordState::Set;
     std::string current, password;
     if (const int status = GetPasswordChange(args, {"write password", has_password}, current, password, output);
         status != kOk)
@@ -130,6 +134,8 @@ int PasswordSetIGr(const Arguments& args, Output& output)
     if (const int status = NoArguments(args, output); status != kOk)
         return status;
     if (const int status = NeedsMachineSettings(output); status != kOk)
+        return status;
+    if (const int status = IGrPasswordReadable(output); status != kOk)
         return status;
     Store store;
     std::string current, password;

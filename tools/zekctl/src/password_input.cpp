@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <sstream>
 
 #include "app/password_store.h"
 #include "password_file.h"
@@ -137,26 +138,70 @@ bool AskOnTty(const std::string& prompt, std::string& password, Output& output)
     return true;
 }
 
+// A password file holds a line or two: more than this is no password file.
+constexpr std::size_t kLongestPasswordFile = 4096;
+
+// Reads fd until it has given `lines` line ends or its end, at most
+// kLongestPasswordFile bytes; false with why when it cannot.
+bool ReadPasswordBytes(int fd, std::size_t lines, std::string& text, std::string& why)
+{
+    char buf[512];
+    while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = std::strerror(errno);
+            return false;
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kLongestPasswordFile) {
+            why = "longer than " + std::to_string(kLongestPasswordFile) + " bytes";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text of a password file: standard input ("-"), or a regular file,
+// opened without waiting so that a FIFO is refused and not waited on.
+bool PasswordFileText(const std::string& file, std::size_t lines, std::string& text, std::string& why)
+{
+    if (file == "-")
+        return ReadPasswordBytes(STDIN_FILENO, lines, text, why);
+    const Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return false;
+    }
+    return ReadPasswordBytes(fd.get(), lines, text, why);
+}
+
 // The first line (the password) and, when asked for, the second one.
 bool ReadPasswordFile(const std::string& file, std::string& password, Output& output,
                       std::optional<std::string>* second = nullptr)
 {
-    std::optional<std::string> line;
-    std::ifstream file_in;
-    std::istream* in = &std::cin;
-    if (file != "-") {
-        file_in.open(file);
-        in = file_in ? &file_in : nullptr;
+    std::string text, why;
+    if (!PasswordFileText(file, second ? 2 : 1, text, why)) {
+        Fail(output, "cannot read a password from '" + file + "' (" + why + ")");
+        return false;
     }
-    if (in)
-        line = PasswordLine(*in);
+    std::istringstream in(text);
+    std::optional<std::string> line = PasswordLine(in);
     if (!line) {
         Fail(output, file == "-" ? "no password on standard input" : "cannot read a password from '" + file + "'");
         return false;
     }
     password = std::move(*line);
     if (second)
-        *second = PasswordLine(*in);
+        *second = PasswordLine(in);
     return true;
 }
 
@@ -223,6 +268,14 @@ int AcceptWritePassword(const Arguments& args, Output& output)
     if (!store.CheckWritePassword(password))
         return Fail(output, "the write password is wrong; nothing was written", kPasswordRefused);
     return kOk;
+}
+
+int IGrPasswordReadable(Output& output)
+{
+    std::string why;
+    if (CPasswordStore().IGrPasswordReadable(&why))
+        return kOk;
+    return Fail(output, "the I>> password cannot be read (" + why + "); nothing was changed", kPasswordRefused);
 }
 
 }  // namespace zekctl

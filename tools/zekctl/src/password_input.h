@@ -36,4 +36,9 @@ int GetPasswordChange(const Arguments& args, const PasswordChange& change, std::
 // Settings that cannot be read refuse the write (kPasswordRefused).
 int AcceptWritePassword(const Arguments& args, Output& output);
 
+// kOk when the I>> password can be checked (it is there, or its first use
+// stores the initial one); an I>> password that cannot be read refuses the
+// change (kPasswordRefused) with what could not be read.
+int IGrPasswordReadable(Output& output);
+
 }  // namespace zekctl

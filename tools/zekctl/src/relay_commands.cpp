@@ -97,11 +97,18 @@ int WriteAndReadBack(CDeviceClient& device, const vlk::dt_parameter& block, reco
     };
     if (!device.WriteParameters(block))
         return failed(records::Result::Failed,
-                      vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(device));
+                      vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(device) +
+                          "\nthe relay will not take the set later; it may have taken it before the failure: "
+                          "'zekctl read' shows which set it holds");
+    // The relay has taken the set: a read-back that fails says so too.
     vlk::dt_parameter back;
-    if (device.ReadBlock(back) != ReadBlockResult::Ok)
-        return failed(records::Result::ReadBackDiffers, "written, but the relay's parameters cannot be read back: " +
-                                                            LastFailure(device));
+    if (const ReadBlockResult read = device.ReadBlock(back); read != ReadBlockResult::Ok) {
+        const std::string why = read == ReadBlockResult::ChecksumWrong
+                                    ? "the block read back does not match its checksum"
+                                    : "cannot read the relay's parameters: " + LastFailure(device);
+        return failed(records::Result::ReadBackDiffers,
+                      "the relay took the set, but reading it back failed (" + why + ")");
+    }
     record.as_left = RecordBlock(back);
     const auto sent = CarriedBytes(device, block);
     if (back.block != sent)
@@ -189,7 +196,11 @@ int Write(const Arguments& args, Output& output)
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
-    const std::int32_t relay_type = RelayHardwareType(*device, output);
+    // A type that the line failed to bring is no type: the line failed.
+    DeviceInfo info;
+    if (!device->ReadDeviceInfo(info))
+        return Fail(output, "cannot read the relay's hardware type: " + LastFailure(*device), kDeviceFailed);
+    const std::int32_t relay_type = info.hardware_type;
     if (relay_type != block.hardware_type) {
         return Fail(output,
                     vlk::ZekResources().String(kHardwareMismatchMessage) + " (the file's hardware type is " +

@@ -3,6 +3,7 @@
 // server started by activation, relay-sim on a pseudo-terminal.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "app/password_store.h"
 #include "platform/events.h"
+#include "platform/registry.h"
 #include "testsupport/chain_fixture.h"
 #include "model/parameter_file.h"
 #include "zekctl_run.h"
@@ -125,6 +127,28 @@ TEST_F(ZekctlRelay, VerboseTellsTheLibrariesTriedAndQuietOnlyTheData)
     }
     EXPECT_EQ(Zekctl({"-q", "info"}).out, Zekctl({"info"}).out);
     EXPECT_EQ(Zekctl({"-v", "-q", "info"}).status, 2);
+}
+
+// Settings files in the user hive that are FIFOs or link to /dev/zero (the
+// client settings, the hub's mapping, the line server's ports) are
+// unreadable: zekctl info goes on without them and does not wait.
+TEST_F(ZekctlRelay, InfoGoesOnWhenUserSettingsFilesAreFifosOrDevices)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const std::string expected = Zekctl({"info"}).out;
+    ASSERT_FALSE(expected.empty());
+    const auto user = vlk::RegHive::CurrentUser;
+    const std::filesystem::path settings = vlk::KeyFilePath(user, "Software\\VLK\\ZEK\\Settings");
+    const std::filesystem::path mapping = vlk::KeyFilePath(user, "SOFTWARE\\VLK\\VLK_FRAMEHUB\\CLIENTMAPPING");
+    for (const auto& file : {settings, mapping}) {
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file.parent_path());
+    }
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", mapping);
+    const RunResult r = Zekctl({"info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
 }
 
 // Each run sees the others' answers too (the hub delivers by address).
@@ -260,6 +284,23 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     EXPECT_EQ(Zekctl({"write", file}).status, 0);
 }
 
+// A relay that takes the set and then falls silent: the write is reported as
+// taken, with the read-back that failed.
+TEST_F(ZekctlRelay, AWriteWhoseReadBackFailsSaysTheRelayTookTheSet)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--silent-after-write"})));
+    vlk::dt_parameter set = SampleBlock();
+    set.block[vlk::param_byte::kTimeI1] = 0x08;
+    set.block[15] = vlk::ParameterChecksum(set);
+    const RunResult r = Zekctl({"write", PutSet("set.zek", set)});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "zekctl: the relay took the set, but reading it back failed (cannot read the "
+                                "relay's parameters: "))
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(road_->StoredBlock(), set.block);
+}
+
 TEST_F(ZekctlRelay, WriteRefusesASetOfAnotherHardwareType)
 {
     ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
@@ -278,6 +319,19 @@ TEST_F(ZekctlRelay, WriteRefusesASetOfAnotherHardwareType)
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(Contains(r.err, "Hardware Typs stimmen nicht überein!")) << r.err;
     }
+    EXPECT_EQ(road_->StoredBlock(), Block{});
+}
+
+// The line goes after the connection test (Callwire8's identification,
+// Callwire32's and its trip values): the hardware type does not come, which
+// is a failure of the line, not a relay of another type.
+TEST_F(ZekctlRelay, WriteWhoseHardwareTypeTheLineFailedToBringIsALineFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay({"--hangup-after", "3"})));
+    const RunResult r = Zekctl({"write", PutSet("set.zek", SampleBlock())});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "cannot read the relay's hardware type: ")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "Hardware Typs stimmen nicht überein!")) << r.err;
     EXPECT_EQ(road_->StoredBlock(), Block{});
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -414,17 +415,81 @@ TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
     EXPECT_EQ(refused.err, "zekctl: 'Faktor I>' cannot be changed on hardware type 6\n");
 }
 
-// Settings that cannot be read refuse the write before any relay is asked.
-TEST(ZekctlWrite, MachineSettingsThatCannotBeReadRefuseTheWrite)
+// Settings that cannot be read, or that do not parse whole, refuse the
+// write and the change of the I>> stage before any relay is asked, naming
+// the file; a FIFO in their place is refused at once, never waited on.
+TEST(ZekctlWrite, MachineSettingsThatCannotBeReadOrAreDamagedRefuseThePasswords)
 {
     testsupport::TestEnvironment env;
-    // The key's values file is a folder: reading it fails, whoever runs the test.
-    fs::create_directories(env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini");
-    const RunResult r = Zekctl({"write", Sample().string()});
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "zekctl: the write password cannot be read (input/output error in " +
-                         env.machine_registry().string() + "); nothing was written\n");
-    EXPECT_EQ(r.out, "");
+    const fs::path password = env.root() / "password";
+    std::ofstream(password) << "geheim\n";
+    ASSERT_EQ(Zekctl({"password", "seed-initial", "--password-file", password.string()}).status, 0);
+    ASSERT_EQ(Zekctl({"password", "set-write", "--password-file", password.string()}).status, 0);
+    const fs::path file = env.machine_registry() / "software" / "vlk" / "vintra" / "prefs" / "@values.ini";
+    const std::string whole = testsupport::ReadFile(file);
+    const std::size_t write_line = whole.find("\"SetPraZek\"");
+    ASSERT_NE(write_line, std::string::npos);
+    const std::string damaged = "damaged (a line that does not parse, or cut off) in " + file.string();
+    const fs::path set = env.root() / "igr.zek";
+    ASSERT_EQ(fs::copy_file(Sample(), set), true);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string why;
+    };
+    const auto put = [&](const std::string& text) { return [&, text] { std::ofstream(file) << text; }; };
+    const Case cases[] = {
+        {"the write password's line cut before its closing quote",
+         put(whole.substr(0, whole.find('\n', write_line) - 1)), damaged},
+        {"the file cut to 40 bytes", put(whole.substr(0, 40)), damaged},
+        {"a folder", [&] { fs::create_directory(file); }, "input/output error in " + file.string()},
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0644); }, "not a regular file of at most 16 MiB in " + file.string()},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+         "not a regular file of at most 16 MiB in " + file.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        const RunResult write = Zekctl({"write", Sample().string(), "--password-file", password.string()});
+        EXPECT_EQ(write.status, 4);
+        EXPECT_EQ(write.err, "zekctl: the write password cannot be read (" + c.why + "); nothing was written\n");
+        EXPECT_EQ(write.out, "");
+        const RunResult igr = Zekctl({"set", set.string(), "Faktor I>>", "5", "--password-file", password.string()});
+        EXPECT_EQ(igr.status, 4);
+        EXPECT_EQ(igr.err, "zekctl: the I>> password cannot be read (" + c.why + "); nothing was changed\n");
+        const RunResult change = Zekctl({"password", "set-write", "--password-file", password.string()});
+        EXPECT_EQ(change.status, 5) << change.err;
+    }
+    EXPECT_EQ(testsupport::ReadFile(set), testsupport::ReadFile(Sample()));
+}
+
+// A password file is a regular file of a line or two: a device, a FIFO or
+// endless input is refused at once with a message, never read without end.
+TEST(ZekctlWrite, APasswordFileThatIsNoSmallRegularFileIsRefused)
+{
+    testsupport::TestEnvironment env;
+    const fs::path password = env.root() / "password";
+    std::ofstream(password) << "geheim\n";
+    ASSERT_EQ(Zekctl({"password", "set-write", "--password-file", password.string()}).status, 0);
+    const fs::path fifo = env.root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        std::string stdin_text;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "", "not a regular file"},
+        {fifo.string(), "", "not a regular file"},
+        {"-", std::string(5000, 'x'), "longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = Zekctl({"write", Sample().string(), "--password-file", c.file}, c.stdin_text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "zekctl: cannot read a password from '" + c.file + "' (" + c.why + ")\n");
+    }
 }
 
 TEST(ZekctlHelp, DescribesTheCommands)

@@ -21,9 +21,10 @@ class CFramePipes {
 public:
     explicit CFramePipes(CSerialCore& core);
 
-    // A new pipe for the client that the caller registered: the far end,
-    // for the caller to take over; an invalid descriptor when the client is
-    // unknown or no pipe could be made.
+    // A new pipe for the client that the caller registered, in place of the
+    // one it had (which ends): the far end, for the caller to take over; an
+    // invalid descriptor when the client is unknown or no pipe could be
+    // made. The pipe ends when the client is removed.
     vlk::UniqueFd Open(std::int32_t id, ClientOwner caller);
 
 private:

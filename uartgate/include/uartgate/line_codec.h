@@ -20,7 +20,7 @@ namespace uartgate {
 inline constexpr std::uint8_t kStartByte = 0x6A;
 inline constexpr std::uint8_t kStuffByte = 0x4B;
 // The encoder takes a frame only when n + 10 <= 1024.
-inline constexpr std::uint32_t kMaxSendLength = 1014;
+inline constexpr std::uint32_t kMaxSendLength = kMaxLinePayload;
 // The decoder reads a header only when n + 12 < 2048 ...
 inline constexpr std::uint32_t kMaxHeaderLength = 2035;
 // ... and hands a frame on only when it fits a frame block.

@@ -168,6 +168,15 @@ private:
     // Sets the connected flag and tells the watcher when it changed.
     void SetConnected(bool connected);
 
+    // The two halves of WriteWithPreamble: the preamble and the pause, then the frame.
+    static bool WritePreamble(CLineTransport& port);
+    static bool WriteFrame(CLineTransport& port, std::span<const std::uint8_t> frame);
+    // Whether a frame of so many bytes, written now, would reach the relay
+    // too late for the block being sent. Sender thread.
+    bool FrameTooLate(std::size_t frame_bytes) const;
+    // The rate of the line last opened (line lock).
+    std::uint32_t LineBaudRate() const;
+
     void SenderLoop();
     void ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network);
     void Reconnect();
@@ -199,6 +208,10 @@ private:
     std::uint16_t saved_port_index_ = 0xFFFF;
 
     CFrameQueue<FrameBlock> send_queue_;
+    // The sender thread's own (framequeue/frame_deadline.h): the latest
+    // moment at which the block being sent may reach the relay, shortly
+    // before its caller gives up; none for a block without a deadline.
+    std::optional<std::int64_t> sending_deadline_;
     CLineCodec codec_{this};
     std::thread sender_thread_;
 };

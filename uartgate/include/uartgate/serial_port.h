@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "uartgate/line_transport.h"
@@ -40,6 +42,17 @@ struct SerialPortRoots {
 // creates them whether hardware exists or not); in natural order of their
 // names (ttyACM0, ttyS0, ttyS1, ttyS10, ttyUSB0 ...).
 std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
+
+// The readers behind FindSerialPorts: a sysfs attribute's number (blanks,
+// then digits, as the kernel writes it; nothing for anything else), and
+// the names of ttys in natural order (ttyS1 before ttyS10; a name without a
+// number before the numbered ones of its stem).
+std::optional<long> ParseSysfsNumber(std::string_view text);
+void SortPortNames(std::vector<std::string>& names);
+
+// Whether a kernel uevent ("add@/devices/...\0ACTION=add\0SUBSYSTEM=tty\0...",
+// as read from the netlink socket, of any bytes) adds or removes a tty.
+bool IsTtyChange(std::string_view event);
 
 // The baud rates that Open takes, lowest first.
 std::vector<std::uint32_t> SupportedBaudRates();

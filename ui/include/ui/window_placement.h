@@ -26,8 +26,8 @@ struct CWindowPlacement {
     int flags = 0;
 };
 
-// Nothing unless the text is six integers separated by commas and the
-// rectangle is not empty.
+// Nothing unless the text is six integers separated by commas, the
+// rectangle's four within +-QWIDGETSIZE_MAX, and the rectangle is not empty.
 std::optional<CWindowPlacement> ParsePlacement(const QString& text);
 QString FormatPlacement(const CWindowPlacement& placement);
 

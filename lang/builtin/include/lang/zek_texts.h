@@ -70,6 +70,10 @@ inline constexpr std::uint32_t kStepReading = 57391;
 inline constexpr std::uint32_t kStepWriting = 57392;
 inline constexpr std::uint32_t kStepReadingTripValues = 57393;
 inline constexpr std::uint32_t kReadBackDiffers = 57394;
+// After a write that failed: the relay does not take that set later (the
+// system never sends a request once its caller has given up), though it
+// may have taken it before the answer was lost.
+inline constexpr std::uint32_t kWriteNotTakenLater = 57701;
 
 // The handheld: a set whose name cannot be a file name in a folder (its
 // name), a file that exists already (its path), and the command that
@@ -102,6 +106,9 @@ inline constexpr std::uint32_t kCompareTitle = 57413;
 // A write to the relay refused because the write password cannot be read
 // (what could not be read).
 inline constexpr std::uint32_t kWritePasswordUnreadable = 57414;
+// A change of the I>> stage refused because the I>> password cannot be read
+// (what could not be read).
+inline constexpr std::uint32_t kIGrPasswordUnreadable = 57430;
 // A file of the recent-file list that is not there any more (its path).
 inline constexpr std::uint32_t kRecentFileGone = 57415;
 // Closing the main window while the relay works.

@@ -17,7 +17,9 @@
 // Writing to a relay fails closed: only a write password that is not there
 // (no value, no key, no hive) lets a write go on without asking. Settings
 // that cannot be read (a file this user may not read, an I/O error, a value
-// of the wrong type) refuse the write with a message. Every write path asks
+// of the wrong type, a key file that does not parse whole or is no regular
+// file) refuse the write with a message that names the file. The I>>
+// password is read the same way: only a missing one is first use. Every write path asks
 // WritePassword() and follows that rule; HasWritePassword() is for the
 // password dialogs only, where "cannot be read" may count as "none". The parameter directory is each user's where the machine value
 // cannot be written: the same key of the user hive is read first and written
@@ -57,7 +59,12 @@ public:
     // show_message; none are shown when it is empty.
     explicit CPasswordStore(MessageSink show_message = {});
 
+    // False, with a message, also when "IGrGR" cannot be read: only a
+    // missing one is first use.
     bool CheckIGrPassword(std::string_view text);
+    // Whether "IGrGR" is there or missing (first use); false with *why when
+    // it cannot be read.
+    bool IGrPasswordReadable(std::string* why = nullptr);
     bool SetIGrPassword(std::string_view text);
     bool SetWritePassword(std::string_view text);
     bool CheckWritePassword(std::string_view text);
@@ -76,6 +83,9 @@ public:
 
 private:
     bool OpenKey(vlk::RegistryKey& key);
+    // A password's hash from a key that parses whole; *why names what could
+    // not be read and the file, for any status but Ok and NotFound.
+    vlk::RegStatus ReadHash(const char* value, std::string& hash, std::string* why = nullptr);
     bool WriteHash(const char* value, std::string_view text);
     void Show(const std::string& text) const;
 

@@ -186,6 +186,12 @@ std::optional<int> RunOnFullDisk(const std::filesystem::path& folder, const std:
                                  const std::function<int()>& body,
                                  std::chrono::milliseconds bound = std::chrono::seconds(60));
 
+// The descriptors a process of this user holds open now (its /proc/PID/fd).
+std::size_t OpenDescriptors(pid_t pid);
+// Lowers the soft limit of a process's descriptors (RLIMIT_NOFILE) to
+// `limit`; false when that is not allowed.
+bool LimitDescriptors(pid_t pid, std::size_t limit);
+
 // The whole content of a file, bytes as they are; "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& file);
 
