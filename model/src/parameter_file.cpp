@@ -1,6 +1,7 @@
 #include "model/parameter_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -29,22 +30,6 @@ void Report(std::error_code* out, std::error_code error)
 {
     if (out)
         *out = error;
-}
-
-// Reads up to size bytes, retrying after signals; the number read.
-std::size_t ReadSome(int fd, void* data, std::size_t size)
-{
-    auto* p = static_cast<unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, p + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
 }
 
 // The little-endian i32 at offset (the caller has checked the length).
@@ -129,7 +114,11 @@ ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parame
         return ParameterFileRead::kCannotOpen;
     }
     std::array<std::uint8_t, kLongestFile> bytes{};
-    const std::size_t size = ReadSome(fd.get(), bytes.data(), bytes.size());
+    std::size_t size = 0;
+    if (const std::error_code error = vlk::ReadUpTo(fd.get(), bytes.data(), bytes.size(), size)) {
+        Report(os_error, error);
+        return ParameterFileRead::kCannotOpen;
+    }
     return ParseParameterFile(std::span(bytes.data(), size), p);
 }
 

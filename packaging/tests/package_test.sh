@@ -38,7 +38,10 @@ echo "scripts/package took $(($(date +%s) - started)) s"
 
 # The package build configures no tests and no benchmarks: it looks for
 # neither GoogleTest nor Google Benchmark and has no test or bench target.
-cache=$(ls "$work"/src/zek-*/obj-*/CMakeCache.txt 2>/dev/null | head -n 1)
+cache=""
+for file in "$work"/src/zek-*/obj-*/CMakeCache.txt; do
+  [ -e "$file" ] && { cache=$file; break; }
+done
 if [ -z "$cache" ]; then
   fail "no CMakeCache.txt of the package build in $work/src"
 else
@@ -50,7 +53,10 @@ fi
 # The files of both packages, as "package: /path", against the list.
 contents=$work/contents.txt
 for package in zek zek-tools; do
-  deb=$(ls "$work/${package}"_*.deb 2>/dev/null | grep -v -- -dbgsym_ | head -n 1)
+  deb=""
+  for file in "$work/${package}"_*.deb; do
+    [ -e "$file" ] && [ "${file#*-dbgsym_}" = "$file" ] && { deb=$file; break; }
+  done
   [ -n "$deb" ] || { fail "no $package package in $work"; continue; }
   dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk -v p="$package" '$1 !~ /^d/ { sub(/^\./, "", $6); print p ": " $6 }'
 done | LC_ALL=C sort >"$contents"

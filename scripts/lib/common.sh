@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts in scripts/: their help, the installation of the
 # Debian packages and the build folder.
 
@@ -10,6 +11,7 @@ vlk_help() {
 
 # Installs the packages the system needs that are missing, and the extra
 # ones named (needs root or sudo for that).
+# shellcheck disable=SC2120  # callers name extra packages, or none
 vlk_install_packages() {
   "$VLK_ROOT/scripts/install-packages" "$@"
 }
@@ -21,6 +23,8 @@ vlk_build() {
   local dir=$VLK_ROOT/build/$name
   cmake -S "$VLK_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir"
+  # For the calling script: the folder it builds in.
+  # shellcheck disable=SC2034
   VLK_BUILD_DIR=$dir
 }
 

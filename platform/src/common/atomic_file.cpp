@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/fd_io.h"
 
 #include "platform/unique_fd.h"
 
@@ -17,20 +18,6 @@ namespace {
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A new file in the open folder with the mode the file at name has (or would
@@ -69,8 +56,8 @@ std::optional<ReplaceFailure> ReplaceFileAtomically(const std::filesystem::path&
     const int fd = CreateTemporary(folder.get(), name.c_str(), temporary);
     if (fd < 0)
         return ReplaceFailure{ReplaceFailure::Step::Create, LastError()};
-    std::error_code error;
-    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
+    std::error_code error = WriteAll(fd, bytes.data(), bytes.size());
+    if (!error && ::fsync(fd) != 0)
         error = LastError();
     if (::close(fd) != 0 && !error)  // close can report a late write error
         error = LastError();

@@ -11,6 +11,7 @@
 // that no name is ever without its record.
 #include "platform/events.h"
 
+#include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
 #include "common/error_text.h"
@@ -86,20 +87,6 @@ std::string SemaphoreImage()
     return std::string(reinterpret_cast<const char*>(&initial), sizeof initial) + CreatorRecord();
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Puts the file of a new semaphore under the event's name, whole: made as a
 // private file without a name (O_TMPFILE), so that a creator killed on the
 // way leaves nothing behind, and then linked. errno is EEXIST when the name
@@ -107,7 +94,13 @@ bool WriteAll(int fd, const std::string& data)
 bool LinkNewSemaphore(const std::string& system_name, struct stat* id)
 {
     UniqueFd file(::open(kShmFolder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (file.get() < 0 || !WriteAll(file.get(), SemaphoreImage()) || ::fstat(file.get(), id) != 0)
+    if (file.get() < 0)
+        return false;
+    if (const std::error_code error = WriteAll(file.get(), SemaphoreImage())) {
+        errno = error.value();
+        return false;
+    }
+    if (::fstat(file.get(), id) != 0)
         return false;
     const std::string unnamed = "/proc/self/fd/" + std::to_string(file.get());
     return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, SemaphoreFile(system_name).c_str(), AT_SYMLINK_FOLLOW) == 0;

@@ -4,6 +4,7 @@
 // atomically; readers need no lock because a rename is atomic.
 #include "platform/registry.h"
 
+#include "platform/fd_io.h"
 #include "platform/unique_fd.h"
 
 #include "key_file.h"
@@ -105,34 +106,12 @@ RegStatus OpenFolder(const std::filesystem::path& folder, UniqueFd& out)
 }
 
 // Reads to the end, refusing more than kMaxKeyFileBytes.
-RegStatus ReadAll(int fd, std::string& out)
+RegStatus ReadKeyText(int fd, std::string& out)
 {
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            if (out.size() + static_cast<size_t>(n) > kMaxKeyFileBytes)
-                return RegStatus::NotAFile;
-            out.append(buf, static_cast<size_t>(n));
-        } else if (n == 0) {
-            return RegStatus::Ok;
-        } else if (errno != EINTR) {
-            return RegStatus::IoError;
-        }
-    }
-}
-
-RegStatus WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return ChangeFailure(errno);
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return RegStatus::Ok;
+    const std::error_code error = ReadAll(fd, out, kMaxKeyFileBytes);
+    if (!error)
+        return RegStatus::Ok;
+    return error == std::errc::file_too_large ? RegStatus::NotAFile : RegStatus::IoError;
 }
 
 // The text of the key whose folder is open; no file yet is an empty key,
@@ -152,7 +131,7 @@ RegStatus LoadText(int folder_fd, std::string& text, bool* exists = nullptr)
         return RegStatus::IoError;
     if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxKeyFileBytes)
         return RegStatus::NotAFile;
-    return ReadAll(file.get(), text);
+    return ReadKeyText(file.get(), text);
 }
 
 // Loads the values of the key whose folder is open, as far as they were read.
@@ -176,8 +155,8 @@ RegStatus WriteTemporary(int folder_fd, RegHive hive, const KeyFile& key)
         return ChangeFailure(errno);
     if (::fchmod(temp.get(), FileMode(hive)) != 0)
         return ChangeFailure(errno);
-    if (const RegStatus s = WriteAll(temp.get(), registry::FormatKeyFile(key)); s != RegStatus::Ok)
-        return s;
+    if (const std::error_code error = WriteAll(temp.get(), registry::FormatKeyFile(key)))
+        return ChangeFailure(error.value());
     if (::fsync(temp.get()) != 0)
         return ChangeFailure(errno);
     return RegStatus::Ok;

@@ -24,6 +24,11 @@ _zekctl_commands() {
 
 # COMPREPLY from the lines on stdin that start with cur; a line may hold
 # blanks (a set's name).
+# COMPREPLY from compgen's words, one a line (names with blanks stay whole).
+_zekctl_reply() {
+  mapfile -t COMPREPLY < <(compgen "$@")
+}
+
 _zekctl_reply_lines() {
   local cur=$1 line
   COMPREPLY=()
@@ -48,21 +53,21 @@ _zekctl() {
   commands=$(_zekctl_commands "$program")
   # Options whose value is a file, a folder or one of a few numbers.
   case $prev in
-    -o|--output|--password-file|--old-password-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    -o|--output|--password-file|--old-password-file) _zekctl_reply -f -- "$cur"; return ;;
+    --dir) _zekctl_reply -d -- "$cur"; return ;;
     --hardware)
-      COMPREPLY=($(compgen -W "$("$program" --help 2>/dev/null |
-        sed -n 's/.*--hardware N is the hardware type (\([0-9, ]*\)).*/\1/p' | tr -d ',')" -- "$cur"))
+      _zekctl_reply -W "$("$program" --help 2>/dev/null |
+        sed -n 's/.*--hardware N is the hardware type (\([0-9, ]*\)).*/\1/p' | tr -d ',')" -- "$cur"
       return ;;
-    --range) COMPREPLY=($(compgen -W "1 2 3 4 5 6 7" -- "$cur")); return ;;
+    --range) _zekctl_reply -W "1 2 3 4 5 6 7" -- "$cur"; return ;;
   esac
   if [ ${#words[@]} -eq 0 ]; then
-    COMPREPLY=($(compgen -W "$(awk '{print $1}' <<<"$commands" | sort -u) --help --version -v -q" -- "$cur"))
+    _zekctl_reply -W "$(awk '{print $1}' <<<"$commands" | sort -u) --help --version -v -q" -- "$cur"
     return
   fi
   local command=${words[0]}
   if [ ${#words[@]} -eq 1 ] && grep -q "^$command " <<<"$commands"; then
-    COMPREPLY=($(compgen -W "$(awk -v g="$command" '$1 == g {print $2}' <<<"$commands")" -- "$cur"))
+    _zekctl_reply -W "$(awk -v g="$command" '$1 == g {print $2}' <<<"$commands")" -- "$cur"
     return
   fi
   grep -q "^$command " <<<"$commands" && command="$command ${words[1]}"
@@ -70,15 +75,15 @@ _zekctl() {
     local options
     # shellcheck disable=SC2086
     options=$("$program" help $command 2>/dev/null | grep -o -- '--[a-z-]*' | sort -u)
-    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    _zekctl_reply -W "$options" -- "$cur"
     return
   fi
   case $command in
     help*)
       if [ ${#words[@]} -eq 1 ]; then
-        COMPREPLY=($(compgen -W "$(awk '{print $1}' <<<"$commands" | sort -u)" -- "$cur"))
+        _zekctl_reply -W "$(awk '{print $1}' <<<"$commands" | sort -u)" -- "$cur"
       else
-        COMPREPLY=($(compgen -W "$(awk -v g="${words[1]}" '$1 == g {print $2}' <<<"$commands")" -- "$cur"))
+        _zekctl_reply -W "$(awk -v g="${words[1]}" '$1 == g {print $2}' <<<"$commands")" -- "$cur"
       fi
       return ;;
     "line connect")
@@ -90,7 +95,7 @@ _zekctl() {
       _zekctl_reply_lines "$cur" < <("$program" -q palm list 2>/dev/null)
       return ;;
   esac
-  COMPREPLY=($(compgen -f -- "$cur"))
+  _zekctl_reply -f -- "$cur"
 }
 
 complete -o filenames -F _zekctl zekctl

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@ int main(int argc, char** argv)
     const int status = zekctl::Run(words, output);
     std::fwrite(output.out.data(), 1, output.out.size(), stdout);
     std::fwrite(output.err.data(), 1, output.err.size(), stderr);
-    if (std::fflush(stdout) != 0)
+    if (std::ferror(stdout) || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "zekctl: cannot write the output: %s\n", std::strerror(errno));
         return 1;
+    }
     return status;
 }

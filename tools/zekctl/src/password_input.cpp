@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/password_store.h"
+#include "platform/fd_io.h"
 #include "password_file.h"
 #include "support.h"
 
@@ -88,18 +89,6 @@ private:
     int fd_;
 };
 
-void WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // One line from the terminal without its end; false at the end of input.
 bool ReadTtyLine(int tty, std::string& line)
 {
@@ -130,7 +119,10 @@ bool AskOnTty(const std::string& prompt, std::string& password, Output& output)
         Fail(output, "cannot switch off the echo of the terminal: give the password with --password-file");
         return false;
     }
-    WriteAll(tty.get(), prompt);
+    if (const std::error_code error = vlk::WriteAll(tty.get(), prompt)) {
+        Fail(output, "cannot ask on the terminal (" + error.message() + "): give the password with --password-file");
+        return false;
+    }
     if (!ReadTtyLine(tty.get(), password)) {
         Fail(output, "no password given");
         return false;

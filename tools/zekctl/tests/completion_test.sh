@@ -41,6 +41,7 @@ failures=0
 check() {
   local line=$1 expected=$2 path=${3:-$tools}
   local got
+  # shellcheck disable=SC2016  # the inner shell expands its own arguments
   got=$(PATH=$path "$BASH" --norc --noprofile -c '
     source "$1"
     read -r -a COMP_WORDS <<<"$2"
