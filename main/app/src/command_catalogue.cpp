@@ -79,6 +79,7 @@ constexpr CCommandSpec kCommands[] = {
     {kCurve, kMenuFrame, kCurve, "", "curve"},
     {kCsvExport, kMenuFrame, kCsvExport},
     {kCoordination, kMenuFrame, kCoordination},
+    {kRecords, kMenuFrame, kRecords, "", "records"},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -101,7 +102,8 @@ constexpr CommandId kMenuBar[] = {
     kPopupDatei, kPrintSetup, kSeparator, kRecentFile1, kRecentFile2, kRecentFile3, kRecentFile4, kSeparator,
     kPopupEinstellungen, kWritePassword, kIGrPassword, kDirectories,
     kLanguage, kEnd, kSeparator, kExit, kEnd,
-    kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kEnd,
+    kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kSeparator, kRecords,
+    kEnd,
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
@@ -113,7 +115,7 @@ constexpr CommandId kMenuBar[] = {
 constexpr CommandId kToolbar[] = {
     kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
     kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
-    kIGrPermission, kPrint, kPrintMarked, kCurve, kSeparator, kAbout,
+    kIGrPermission, kPrint, kPrintMarked, kCurve, kRecords, kSeparator, kAbout,
 };
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};

@@ -187,8 +187,11 @@ void CZEKDocParameter::OnParametersWritten(int outcome)
 void CZEKDocParameter::OnStore()
 {
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
-    if (path && WriteParameterFileFor(path->toStdString(), parameters_))
+    if (path && WriteParameterFileFor(path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
+        if (state_.relay)
+            state_.relay->RecordFileOperation(records::Operation::StoreToFile, parameters_, *path);
+    }
 }
 
 // A PC file of the relay's hardware type replaces the block, as a change
@@ -206,6 +209,8 @@ void CZEKDocParameter::OnFetch()
     parameters_ = read;
     UpdateParameterView();
     MarkChanged(true);
+    if (state_.relay)
+        state_.relay->RecordFileOperation(records::Operation::FetchFromFile, parameters_, path);
 }
 
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)

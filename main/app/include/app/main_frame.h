@@ -81,6 +81,7 @@ private:
     void ReleaseClients();
     void OnConnectFinished(bool connected, std::int32_t hardware_type);
     void ShowProgress(const QString& step);
+    void OnRecordsPending(const QString& reason, bool lost);
 
     // Enable and check rules.
     bool IsIdle() const;
@@ -119,6 +120,7 @@ private:
     void OnClosePalmSets();
     void OnPrintMarked();
     void OnCoordination();
+    void OnRecords();
     void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();

@@ -7,8 +7,14 @@
 // answering while a silent relay costs its time-outs (about 18 s to give up
 // on connecting).
 //
+// Every operation that reads or writes a block leaves a settings record
+// (records/): the worker builds it from what the device client knows and
+// hands it to the records' own thread, so that neither the GUI nor the
+// relay waits for a database.
+//
 // Threads: the object lives on the GUI thread; its worker thread runs the
-// jobs in order. No lock is shared: the client is touched only by the
+// jobs in order; the records thread (records::RecordsWorker) keeps the
+// records in order. No lock is shared: the client is touched only by the
 // worker, the state below only by the GUI thread. The destructor lets the
 // running job end (device calls are bounded), releases the client on the
 // worker thread and joins it.
@@ -20,9 +26,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "device/device_client.h"
 #include "model/parameter_block.h"
+#include "records/record.h"
+
+namespace records {
+class RecordsWorker;
+}
 
 class QThread;
 
@@ -50,6 +62,8 @@ public:
     // Writes the block with a fresh checksum and reads it back.
     void WriteParameters(const vlk::dt_parameter& block);
     void ReadTripValues();
+    // The record of a set stored to or fetched from a PC file (store, fetch).
+    void RecordFileOperation(records::Operation operation, const vlk::dt_parameter& block, const QString& file);
 
 signals:
     void BusyChanged(bool busy);
@@ -62,11 +76,17 @@ signals:
     void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
     void ParametersWritten(WriteOutcome outcome);
     void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
+    // Settings records could not be stored: they wait in the spool (told
+    // the first time since all were stored), or this one is lost; the reason.
+    void RecordsPending(const QString& reason, bool lost);
+    // A record was kept (stored or waiting in the spool): lists of records may show it.
+    void RecordKept();
 
 private:
     // The worker's side: what it owns.
     struct CWorkerState {
         std::unique_ptr<CDeviceClient> device;
+        std::optional<records::Block> last_read;  // the block last read on this connection
     };
     using Job = std::function<void(CWorkerState& state)>;
     void Run(const QString& step, Job job);
@@ -74,12 +94,16 @@ private:
     void Deliver(std::function<void()> result);
     void Finished();
     CDeviceClient::MessageSink WorkerSink();
+    // Called on the worker thread: the record goes to the records thread.
+    void Keep(records::Record record);
+    void KeepRead(CWorkerState& state, ReadBlockResult result, const vlk::dt_parameter& block);
 
     QThread* thread_;
     QObject* worker_;  // lives on thread_
     std::shared_ptr<CWorkerState> state_;
     int pending_ = 0;
     bool connected_ = false;
+    std::unique_ptr<records::RecordsWorker> records_;
 };
 
 }  // namespace zek
