@@ -15,6 +15,7 @@
 #include "framehub/hub_host.h"
 #include "framequeue/frame_pipe.h"
 #include "platform/events.h"
+#include "platform/journal.h"
 #include "thread_priority.h"
 
 namespace framehub {
@@ -31,6 +32,14 @@ bool IsTransportError(const sdbus::Error& error)
 }
 
 // The text of a server's own error: "<source> - <description>".
+// Failures of calls whose result nobody waits for, one line a kind at
+// most every 10 s for all proxies.
+vlk::CJournal& Journal()
+{
+    static vlk::CJournal journal("framehub");
+    return journal;
+}
+
 std::string ServerErrorText(const sdbus::Error& error)
 {
     const std::string description = error.getMessage().empty() ? "unknown error" : error.getMessage();
@@ -68,11 +77,12 @@ CServerProxy::~CServerProxy()
 }
 
 template <typename Call>
-void CServerProxy::Tell(Call&& call)
+void CServerProxy::Tell(const char* what, Call&& call)
 {
     try {
         call();
-    } catch (const sdbus::Error&) {
+    } catch (const sdbus::Error& error) {
+        Journal().Report(what, std::string(what) + " at " + kind().prog_id + " failed: " + ServerErrorText(error));
     }
 }
 
@@ -173,7 +183,7 @@ void CServerProxy::ReplayMappings()
 {
     for (const ProxyMapping& m : mappings_) {
         for (std::int32_t i = 0; i < m.count; ++i)
-            Tell([&] { mapping_.AddMapping(context_.hub_id, m.entry); });
+            Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, m.entry); });
     }
 }
 
@@ -193,7 +203,8 @@ void CServerProxy::ReceiveWorker()
     } catch (const sdbus::Error& error) {
         if (!IsTransportError(error) && context_.host)
             context_.host->ShowMessage("", ServerErrorText(error));
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Journal().Report("receive", std::string("the receive worker for ") + kind().prog_id + " ended: " + error.what());
     }
     receive_running_ = false;
     receive_state_ = ReceiveState::Ended;
@@ -299,7 +310,7 @@ void CServerProxy::SendFrame(const FrameBlock& block)
         outbound_connection_.reset();
         return;
     }
-    Tell([&] { outbound_connection_->SendFrame(context_.hub_id, block); });
+    Tell("SendFrame", [&] { outbound_connection_->SendFrame(context_.hub_id, block); });
 }
 
 std::vector<CServerProxy::ProxyMapping>::iterator CServerProxy::Find(std::int32_t request, std::int32_t answer)
@@ -325,7 +336,7 @@ void CServerProxy::AddMapping(const CMappingEntry& entry)
         return;
     }
     // The server hears of every entry, also of a pair it knows already.
-    Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
+    Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, entry); });
 }
 
 void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
@@ -344,9 +355,9 @@ void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
         } else if (kind().withdrawal == Withdrawal::ConnectOnly) {
             if (!Connect(mapping_))
                 return;  // the server is not told and the workers keep running
-            Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+            Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
         } else if (Start() && Connect(mapping_)) {
-            Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+            Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
         }
     }
     // Outside the proxy lock: the send worker takes it around each send.
@@ -377,7 +388,7 @@ void CInProcessServerProxy::AddMapping(const CMappingEntry& entry)
 {
     std::lock_guard lock(lock_);
     if (Start() && Connect(mapping_)) {
-        Tell([&] { mapping_.AddMapping(context_.hub_id, entry); });
+        Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, entry); });
         ++entries_;
     }
 }
@@ -389,7 +400,7 @@ void CInProcessServerProxy::RemMapping(std::int32_t request, std::int32_t answer
         std::lock_guard lock(lock_);
         if (!Start() || !Connect(mapping_))
             return;
-        Tell([&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+        Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
         now_empty = --entries_ == 0;
     }
     if (now_empty)

@@ -68,9 +68,10 @@ protected:
     bool Resume() override;
     // Stops both workers and lets go of the server.
     void StopAndRelease();
-    // Calls the server where its result does not matter; errors are dropped.
+    // Calls the server where no caller waits for the result; a failure
+    // leaves a line in the journal (rate-limited), named by what.
     template <typename Call>
-    void Tell(Call&& call);
+    void Tell(const char* what, Call&& call);
 
     CDispatchConnection mapping_;  // main thread, under the proxy lock
     std::unique_ptr<CDispatchConnection> outbound_connection_;  // under the proxy lock

@@ -80,6 +80,7 @@ constexpr CCommandSpec kCommands[] = {
     {kCsvExport, kMenuFrame, kCsvExport},
     {kRefresh, kMenuFrame, kRefresh, "F5"},
     {kCoordination, kMenuFrame, kCoordination},
+    {kRecords, kMenuFrame, kRecords, "", "records"},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -102,7 +103,8 @@ constexpr CommandId kMenuBar[] = {
     kPopupDatei, kPrintSetup, kSeparator, kRecentFile1, kRecentFile2, kRecentFile3, kRecentFile4, kSeparator,
     kPopupEinstellungen, kWritePassword, kIGrPassword, kDirectories,
     kLanguage, kEnd, kSeparator, kExit, kEnd,
-    kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kEnd,
+    kPopupRelais, kMenuConnect, kMenuDisconnect, kMenuRelaySave, kMenuRelayToPc, kMenuPcToRelay, kSeparator, kRecords,
+    kEnd,
     kPopupPcParameter, kMenuNewSet, kMenuOpen, kMenuPcSave, kMenuPcClose, kMenuRemoveTree, kEnd,
     kPopupPalm, kMenuPalmConnect, kMenuPalmDisconnect, kMenuPcToPalm, kMenuPalmToPc, kMenuPalmDelete,
     kMenuPalmRename, kMenuPalmSave, kMenuPalmClose, kSeparator, kPalmFolder, kEnd,
@@ -115,7 +117,7 @@ constexpr CommandId kMenuBar[] = {
 constexpr CommandId kToolbar[] = {
     kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
     kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
-    kIGrPermission, kPrint, kPrintMarked, kCurve, kSeparator, kAbout,
+    kIGrPermission, kPrint, kPrintMarked, kCurve, kRecords, kSeparator, kAbout,
 };
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};

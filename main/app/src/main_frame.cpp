@@ -33,6 +33,7 @@
 #include "docs/zek_doc.h"
 #include "ui/modal.h"
 #include "views/child_frame.h"
+#include "views/records_window.h"
 #include "views/view.h"
 
 namespace zek {
@@ -75,6 +76,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
         {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
         {kCoordination, &Frame::OnCoordination},
+        {kRecords, &Frame::OnRecords},
         {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
         {kMenuConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
         {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
@@ -118,6 +120,7 @@ CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
     connect(relay_, &CRelayLink::Progress, this, &CMainFrame::ShowProgress);
     connect(relay_, &CRelayLink::Message, this, [this](const QString& text) { vlk::ShowMessage(this, {0, text, {}}); });
     connect(relay_, &CRelayLink::ConnectFinished, this, &CMainFrame::OnConnectFinished);
+    connect(relay_, &CRelayLink::RecordsPending, this, &CMainFrame::OnRecordsPending);
     UpdateTitle();
     setWindowIcon(QIcon(":/zek/icons/zek.svg"));
     mdi_->setAccessibleName(Text(kApplicationName));
@@ -381,6 +384,15 @@ void CMainFrame::ShowTreeMenu(const QPoint& where)
         connect(menu.addAction(MenuText(vlk::zek_text::kMenuFrame, kCoordination)), &QAction::triggered, this,
                 [this] { Execute(kCoordination); });
     menu.exec(where);
+}
+
+// Told once until the records are stored again: the status line and a message.
+void CMainFrame::OnRecordsPending(const QString& reason, bool lost)
+{
+    const std::uint32_t id = lost ? vlk::zek_text::kRecordLost : vlk::zek_text::kRecordsPending;
+    const QString text = QString::fromStdString(vlk::ZekResources().FormatString(id, {reason.toStdString()}));
+    statusBar()->showMessage(text);
+    vlk::ShowMessage(this, {id, text, {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Warning});
 }
 
 // The step stays in the status line's own label until the operation ends:
@@ -651,6 +663,22 @@ void CMainFrame::OnPrintMarked()
 void CMainFrame::OnCoordination()
 {
     sets_->Coordinate(workspace_->MarkedSets());
+}
+
+// One records window: a second command brings it forward.
+void CMainFrame::OnRecords()
+{
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (qobject_cast<CRecordsWindow*>(window)) {
+            mdi_->setActiveSubWindow(window);
+            return;
+        }
+    }
+    auto* window = new CRecordsWindow;
+    window->setWindowIcon(windowIcon());
+    connect(relay_, &CRelayLink::RecordKept, window, &CRecordsWindow::Refresh);
+    mdi_->addSubWindow(window);
+    window->show();
 }
 
 void CMainFrame::OnToggleWorkspace()

@@ -47,7 +47,8 @@ TEST_F(ZekTest, StartsWithTheGermanFrameAndTheConnectCommandsEnabled)
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Relais", "PC Parameter", "&Palm", "&View", "&Window", "&Help"}));
     EXPECT_EQ(ToolbarIds(f.toolbar()), (std::vector<CommandId>{2818, 2820, 2822, 2827, 2830, 0, 2823, 2824, 2825,
-                                                               2850, 2868, 0, 2836, 2840, 2849, 2873, 0, 57664}));
+                                                               2850, 2868, 0, 2836, 2840, 2849, 2873, 2891, 0,
+                                                               57664}));
     EXPECT_EQ(f.toolbar().windowTitle(), "Standard");
     EXPECT_EQ(f.dockWidgetArea(&f.workspace_bar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(f.workspace_bar().windowTitle(), "Workspace");

@@ -15,9 +15,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QStatusBar>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "app/password_store.h"
 #include "dbus/clients.h"
@@ -30,12 +33,15 @@
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "platform/registry.h"
+#include "models/records_table_model.h"
+#include "records/recorder.h"
 #include "relay/relay_link.h"
 #include "testsupport/chain_fixture.h"
 #include "ui/control_id.h"
 #include "ui/multi_tree.h"
 #include "views/child_frame.h"
 #include "ui/separator_list_ctrl.h"
+#include "views/records_window.h"
 #include "views/view_parameter.h"
 #include "zek_fixture.h"
 
@@ -760,6 +766,78 @@ TEST_F(RelayTest, ASilentRelayIsReportedWhileTheWindowKeepsAnswering)
     EXPECT_TRUE(frame().isVisible());
     EXPECT_EQ(frame().connection_state(), ConnectionState::None);
     EXPECT_TRUE(Enabled(kConnect));
+}
+
+// Every relay operation of the program leaves its settings record, kept off
+// the GUI thread: the read when the set opens, the write with its blocks as
+// found, written and left, the set stored to a PC file and one fetched.
+TEST_F(RelayTest, TheRelayOperationsLeaveTheirRecords)
+{
+    StartChain();
+    ASSERT_TRUE(frame().Execute(kRecords));  // an open records window lists each record as it is kept
+    auto* window = qobject_cast<CRecordsWindow*>(frame().mdi_area().activeSubWindow());
+    ASSERT_NE(window, nullptr);
+    Connect();
+    CZEKDoc& set = Open("Parameter");
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    ASSERT_FALSE(set.IsChanged());
+    testsupport::ExpectedFileChoices choices;
+    const fs::path stored = env.root() / "relais.zek";
+    choices.Expect({QString::fromStdString(stored.string())});
+    ASSERT_TRUE(frame().Execute(kRelayToPc));
+    choices.Expect({QString::fromStdString(stored.string())});
+    ASSERT_TRUE(frame().Execute(kPcToRelay));
+    WaitIdle(frame());
+
+    std::vector<records::Record> list;
+    const auto stored_all = [&] {
+        return records::OpenSqliteStore(records::DefaultDatabaseFile())->List({}, list).ok() && list.size() >= 4;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(stored_all, 20000));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->list_model().rowCount() == 4; }, 20000));
+    std::map<records::Operation, records::Record> by_operation;
+    for (const records::Record& r : list)
+        by_operation[r.operation] = r;
+    ASSERT_EQ(by_operation.size(), 4u);  // read, write, store, fetch
+    const records::Record& write = by_operation[records::Operation::Write];
+    EXPECT_EQ(testsupport::HexOf(write.as_found.value_or(Block{})), "1400062E1F0603040000000000000074");
+    EXPECT_EQ(write.written, chain_->StoredBlock());
+    EXPECT_EQ(write.as_left, chain_->StoredBlock());
+    EXPECT_EQ(write.result, records::Result::Ok);
+    EXPECT_EQ(write.hardware_type, 3);
+    EXPECT_EQ(by_operation[records::Operation::StoreToFile].file, stored.string());
+    EXPECT_EQ(by_operation[records::Operation::FetchFromFile].file, stored.string());
+    EXPECT_EQ(by_operation[records::Operation::FetchFromFile].as_found, set.parameters().block);
+}
+
+// A database that cannot take records: the user is told once (status line
+// and message); the relay operations go on as before.
+TEST_F(RelayTest, ARecordThatCannotBeStoredIsToldOnceAndTheWriteGoesThrough)
+{
+    StartChain();
+    const fs::path database = records::DefaultDatabaseFile();
+    fs::create_directories(database.parent_path());
+    std::ofstream(database, std::ios::binary) << std::string(4096, '\x33');
+    Connect();
+    messages.Expect(vlk::zek_text::kRecordsPending);
+    CZEKDoc& set = Open("Parameter");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown().empty(); }, 20000));
+    EXPECT_NE(messages.shown().back().text.indexOf("file is not a database"), -1)
+        << messages.shown().back().text.toStdString();
+    EXPECT_EQ(frame().statusBar()->currentMessage(), messages.shown().back().text);
+
+    set.parameters().block[2] = 12;
+    set.MarkChanged(true);
+    ASSERT_TRUE(frame().Execute(kRelaySave));
+    WaitIdle(frame());
+    EXPECT_FALSE(set.IsChanged());
+    EXPECT_EQ(chain_->StoredBlock()[2], 12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records::Recorder::FromSettings()->Pending() == 2; }, 20000));
+    EXPECT_EQ(messages.shown().size(), 1u);  // told once
 }
 
 }  // namespace

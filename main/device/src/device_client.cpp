@@ -137,6 +137,7 @@ bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
     info.version = version;
     info.label.assign(label, strnlen(label, sizeof label));
     info.hardware_type = type;
+    last_device_info_ = info;
     return true;
 }
 

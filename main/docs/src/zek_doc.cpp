@@ -272,8 +272,11 @@ void CZEKDocParameter::OnStore()
         return;
     }
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
-    if (path && WriteParameterFileFor(path->toStdString(), parameters_))
+    if (path && WriteParameterFileFor(path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
+        if (state_.relay)
+            state_.relay->RecordFileOperation(records::Operation::StoreToFile, parameters_, *path);
+    }
 }
 
 // A PC file of the relay's hardware type replaces the block, as a change
@@ -302,6 +305,8 @@ void CZEKDocParameter::OnFetch()
     else
         UpdateParameterView();
     MarkChanged(true);
+    if (state_.relay)
+        state_.relay->RecordFileOperation(records::Operation::FetchFromFile, parameters_, path);
 }
 
 // The I>> stage changes only under the I>> password: without it the

@@ -2,8 +2,10 @@
 
 #include "docs/parameter_files.h"
 #include "lang/zek_texts.h"
+#include "model/set_tables.h"
 #include "model/view_rows.h"
 #include "platform/atomic_file.h"
+#include "records/record_sets.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
@@ -97,6 +99,37 @@ PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets)
             AddTripRows(rows, set.record, set.hardware_type, set.range_type);
         rows.push_back(Row(kSingleRule));
     }
+    return rows;
+}
+
+PrintRows AsLeftReportRows(const records::Record& record)
+{
+    using namespace vlk::zek_text;
+    const std::string& heading = record.file.empty() ? record.device_label : record.file;
+    dt_print_data title = TitleRow(3, Text(kRecordsReportTitle), heading);
+    title.column_count = 4;  // name, as left, as found, the changed mark
+    title.column_texts = {Text(kColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
+    PrintRows rows{title};
+    const vlk::CParaCalc calc;
+    for (const vlk::ComparedRow& row : vlk::CompareSets(calc, records::LeftSet(record), records::FoundSet(record), {}))
+        rows.push_back(Row(kData, {row.name, row.first, row.second, row.differs ? Text(kRecordsReportChanged) : ""}));
+    rows.push_back(Row(kBlank));
+    const bool verified = record.operation == records::Operation::Write && record.result == records::Result::Ok;
+    const std::string device =
+        vlk::ZekResources().FormatString(kRecordsDevice, {record.device_label, std::to_string(record.device_version),
+                                                          std::to_string(record.hardware_type), record.library,
+                                                          record.port});
+    const std::pair<std::uint32_t, std::string> facts[] = {
+        {kRecordsUser, vlk::ZekResources().FormatString(kRecordsWho, {record.user, record.host,
+                                                                      records::LocalTimeText(record)})},
+        {kRecordsBay, record.bay},
+        {kRecordsDeviceWord, device},
+        {kRecordsResult, Text(verified ? kRecordsVerified : kRecordsNotVerified) +
+                             (record.message.empty() ? "" : " (" + record.message + ")")},
+        {kRecordsNote, record.note},
+    };
+    for (const auto& [label, text] : facts)
+        rows.push_back(Row(kData, {Text(label), text}));
     return rows;
 }
 

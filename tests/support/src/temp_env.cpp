@@ -39,9 +39,9 @@ std::filesystem::path TempBase()
 
 }  // namespace
 
-TempDir::TempDir()
+TempDir::TempDir(const std::filesystem::path& base)
 {
-    std::string pattern = (TempBase() / "vlk-test-XXXXXX").string();
+    std::string pattern = ((base.empty() ? TempBase() : base) / "vlk-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     path_ = pattern;

@@ -56,6 +56,10 @@ bool ApplyControlCommand(const std::string& line, FaultModes& modes)
         ok = ParseSwitch(value, changed.noise);
     else if (name == "silent-after-write")
         ok = ParseSwitch(value, changed.silent_after_write);
+    else if (name == "ignore-writes")
+        ok = ParseSwitch(value, changed.ignore_writes);
+    else if (name == "silent-writes")
+        ok = ParseSwitch(value, changed.silent_writes);
     else if (name == "late" && (ok = ParseNumber(value, 60000, number)))
         changed.late = std::chrono::milliseconds(number);
     else if (name == "late-once" && (ok = ParseNumber(value, 60000, number)))
@@ -92,7 +96,13 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
     if (modes_.silent)
         return;
     const std::span<const std::uint8_t> frame(request.data.data(), request.length);
+    if (modes_.silent_writes && request.length >= rpc::kRpcHeaderSize &&
+        rpc::ReadRpcHeader(request.data.data()).function_index == zek::kProcWriteParameter)
+        return;
+    const auto kept = server_.parameter_block();
     const auto answer = server_.Answer(frame);
+    if (modes_.ignore_writes)
+        server_.SetParameterBlock(kept);
     if (!answer || answer->size() > uartgate::kMaxSendLength)
         return;
     if (modes_.late.count() > 0)

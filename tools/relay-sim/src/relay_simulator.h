@@ -30,6 +30,8 @@ struct FaultModes {
     std::chrono::milliseconds late_once{0};
     std::uint8_t status = 0;     // status code in every answer but the identification (0: none)
     bool silent_after_write = false;  // silent from the answer of the first write taken on
+    bool ignore_writes = false;  // acknowledges a parameter write but keeps its block
+    bool silent_writes = false;  // no answer to a parameter write (the block stays)
 };
 
 // The program number reported with wrong_program; neither variant expects it.

@@ -179,6 +179,7 @@ TEST(RelaySimControl, Commands)
         bool accepted;
     } cases[] = {
         {"silent on", true}, {"bad-checksum 1", true}, {"wrong-program on", true}, {"noise on", true},
+        {"ignore-writes on", true}, {"silent-writes on", true},
         {"late 250", true},  {"status 15", true},      {"status 16", false},       {"late -1", false},
         {"late-once 4000", true}, {"late-once -1", false},
         {"silent maybe", false}, {"silent on now", false}, {"bogus on", false},    {"", false},

@@ -18,6 +18,7 @@ constexpr OptionSpec kHardware{"hardware", "N", "the hardware type (1, 2, 3, 4, 
 constexpr OptionSpec kRange{"range", "N", "the range type (1..6 = W1..W6, 7 = relative); for a FILE it replaces the file's"};
 constexpr OptionSpec kPasswordFile{"password-file", "F", "read the password from the first line of F (- for standard input) instead of asking"};
 constexpr OptionSpec kOldPasswordFile{"old-password-file", "F", "read the current password from the first line of F (- for standard input)"};
+constexpr OptionSpec kNoRecord{"no-record", "", "keep no settings record of this run (for scripted tests only)"};
 constexpr OptionSpec kForce{"force", "", "overwrite a set or a file that exists"};
 
 // Options of every command.
@@ -37,18 +38,20 @@ const std::vector<Command>& Table()
          "the relay's trip-value table, or that of a 10-byte trip record",
          {kHex, {"hardware", "N", "the hardware type of the record given with --hex"},
           {"range", "N", "the range type the currents are shown in (1..6 = W1..W6, 7 = relative, the default)"}, kCsv,
-          kJson},
+          kJson, kNoRecord},
          Trip},
         {"info", "", "the relay's library, version, label, hardware type and family", {}, Info},
         {"read", "[-o FILE [--force]] [--range N] [--csv | --json]", "the relay's parameter table, or its set as a parameter file",
          {{"output", "FILE", "write the relay's set into the parameter file FILE instead of printing it", 'o'},
           {"range", "N", "the range type of the table or file (1..6 = W1..W6, 7 = relative, the default)"}, kCsv,
-          kJson, kForce},
+          kJson, kForce, kNoRecord},
          Read},
         {"write", "FILE [--password-file F]", "a parameter file into the relay, read back and compared",
-         {{"password-file", "F", "read the write password from the first line of F (- for standard input)"}}, Write},
+         {{"password-file", "F", "read the write password from the first line of F (- for standard input)"},
+          kNoRecord},
+         Write},
         {"diff", "A B [--range N]", "the rows in which two sets differ; A and B: FILE or relay",
-         {{"range", "N", "compare both sets in this range type (1..6 = W1..W6, 7 = relative)"}}, Diff},
+         {{"range", "N", "compare both sets in this range type (1..6 = W1..W6, 7 = relative)"}, kNoRecord}, Diff},
         {"grade", "FILE[:RATIO] FILE[:RATIO]... [--margin S] [--csv | --json]",
          "whether relays in series grade: the smallest time margin of each pair, the most downstream set first",
          {{"margin", "S", "the grading margin in seconds that each pair must keep (default 0.3)"},
@@ -64,6 +67,20 @@ const std::vector<Command>& Table()
            "read the I>> password, which the rows of the I>> stage need, from the first line of F (- for standard "
            "input)"}},
          Set},
+        {"records list", "[--since DATE] [--bay NAME] [--json | --csv]",
+         "the settings records, newest first: short id, time, user, operation, result, bay, file",
+         {{"since", "DATE", "only records taken on or after DATE (YYYY-MM-DD, or YYYY-MM-DD HH:MM, local time)"},
+          {"bay", "NAME", "only the records of the bay NAME"},
+          {"csv", "", "print comma-separated values with every field"},
+          {"json", "", "print a JSON array of objects with every field"}},
+         RecordsList},
+        {"records show", "ID [--json]", "one settings record, with the rows that changed from as found to as left",
+         {{"json", "", "print the record as a JSON object"}}, RecordsShow},
+        {"records note", "ID TEXT", "set the note of a record (TEXT - reads it from standard input)", {},
+         RecordsNote},
+        {"records bay", "ID NAME", "set the bay of a record (NAME - reads it from standard input)", {}, RecordsBay},
+        {"records export", "[--csv]", "every settings record as comma-separated values",
+         {{"csv", "", "comma-separated values (the only form)"}}, RecordsExport},
         {"hub default-mapping", "[N]", "the frame hub's default mapping, or set it to server index N", {},
          HubDefaultMapping},
         {"hub clients", "", "the frame hub's clients and their routes, one route a line", {}, HubClients},
@@ -215,6 +232,9 @@ std::string GeneralHelp()
         "The handheld keeps bytes 0..7 of a set and a name of at most 32 bytes (a longer one\n"
         "is cut); its sets read as hardware type 3, range 7. Nothing is overwritten on the\n"
         "handheld or the PC unless --force is given.\n"
+        "The relay commands keep a settings record of each read and write (the block as\n"
+        "found, as written and as left) in the records database; ID is a record's id or\n"
+        "its first characters (at least 4), as records list shows them.\n"
         "grade takes RATIO as PRIMARY/SECONDARY (\"400/1\") or PRIMARY: the primary amperes\n"
         "per ampere of the set, or per I min for a relative set. Without ratios the sets must\n"
         "share a unit (all in amperes, or all relative); with them the currents are primary.\n"

@@ -66,6 +66,12 @@ int Read(const Arguments& args, Output& output);
 int Write(const Arguments& args, Output& output);
 int Trip(const Arguments& args, Output& output);
 int Diff(const Arguments& args, Output& output);
+// records_commands.cpp
+int RecordsList(const Arguments& args, Output& output);
+int RecordsShow(const Arguments& args, Output& output);
+int RecordsNote(const Arguments& args, Output& output);
+int RecordsBay(const Arguments& args, Output& output);
+int RecordsExport(const Arguments& args, Output& output);
 // grade_command.cpp
 int Grade(const Arguments& args, Output& output);
 // hub_commands.cpp

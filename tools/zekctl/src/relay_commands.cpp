@@ -3,10 +3,14 @@
 // fresh checksum.
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
+#include "device/relay_record.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "password_input.h"
+#include "recording.h"
 #include "relay.h"
 #include "support.h"
 #include "tables.h"
@@ -38,6 +42,91 @@ std::array<std::uint8_t, 16> CarriedBytes(const CDeviceClient& device, vlk::dt_p
     if (device.library_file() == kCallwire8Library)
         std::fill(block.block.begin() + 10, block.block.begin() + 15, 0);
     return block.block;
+}
+
+// What Fail added to err since it held `from` bytes, without "zekctl: "
+// and the line end.
+std::string FailureText(const Output& output, std::size_t from)
+{
+    std::string text = output.err.substr(std::min(from, output.err.size()));
+    if (text.starts_with("zekctl: "))
+        text.erase(0, 8);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// The record of a read: the block as found when it was read, else the
+// failure's text.
+records::Record ReadRecord(const CDeviceClient& device, records::Operation operation, const vlk::dt_parameter* block,
+                           const std::string& failure)
+{
+    records::Record record = RelayRecord(device, operation);
+    if (block)
+        record.as_found = RecordBlock(*block);
+    record.result = failure.empty() ? records::Result::Ok : records::Result::Failed;
+    record.message = failure;
+    return record;
+}
+
+// Reads the relay's block as ReadRelayBlock does, and keeps the record.
+bool ReadAndRecord(const Arguments& args, CDeviceClient& device, vlk::dt_parameter& block, Output& output)
+{
+    const std::size_t errors = output.err.size();
+    const bool read = ReadRelayBlock(device, block, output);
+    KeepRecord(args, ReadRecord(device, records::Operation::Read, read ? &block : nullptr, FailureText(output, errors)),
+               output);
+    return read;
+}
+
+std::string AbsolutePath(const std::string& file)
+{
+    std::error_code error;
+    const auto path = std::filesystem::absolute(file, error);
+    return error ? file : path.lexically_normal().string();
+}
+
+// Writes the block and reads it back; the record gets the block as left,
+// the result and its message (a write not read back is not verified).
+int WriteAndReadBack(CDeviceClient& device, const vlk::dt_parameter& block, records::Record& record, Output& output)
+{
+    const auto failed = [&](records::Result result, const std::string& message) {
+        record.result = result;
+        record.message = message;
+        return Fail(output, message, kDeviceFailed);
+    };
+    if (!device.WriteParameters(block))
+        return failed(records::Result::Failed,
+                      vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(device) +
+                          "\nthe relay will not take the set later; it may have taken it before the failure: "
+                          "'zekctl read' shows which set it holds");
+    // The relay has taken the set: a read-back that fails says so too.
+    vlk::dt_parameter back;
+    if (const ReadBlockResult read = device.ReadBlock(back); read != ReadBlockResult::Ok) {
+        const std::string why = read == ReadBlockResult::ChecksumWrong
+                                    ? "the block read back does not match its checksum"
+                                    : "cannot read the relay's parameters: " + LastFailure(device);
+        return failed(records::Result::ReadBackDiffers,
+                      "the relay took the set, but reading it back failed (" + why + ")");
+    }
+    record.as_left = RecordBlock(back);
+    const auto sent = CarriedBytes(device, block);
+    if (back.block != sent)
+        return failed(records::Result::ReadBackDiffers, "the relay reads back " + HexBytes(back.block.data(), 16) +
+                                                            " after " + HexBytes(sent.data(), 16) + " was written");
+    record.result = records::Result::Ok;
+    record.message = "written and read back equal";
+    return kOk;
+}
+
+// The block as found before a write, for its record; none when the read
+// fails (the write goes on) or nothing is recorded.
+std::optional<records::Block> AsFound(const Arguments& args, CDeviceClient& device)
+{
+    vlk::dt_parameter found;
+    if (!Recording(args) || device.ReadBlock(found) != ReadBlockResult::Ok)
+        return std::nullopt;
+    return RecordBlock(found);
 }
 
 }  // namespace
@@ -73,18 +162,24 @@ int Read(const Arguments& args, Output& output)
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
+    const std::size_t errors = output.err.size();
     vlk::dt_parameter block;
-    if (!ReadRelayBlock(*device, block, output))
-        return kDeviceFailed;
+    const bool read = ReadRelayBlock(*device, block, output);
     block.range_type = range;
-    if (file.empty()) {
-        output.out = ParameterTable(block, FormatOption(args));
-        return kOk;
-    }
+    int status = read ? kOk : kDeviceFailed;
     std::error_code error;
-    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
-        return Fail(output, "cannot write '" + file + "': " + error.message());
-    Note(output, "the relay's parameters are in '" + file + "'");
+    if (read && !file.empty() && vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
+        status = Fail(output, "cannot write '" + file + "': " + error.message());
+    const auto operation = file.empty() ? records::Operation::Read : records::Operation::StoreToFile;
+    records::Record record = ReadRecord(*device, operation, read ? &block : nullptr, FailureText(output, errors));
+    record.file = file.empty() ? file : AbsolutePath(file);
+    KeepRecord(args, record, output);
+    if (status != kOk)
+        return status;
+    if (file.empty())
+        output.out = ParameterTable(block, FormatOption(args));
+    else
+        Note(output, "the relay's parameters are in '" + file + "'");
     return kOk;
 }
 
@@ -112,29 +207,15 @@ int Write(const Arguments& args, Output& output)
                         std::to_string(block.hardware_type) + ", the relay's " + std::to_string(relay_type) + ")",
                     kBadInput);
     }
-    if (!device->WriteParameters(block)) {
-        return Fail(output,
-                    vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(*device) +
-                        "\nthe relay will not take the set later; it may have taken it before the failure: "
-                        "'zekctl read' shows which set it holds",
-                    kDeviceFailed);
-    }
-    // The relay has taken the set: a read-back that fails says so too.
-    vlk::dt_parameter back;
-    if (const ReadBlockResult read = device->ReadBlock(back); read != ReadBlockResult::Ok) {
-        const std::string why = read == ReadBlockResult::ChecksumWrong
-                                    ? "the block read back does not match its checksum"
-                                    : "cannot read the relay's parameters: " + LastFailure(*device);
-        return Fail(output, "the relay took the set, but reading it back failed (" + why + ")", kDeviceFailed);
-    }
-    const auto sent = CarriedBytes(*device, block);
-    if (back.block != sent) {
-        return Fail(output, "the relay reads back " + HexBytes(back.block.data(), 16) + " after " +
-                                HexBytes(sent.data(), 16) + " was written",
-                    kDeviceFailed);
-    }
-    Confirm(output, "written '" + file + "' to the relay and read back equal");
-    return kOk;
+    records::Record record = RelayRecord(*device, records::Operation::Write);
+    record.file = AbsolutePath(file);
+    record.as_found = AsFound(args, *device);
+    record.written = CarriedBytes(*device, block);
+    const int status = WriteAndReadBack(*device, block, record, output);
+    KeepRecord(args, record, output);
+    if (status == kOk)
+        Confirm(output, "written '" + file + "' to the relay and read back equal");
+    return status;
 }
 
 int Trip(const Arguments& args, Output& output)
@@ -153,8 +234,16 @@ int Trip(const Arguments& args, Output& output)
         return kDeviceFailed;
     const std::int32_t hardware = RelayHardwareType(*device, output);
     std::uint8_t raw[10] = {};
-    if (!device->ReadTripValues(raw))
-        return Fail(output, "cannot read the trip values: " + LastFailure(*device), kDeviceFailed);
+    const bool read = device->ReadTripValues(raw);
+    records::Record kept = RelayRecord(*device, records::Operation::TripValues);
+    kept.result = read ? records::Result::Ok : records::Result::Failed;
+    if (read)
+        kept.trip_values.assign(std::begin(raw), std::end(raw));
+    else
+        kept.message = "cannot read the trip values: " + LastFailure(*device);
+    KeepRecord(args, kept, output);
+    if (!read)
+        return Fail(output, kept.message, kDeviceFailed);
     vlk::TripValueRecord record;
     std::copy(std::begin(raw), std::end(raw), record.begin());
     output.out = TripTable(record, hardware, range, FormatOption(args));
@@ -183,7 +272,7 @@ int Diff(const Arguments& args, Output& output)
     if (relay[0] || relay[1]) {
         const auto device = ConnectRelay(output);
         vlk::dt_parameter block;
-        if (!device || !ReadRelayBlock(*device, block, output))
+        if (!device || !ReadAndRecord(args, *device, block, output))
             return kDeviceFailed;
         block.range_type = range;
         for (std::size_t i = 0; i < 2; ++i) {

@@ -38,6 +38,10 @@ std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_
 // parameter table, "pickup" and "pickup_unit" (a number and its unit, null
 // and "" for a row without a pick-up current).
 
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes (UTF-8) as they are.
+std::string JsonString(const std::string& text);
+
 // One row in which two sets differ: the row's name (as the first set shows
 // it) and the value texts of both.
 struct RowDifference {

@@ -59,7 +59,7 @@ check() {
 }
 
 # zekctl is not on PATH: the script finds the one beside it.
-check "zekctl help " "diff|grade|help|hub|info|line|new|palm|password|read|set|show|trip|write"
+check "zekctl help " "diff|grade|help|hub|info|line|new|palm|password|read|records|set|show|trip|write"
 check "zekctl help li" "line"
 check "zekctl help line " "connect|disconnect|forget|ports"
 check "zekctl show --hardware " "1|10|2|3|4|6"
@@ -82,7 +82,7 @@ check "zekctl palm sh" "show"
 mkdir -p "$scratch/elsewhere"
 printf '#!/bin/sh\nexit 1\n' >"$scratch/elsewhere/zekctl"
 chmod +x "$scratch/elsewhere/zekctl"
-check "$zekctl help " "diff|grade|help|hub|info|line|new|palm|password|read|set|show|trip|write" \
+check "$zekctl help " "diff|grade|help|hub|info|line|new|palm|password|read|records|set|show|trip|write" \
   "$scratch/elsewhere:$tools"
 
 [ "$failures" -eq 0 ]

@@ -115,6 +115,51 @@ inline constexpr std::uint32_t kRecentFileGone = 57415;
 inline constexpr std::uint32_t kRelayStillWorking = 57416;
 // The trip view after a new range type whose read failed.
 inline constexpr std::uint32_t kTripValuesDropped = 57417;
+// Settings records that cannot be stored now and wait (the reason), and a
+// record that could not be kept at all (the reason).
+inline constexpr std::uint32_t kRecordsPending = 57460;
+inline constexpr std::uint32_t kRecordLost = 57461;
+// The records window (Relais > Protokoll...): its command, title, filters,
+// columns, buttons, the words of the operations and results (in the order
+// of records::Operation and records::Result), the device line (label,
+// version, hardware type, library, port), the as-left report and the
+// message when the records cannot be read (the reason).
+inline constexpr std::uint32_t kCmdRecords = 2891;
+inline constexpr std::uint32_t kRecordsTitle = 57462;
+inline constexpr std::uint32_t kRecordsBay = 57463;
+inline constexpr std::uint32_t kRecordsSet = 57464;
+inline constexpr std::uint32_t kRecordsUser = 57465;
+inline constexpr std::uint32_t kRecordsFrom = 57466;
+inline constexpr std::uint32_t kRecordsUntil = 57467;
+inline constexpr std::uint32_t kRecordsOperation = 57468;
+inline constexpr std::uint32_t kRecordsSearch = 57469;
+inline constexpr std::uint32_t kRecordsTime = 57470;
+inline constexpr std::uint32_t kRecordsResult = 57471;
+inline constexpr std::uint32_t kRecordsFile = 57472;
+inline constexpr std::uint32_t kRecordsNote = 57473;
+inline constexpr std::uint32_t kRecordsApply = 57474;
+inline constexpr std::uint32_t kRecordsPrint = 57475;
+inline constexpr std::uint32_t kRecordsCsv = 57476;
+inline constexpr std::uint32_t kRecordsAll = 57477;
+inline constexpr std::uint32_t kRecordsAsFound = 57478;
+inline constexpr std::uint32_t kRecordsAsLeft = 57479;
+inline constexpr std::uint32_t kRecordsOpRead = 57480;
+inline constexpr std::uint32_t kRecordsOpWrite = 57481;
+inline constexpr std::uint32_t kRecordsOpFetch = 57482;
+inline constexpr std::uint32_t kRecordsOpStore = 57483;
+inline constexpr std::uint32_t kRecordsOpTrip = 57484;
+inline constexpr std::uint32_t kRecordsOk = 57485;
+inline constexpr std::uint32_t kRecordsFailed = 57486;
+inline constexpr std::uint32_t kRecordsReadBackDiffers = 57487;
+inline constexpr std::uint32_t kRecordsDevice = 57488;
+inline constexpr std::uint32_t kRecordsReportTitle = 57489;
+inline constexpr std::uint32_t kRecordsReportChanged = 57520;
+inline constexpr std::uint32_t kRecordsVerified = 57521;
+inline constexpr std::uint32_t kRecordsNotVerified = 57522;
+inline constexpr std::uint32_t kRecordsUnreadable = 57523;
+inline constexpr std::uint32_t kRecordsRefresh = 57524;
+inline constexpr std::uint32_t kRecordsWho = 57525;
+inline constexpr std::uint32_t kRecordsDeviceWord = 57526;
 // The rated current's name on a set of the relative range ("Nennstrom relativ").
 inline constexpr std::uint32_t kRelativeRangeSuffix = 57436;
 // A PC parameter file that cannot be opened: its path and the reason.

@@ -92,6 +92,7 @@ private:
     void AwaitWrite(AfterWrite after);
     // Runs what waited once the write held and the relay is idle.
     void ContinueAfterWrite();
+    void OnRecordsPending(const QString& reason, bool lost);
 
     // Enable and check rules.
     bool IsIdle() const;
@@ -130,6 +131,7 @@ private:
     void OnClosePalmSets();
     void OnPrintMarked();
     void OnCoordination();
+    void OnRecords();
     void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();

@@ -72,6 +72,7 @@ inline constexpr CommandId kCurve = 2873;      // the set's tripping curve
 inline constexpr CommandId kCsvExport = 2874;  // the view's table as comma-separated values
 inline constexpr CommandId kRefresh = 2880;    // F5: reads the active window's set from the relay again
 inline constexpr CommandId kCoordination = 2890;  // several sets graded on one plot
+inline constexpr CommandId kRecords = 2891;       // the records window
 
 // Bars and windows
 inline constexpr CommandId kToggleWorkspace = 2803;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/parameter_block.h"
@@ -66,6 +67,8 @@ public:
     bool WriteParameters(vlk::dt_parameter block);
     bool ReadTripValues(std::uint8_t (&record)[10]);
     bool ReadDeviceInfo(DeviceInfo& info);
+    // The device information as last read (also by the reads above), if ever.
+    const std::optional<DeviceInfo>& last_device_info() const { return last_device_info_; }
     // The device information's hardware type, 0 when it cannot be read.
     std::uint8_t GetHardwareType();
     // Destroys the client object (the library stays loaded).
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<vlk::DynamicLibrary> library_;
     std::unique_ptr<dt_rpc_zek> client_;
     std::uint32_t last_result_ = 0;
+    std::optional<DeviceInfo> last_device_info_;
 };
 
 // Told about every connection test that ConnectDevice makes, for callers

@@ -7,8 +7,14 @@
 // answering while a silent relay costs its time-outs (about 18 s to give up
 // on connecting).
 //
+// Every operation that reads or writes a block leaves a settings record
+// (records/): the worker builds it from what the device client knows and
+// hands it to the records' own thread, so that neither the GUI nor the
+// relay waits for a database.
+//
 // Threads: the object lives on the GUI thread; its worker thread runs the
-// jobs in order. No lock is shared: the client is touched only by the
+// jobs in order; the records thread (records::RecordsWorker) keeps the
+// records in order. No lock is shared: the client is touched only by the
 // worker, the state below only by the GUI thread. The destructor lets the
 // running job end (device calls are bounded), releases the client on the
 // worker thread and joins it.
@@ -25,6 +31,11 @@
 #include "device/device_client.h"
 #include "device/relay_operations.h"
 #include "model/parameter_block.h"
+#include "records/record.h"
+
+namespace records {
+class RecordsWorker;
+}
 
 class QThread;
 
@@ -54,6 +65,8 @@ public:
     // a failed write); previous is the relay's set as last read.
     void WriteParameters(const vlk::dt_parameter& block, const std::optional<vlk::dt_parameter>& previous);
     void ReadTripValues();
+    // The record of a set stored to or fetched from a PC file (store, fetch).
+    void RecordFileOperation(records::Operation operation, const vlk::dt_parameter& block, const QString& file);
 
 signals:
     void BusyChanged(bool busy);
@@ -67,11 +80,17 @@ signals:
     void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
     void ParametersWritten(const WriteReport& report);
     void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
+    // Settings records could not be stored: they wait in the spool (told
+    // the first time since all were stored), or this one is lost; the reason.
+    void RecordsPending(const QString& reason, bool lost);
+    // A record was kept (stored or waiting in the spool): lists of records may show it.
+    void RecordKept();
 
 private:
     // The worker's side: what it owns.
     struct CWorkerState {
         std::unique_ptr<CDeviceClient> device;
+        std::optional<records::Block> last_read;  // the block last read on this connection
     };
     using Job = std::function<void(CWorkerState& state)>;
     void Run(const QString& step, Job job);
@@ -79,6 +98,9 @@ private:
     void Deliver(std::function<void()> result);
     void Finished();
     CDeviceClient::MessageSink WorkerSink();
+    // Called on the worker thread: the record goes to the records thread.
+    void Keep(records::Record record);
+    void KeepRead(CWorkerState& state, ReadBlockResult result, const vlk::dt_parameter& block);
 
     QThread* thread_;
     QObject* worker_;  // lives on thread_
@@ -87,6 +109,7 @@ private:
     bool connected_ = false;
     std::int32_t hardware_type_ = 0;
     QString library_;
+    std::unique_ptr<records::RecordsWorker> records_;
 };
 
 }  // namespace zek

@@ -13,6 +13,7 @@
 
 #include "model/parameter_block.h"
 #include "model/trip_values.h"
+#include "records/record.h"
 #include "pagewright/pagewright_gui_interface.h"
 
 namespace zek {
@@ -39,6 +40,13 @@ struct CPrintedSet {
 // A title row, then per set its name, a blank row, the rows its view shows
 // for its hardware type and a rule.
 PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets);
+
+// The as-left report of a settings record: title "Bericht: Einstellungen
+// wie hinterlassen", heading the PC file or the device label; per row of
+// the set its name, the value as left, as found and "geändert" where they
+// differ; then who, on which host, when, the bay, the device, whether the
+// write was verified and the note.
+PrintRows AsLeftReportRows(const records::Record& record);
 
 // Asks where to save csv (a .csv file in the parameter directory) and
 // writes it there whole; a failure is reported.

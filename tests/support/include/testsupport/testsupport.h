@@ -19,10 +19,10 @@
 
 namespace testsupport {
 
-// A fresh folder below $TMPDIR, removed with everything in it.
+// A fresh folder below base (default $TMPDIR), removed with everything in it.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const std::filesystem::path& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
