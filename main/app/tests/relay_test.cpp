@@ -491,6 +491,7 @@ TEST_F(RelayTest, AFileFetchedIntoAnUnreadSetIsWritten)
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_TRUE(set.IsChanged());
     EXPECT_NE(Rows(), "");
+    WaitIdle(frame());  // the fetch's record
     ASSERT_TRUE(frame().Execute(kRelaySave));
     WaitIdle(frame());
     EXPECT_FALSE(set.IsChanged());
