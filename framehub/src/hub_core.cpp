@@ -58,7 +58,9 @@ void Erase(std::vector<std::unique_ptr<Record>>& table, Record* record)
 }  // namespace
 
 CHubCore::CHubCore(CHubSettings settings, CHubHost& host)
-    : host_(host), context_{settings.hub_id, std::move(settings.hub_name), settings.timing, this, &host}
+    : host_(host),
+      context_{settings.hub_id, std::move(settings.hub_name), settings.timing, this, &host},
+      store_([&host](const std::string& text) { host.ShowMessage("", text); })
 {
 }
 

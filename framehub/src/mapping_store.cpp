@@ -18,7 +18,10 @@ bool OpenKey(const char* path, vlk::RegistryKey& key)
 
 }  // namespace
 
-CMappingStore::CMappingStore() : writer_(vlk::RegHive::CurrentUser, kClientMappingKey) {}
+CMappingStore::CMappingStore(CMappingWriter::Reporter report)
+    : writer_(vlk::RegHive::CurrentUser, kClientMappingKey, std::move(report))
+{
+}
 
 std::int32_t CMappingStore::ReadDefault() const
 {

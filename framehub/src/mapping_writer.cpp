@@ -14,8 +14,9 @@ std::string FoldedValueName(std::string_view name)
     return folded;
 }
 
-CMappingWriter::CMappingWriter(vlk::RegHive hive, std::string key_path)
-    : hive_(hive), key_path_(std::move(key_path)), writer_(&CMappingWriter::WriterLoop, this)
+CMappingWriter::CMappingWriter(vlk::RegHive hive, std::string key_path, Reporter report)
+    : hive_(hive), key_path_(std::move(key_path)), report_(std::move(report)),
+      writer_(&CMappingWriter::WriterLoop, this)
 {
 }
 
@@ -69,6 +70,8 @@ void CMappingWriter::Flush()
     idle_.wait(lock, [&] {
         if (writing_)
             return false;
+        if (failed_at_ >= handed_over)
+            return true;
         for (const auto& [folded, change] : pending_) {
             if (change.sequence <= handed_over)
                 return false;
@@ -81,7 +84,8 @@ void CMappingWriter::WriterLoop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+        // After a failure only a new change (or the end) brings a new try.
+        wake_.wait(lock, [&] { return stop_ || (!pending_.empty() && sequence_ > failed_at_); });
         if (pending_.empty())
             return;  // stopping, and everything is written
         std::vector<std::pair<std::uint64_t, std::string>> taken;  // sequence, folded name
@@ -93,26 +97,49 @@ void CMappingWriter::WriterLoop()
         batch.reserve(taken.size());
         for (const auto& [sequence, folded] : taken)
             batch.push_back(pending_.at(folded).value);
+        const std::uint64_t attempt = sequence_;
+        const bool last = stop_;
         writing_ = true;
         lock.unlock();
-        Write(batch);
+        const vlk::RegStatus status = Write(batch);
+        Told(status);
         lock.lock();
         writing_ = false;
-        // A change that came again meanwhile stays for the next batch.
-        for (const auto& [sequence, folded] : taken) {
-            const auto found = pending_.find(folded);
-            if (found != pending_.end() && found->second.sequence == sequence)
-                pending_.erase(found);
+        if (status == vlk::RegStatus::Ok) {
+            failed_at_ = 0;
+            // A change that came again meanwhile stays for the next batch.
+            for (const auto& [sequence, folded] : taken) {
+                const auto found = pending_.find(folded);
+                if (found != pending_.end() && found->second.sequence == sequence)
+                    pending_.erase(found);
+            }
+        } else {
+            failed_at_ = attempt;
         }
         idle_.notify_all();
+        if (last && status != vlk::RegStatus::Ok)
+            return;  // the end: the failure is told, nothing more can be done
     }
 }
 
-void CMappingWriter::Write(const std::vector<vlk::RegDwordValue>& batch) const
+vlk::RegStatus CMappingWriter::Write(const std::vector<vlk::RegDwordValue>& batch) const
 {
     vlk::RegistryKey key;
-    if (vlk::RegistryKey::Open(hive_, key_path_, true, key) == vlk::RegStatus::Ok)
-        key.WriteDwords(batch);
+    const vlk::RegStatus opened = vlk::RegistryKey::Open(hive_, key_path_, true, key);
+    return opened == vlk::RegStatus::Ok ? key.WriteDwords(batch) : opened;
+}
+
+void CMappingWriter::Told(vlk::RegStatus status)
+{
+    if (status == vlk::RegStatus::Ok) {
+        told_ = false;
+        return;
+    }
+    if (told_ || !report_)
+        return;
+    told_ = true;
+    report_(std::string("The client mappings cannot be stored (") + vlk::RegStatusText(status) +
+            "); they are kept and stored with the next change.");
 }
 
 }  // namespace framehub

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <mutex>
 
 #include "hub_fixture.h"
 
@@ -224,6 +225,44 @@ TEST_F(MappingRulesTest, RegistrationsNeverWaitForTheDisk)
     EXPECT_EQ(ServerIndexOf(50), 6);
     for (const std::string name : {"client 1", "client 50"})
         EXPECT_EQ(Stored(name), 0u) << name;
+}
+
+// A client mapping that cannot be written stays pending (readers still see
+// it), the failure is told once, and the next change writes it all once
+// the disk takes it again.
+TEST_F(MappingRulesTest, AMappingThatCannotBeWrittenIsKeptToldOnceAndWrittenWithTheNextChange)
+{
+    Mappings();
+    const auto blocker =
+        env_.user_registry() / "software" / "vlk" / "vlk_framehub" / "clientmapping" / "@values.ini.new";
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    std::mutex told_lock;
+    std::vector<std::string> told;
+    framehub::CMappingWriter writer(vlk::RegHive::CurrentUser, CMappingStore::kClientMappingKey,
+                                    [&](const std::string& text) {
+                                        std::lock_guard guard(told_lock);
+                                        told.push_back(text);
+                                    });
+    writer.Queue({{"alpha", 3}});
+    writer.Flush();
+    writer.Queue({{"beta", 4}});
+    writer.Flush();
+    {
+        std::lock_guard guard(told_lock);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("cannot be stored"), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(writer.Pending("alpha"), std::optional<std::optional<std::uint32_t>>(3u));
+    EXPECT_EQ(Stored("alpha"), std::nullopt);
+
+    std::filesystem::remove(blocker);
+    writer.Queue({{"gamma", 5}});
+    writer.Flush();
+    EXPECT_EQ(writer.Pending("alpha"), std::nullopt);
+    for (const auto& [name, value] : {std::pair{"alpha", 3u}, {"beta", 4u}, {"gamma", 5u}})
+        EXPECT_EQ(Stored(name), value) << name;
+    std::lock_guard guard(told_lock);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(MappingRulesTest, ARegistrationThatChangesNoValueWritesNothing)

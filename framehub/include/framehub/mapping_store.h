@@ -30,7 +30,8 @@ public:
     static constexpr const char* kDefaultValue = "Default_Mapping";
     static constexpr std::uint32_t kPinned = 0x80000000u;
 
-    CMappingStore();
+    // report tells a client mapping that cannot be written (see CMappingWriter).
+    explicit CMappingStore(CMappingWriter::Reporter report = {});
 
     // The stored default; 0 when missing, unreadable or not a server index.
     std::int32_t ReadDefault() const;

@@ -4,7 +4,10 @@
 // whatever has gathered in one write of the key, so that a burst of
 // registrations costs one disk sync, not one each. Until a change is on
 // disk, Pending() answers for it, so readers see every change at once.
-// A batch that cannot be written is dropped (as a failed store would be).
+// A batch that cannot be written (a full disk, a key that cannot be
+// opened) stays pending and is tried again with the next change; the
+// failure is told once, through the reporter, until a write succeeds again.
+// What is still pending when the writer ends is tried once more.
 //
 // Threads: any caller thread; the writer thread. One mutex guards the
 // pending changes; it is a leaf: nothing else is locked while it is held,
@@ -12,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,7 +30,9 @@ namespace framehub {
 
 class CMappingWriter {
 public:
-    CMappingWriter(vlk::RegHive hive, std::string key_path);
+    // report gets a sentence for a failed write, on the writer thread.
+    using Reporter = std::function<void(const std::string& text)>;
+    CMappingWriter(vlk::RegHive hive, std::string key_path, Reporter report = {});
     // Writes what is pending, then ends the writer thread.
     ~CMappingWriter();
     CMappingWriter(const CMappingWriter&) = delete;
@@ -40,7 +46,8 @@ public:
     std::optional<std::optional<std::uint32_t>> Pending(std::string_view name) const;
     // Every pending change, for readers of the whole key.
     std::vector<vlk::RegDwordValue> AllPending() const;
-    // Waits until every change handed over before has been written (or dropped).
+    // Waits until every change handed over before has been written, or the
+    // attempt that took it has failed.
     void Flush();
 
 private:
@@ -50,16 +57,22 @@ private:
     };
 
     void WriterLoop();
-    void Write(const std::vector<vlk::RegDwordValue>& batch) const;
+    // One write of the batch; Ok or why not.
+    vlk::RegStatus Write(const std::vector<vlk::RegDwordValue>& batch) const;
+    // Tells a failure once until a write succeeds.
+    void Told(vlk::RegStatus status);
 
     const vlk::RegHive hive_;
     const std::string key_path_;
+    const Reporter report_;
 
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable wake_;  // the writer: changes came, or the end
     std::condition_variable idle_;  // Flush: a batch is done
     std::unordered_map<std::string, Change> pending_;  // by the name as the key folds it
     std::uint64_t sequence_ = 0;  // of the latest change handed over
+    std::uint64_t failed_at_ = 0;  // sequence_ when the last write failed; 0 after a success
+    bool told_ = false;            // the failure since the last success is told (writer thread only)
     bool writing_ = false;
     bool stop_ = false;
     std::thread writer_;  // started last, joined by the destructor
