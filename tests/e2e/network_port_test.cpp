@@ -49,11 +49,13 @@ constexpr std::uint16_t kBaud = 19200;
 constexpr long kPauseMicroseconds = 50'000;
 // Each pause relay-sim sees is also moved by ser2net's and relay-sim's own
 // scheduling: on a loaded machine (load average 20 to 25 on 15 cores) a
-// preamble reached the pseudo-terminal up to 8 ms later than its frame's
-// pause allowed. A frame sent without the wait, or after a wait that a buffer
-// took away, comes with no pause or a fraction of it; that every pause is
-// above this and half of them at least the whole pause is what is checked.
-constexpr long kPauseFloorMicroseconds = 40'000;
+// preamble reached the pseudo-terminal up to 11 ms later than its frame's
+// pause allowed. A frame sent without the wait comes with no pause (a few
+// byte times); one after a wait that a buffer took away with a fraction of
+// it. What is checked: every pause above half the pause, and half of them
+// within the scheduling's reach of the whole pause.
+constexpr long kPauseFloorMicroseconds = kPauseMicroseconds / 2;
+constexpr long kMedianSlackMicroseconds = 2'000;
 
 // Each line of relay-sim's report: "pause US baud N".
 struct Seen {
@@ -82,7 +84,7 @@ void ExpectPausesKept(const std::vector<Seen>& seen)
         pauses.push_back(s.pause_us);
     }
     std::sort(pauses.begin(), pauses.end());
-    EXPECT_GE(pauses[pauses.size() / 2], kPauseMicroseconds) << "the median pause";
+    EXPECT_GE(pauses[pauses.size() / 2], kPauseMicroseconds - kMedianSlackMicroseconds) << "the median pause";
 }
 
 // A peer of the test's own on 127.0.0.1: accepts one connection, sends its
