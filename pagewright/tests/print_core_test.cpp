@@ -102,7 +102,7 @@ TEST(PageLayout, NoWidthOrNoRowIsNoRoomAndNoItemsOrColumnsIsEmpty)
         EXPECT_EQ(vlk::CompleteLayout(c.layout, c.widths, c.items), c.status) << c.what;
 }
 
-vlk::CPrintTable SpecTable(std::string value)
+vlk::CPrintTable OneRowTable(std::string value)
 {
     return {{{"Parameter", 150, vlk::CellAlignment::Left}, {"Wert", 150, vlk::CellAlignment::Left}},
             {{{"Erde", std::move(value)}, false}}};
@@ -111,14 +111,14 @@ vlk::CPrintTable SpecTable(std::string value)
 TEST(TextExport, ColumnsAreAsWideAsTheirLongestTextPlusTwoBlanks)
 {
     const std::string dashes(26, '-');
-    EXPECT_EQ(vlk::ExportTableText(SpecTable("DEFINITE_TIME")),
+    EXPECT_EQ(vlk::ExportTableText(OneRowTable("DEFINITE_TIME")),
               "\r\n" + dashes + "\r\n" + "Parameter  Wert           \r\n" + dashes + "\r\n" +
                   "Erde       DEFINITE_TIME  \r\n");
 }
 
 TEST(TextExport, SeparatorsAreDashLinesAndCountNoWidthAndUtf8CountsCharacters)
 {
-    vlk::CPrintTable table = SpecTable("0.20 x Is");
+    vlk::CPrintTable table = OneRowTable("0.20 x Is");
     table.rows.push_back({{"--------------------------", "ignored as well"}, true});
     table.rows.push_back({{"Auslösewert L1", "1.63 x I min"}, false});
     const std::string text = vlk::ExportTableText(table);
@@ -132,7 +132,7 @@ TEST(TextExport, SeparatorsAreDashLinesAndCountNoWidthAndUtf8CountsCharacters)
 
 TEST(TextExport, TheFileHasHeaderTableAndFooterWithTheirBlocks)
 {
-    const vlk::CPrintTable table = SpecTable("1.50");
+    const vlk::CPrintTable table = OneRowTable("1.50");
     const std::string closing = vlk::ClosingBlock("", "Printdriver Version: 1.0.0.0, C", "Printdate: heute");
     EXPECT_EQ(closing, "\r\nPrintdriver Version: 1.0.0.0, C\r\nPrintdate: heute\r\n");
     EXPECT_EQ(vlk::ClosingBlock("Ausloesewerte", "V", "D"), "\r\nAusloesewerte\r\nV\r\nD\r\n");

@@ -16,7 +16,7 @@ using namespace cmd;
 using vlk::zek_text::kMenuFrame;
 using vlk::zek_text::kMenuToolbars;
 
-struct CCommandSpec {
+struct CCommandEntry {
     CommandId id;
     std::uint32_t menu;     // the menu whose text it shows; 0: a toolbar or key command
     std::uint32_t text_id;  // the string with its prompt and tool tip; 0: none
@@ -24,7 +24,7 @@ struct CCommandSpec {
     const char* icon = nullptr;  // its toolbar image
 };
 
-constexpr CCommandSpec kCommands[] = {
+constexpr CCommandEntry kCommands[] = {
     {kPrintSetup, kMenuFrame, 0},
     {kRecentFile1, kMenuFrame, 0},
     {kRecentFile2, kMenuFrame, 0},
@@ -122,7 +122,7 @@ constexpr CommandId kToolbar[] = {
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};
 
-QString MenuTextOf(const CCommandSpec& command)
+QString MenuTextOf(const CCommandEntry& command)
 {
     const QString text = command.menu ? MenuText(command.menu, command.id) : QString();
     if (!text.isEmpty())
@@ -132,7 +132,7 @@ QString MenuTextOf(const CCommandSpec& command)
     return command.menu || tip.isEmpty() ? PromptOf(string) : tip;
 }
 
-QAction* MakeAction(const CCommandSpec& command, QWidget& owner)
+QAction* MakeAction(const CCommandEntry& command, QWidget& owner)
 {
     auto* action = new QAction(MenuTextOf(command), &owner);
     action->setData(command.id);
@@ -153,7 +153,7 @@ QAction* MakeAction(const CCommandSpec& command, QWidget& owner)
 
 CCommandCatalogue::CCommandCatalogue(QWidget& owner)
 {
-    for (const CCommandSpec& command : kCommands)
+    for (const CCommandEntry& command : kCommands)
         actions_[command.id] = MakeAction(command, owner);
 }
 

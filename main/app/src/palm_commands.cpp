@@ -56,11 +56,6 @@ bool Ask(std::uint32_t id, const QString& name = {})
                                       vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
 }
 
-QString Formatted(std::uint32_t id, const QString& argument)
-{
-    return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
-}
-
 }  // namespace
 
 CPalmCommands::CPalmCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace,
@@ -233,7 +228,7 @@ void CPalmCommands::CopyMarkedToPc()
             return;
         const auto file_name = palm::PcFileName(stored);
         if (!file_name) {
-            Tell(vlk::zek_text::kUnsafeSetName, Formatted(vlk::zek_text::kUnsafeSetName, name));
+            Tell(vlk::zek_text::kUnsafeSetName, FormattedText(vlk::zek_text::kUnsafeSetName, name));
             continue;
         }
         // The file takes the set's name byte for byte.

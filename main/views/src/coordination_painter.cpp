@@ -19,11 +19,6 @@ constexpr QColor kColours[] = {
     QColor(120, 40, 160), QColor(0, 140, 150), QColor(90, 90, 90), QColor(200, 0, 130),
 };
 
-QString Format(std::uint32_t id, const QString& argument)
-{
-    return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
-}
-
 QString UnitText(const vlk::GradingAxis& axis)
 {
     switch (axis.unit) {
@@ -197,8 +192,8 @@ void PaintCoordinationPage(QPainter& painter, const QRect& page, const CCoordina
 {
     const QFontMetrics metrics = painter.fontMetrics();
     const int line = metrics.height() + 2;
-    QStringList heading{Text(kCoordTitle), Format(kCoordDate, date),
-                        Format(kCoordMarginLine, QString::fromStdString(vlk::FormatMargin(picture.margin)))};
+    QStringList heading{Text(kCoordTitle), FormattedText(kCoordDate, date),
+                        FormattedText(kCoordMarginLine, QString::fromStdString(vlk::FormatMargin(picture.margin)))};
     for (std::size_t i = 0; i < picture.sets.size(); ++i)
         heading << QString::number(i + 1) + ". " + LegendText(picture, i);
     painter.setPen(Qt::black);
@@ -217,7 +212,7 @@ void PaintCoordinationPage(QPainter& painter, const QRect& page, const CCoordina
 QStringList GradeTableHeader(const CCoordinationPicture& picture)
 {
     return {Text(kCoordDownstream), Text(kCoordUpstream),  Text(kCoordStages),
-            Text(kCoordSmallest),   Format(kCoordAtCurrent, UnitText(picture.axis)), Text(kCoordVerdict)};
+            Text(kCoordSmallest),   FormattedText(kCoordAtCurrent, UnitText(picture.axis)), Text(kCoordVerdict)};
 }
 
 QStringList GradeTableCells(const CCoordinationPicture& picture, const vlk::GradeRow& row)
@@ -235,7 +230,7 @@ QStringList GradeTableCells(const CCoordinationPicture& picture, const vlk::Grad
         break;
     case vlk::GradeVerdict::UpstreamFirst:
         verdict = row.upstream_alone_from
-                      ? Format(kCoordUpstreamAlone, QString::fromStdString(vlk::FormatCurrent(*row.upstream_alone_from)))
+                      ? FormattedText(kCoordUpstreamAlone, QString::fromStdString(vlk::FormatCurrent(*row.upstream_alone_from)))
                       : Text(kCoordUpstreamFirst);
         break;
     case vlk::GradeVerdict::NotCompared:

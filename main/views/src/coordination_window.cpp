@@ -38,11 +38,6 @@ using namespace vlk::zek_text;
 constexpr const char* kRatiosKey = "Software\\VLK\\ZEK\\Coordination";
 constexpr double kMaxMargin = 10.0;  // s
 
-QString Format(std::uint32_t id, const QString& argument)
-{
-    return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
-}
-
 QString StoredRatio(const QString& name)
 {
     vlk::RegistryKey key;
@@ -251,7 +246,7 @@ bool CCoordinationWindow::AskRatio(const CCoordinatedSet& set, QString& ratio)
 {
     QInputDialog dialog(this);
     dialog.setWindowTitle(Text(kCoordRatio).remove("..."));
-    dialog.setLabelText(Format(kCoordRatioPrompt, set.name));
+    dialog.setLabelText(FormattedText(kCoordRatioPrompt, set.name));
     dialog.setTextValue(ratio);
     if (vlk::RunModal(dialog) != QDialog::Accepted)
         return false;
@@ -260,7 +255,7 @@ bool CCoordinationWindow::AskRatio(const CCoordinatedSet& set, QString& ratio)
     const vlk::ScaleParse parsed = vlk::ParseCurrentScale(typed.toStdString(), scale);
     if (parsed != vlk::ScaleParse::Ok) {
         const std::uint32_t id = RefusalText(parsed);
-        vlk::ShowMessage(this, {id, Format(id, typed), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Warning});
+        vlk::ShowMessage(this, {id, FormattedText(id, typed), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Warning});
         return false;
     }
     ratio = typed;
@@ -275,7 +270,7 @@ void CCoordinationWindow::StoreRatio(const CCoordinatedSet& set, const QString& 
         status = key.WriteString(set.name.toStdString(), ratio.toStdString());
     if (status == vlk::RegStatus::Ok)
         return;
-    vlk::ShowMessage(this, {kCoordRatioNotStored, Format(kCoordRatioNotStored, vlk::RegStatusText(status)), {},
+    vlk::ShowMessage(this, {kCoordRatioNotStored, FormattedText(kCoordRatioNotStored, vlk::RegStatusText(status)), {},
                             vlk::MessageButtons::Ok, vlk::MessageIcon::Warning});
 }
 
@@ -328,7 +323,7 @@ void CCoordinationWindow::Recompute()
         picture_.axis = {false, {}, Text(kCoordNeedsTwo).toStdString()};
     } else if (!picture_.axis.ok) {
         const auto missing = std::find(scales.begin(), scales.end(), std::nullopt) - scales.begin();
-        picture_.axis.error = Format(kCoordNoRatio, QString::fromStdString(picture_.sets[missing].name)).toStdString();
+        picture_.axis.error = FormattedText(kCoordNoRatio, QString::fromStdString(picture_.sets[missing].name)).toStdString();
     } else {
         picture_.rows = vlk::GradeSets(picture_.sets, {picture_.margin});
     }

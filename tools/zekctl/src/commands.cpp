@@ -11,18 +11,18 @@ namespace {
 int Help(const Arguments& args, Output& output);
 
 // Options that several commands share.
-constexpr OptionSpec kCsv{"csv", "", "print comma-separated values (name, value, unit, pick-up) instead of the table"};
-constexpr OptionSpec kJson{"json", "", "print the rows as a JSON array of objects, for scripts"};
-constexpr OptionSpec kHex{"hex", "HEX", "take the bytes given as hex digits instead of a file or the relay"};
-constexpr OptionSpec kHardware{"hardware", "N", "the hardware type (1, 2, 3, 4, 6, 10); for a FILE it replaces the file's"};
-constexpr OptionSpec kRange{"range", "N", "the range type (1..6 = W1..W6, 7 = relative); for a FILE it replaces the file's"};
-constexpr OptionSpec kPasswordFile{"password-file", "F", "read the password from the first line of F (- for standard input) instead of asking"};
-constexpr OptionSpec kOldPasswordFile{"old-password-file", "F", "read the current password from the first line of F (- for standard input)"};
-constexpr OptionSpec kNoRecord{"no-record", "", "keep no settings record of this run (for scripted tests only)"};
-constexpr OptionSpec kForce{"force", "", "overwrite a set or a file that exists"};
+constexpr CommandOption kCsv{"csv", "", "print comma-separated values (name, value, unit, pick-up) instead of the table"};
+constexpr CommandOption kJson{"json", "", "print the rows as a JSON array of objects, for scripts"};
+constexpr CommandOption kHex{"hex", "HEX", "take the bytes given as hex digits instead of a file or the relay"};
+constexpr CommandOption kHardware{"hardware", "N", "the hardware type (1, 2, 3, 4, 6, 10); for a FILE it replaces the file's"};
+constexpr CommandOption kRange{"range", "N", "the range type (1..6 = W1..W6, 7 = relative); for a FILE it replaces the file's"};
+constexpr CommandOption kPasswordFile{"password-file", "F", "read the password from the first line of F (- for standard input) instead of asking"};
+constexpr CommandOption kOldPasswordFile{"old-password-file", "F", "read the current password from the first line of F (- for standard input)"};
+constexpr CommandOption kNoRecord{"no-record", "", "keep no settings record of this run (for scripted tests only)"};
+constexpr CommandOption kForce{"force", "", "overwrite a set or a file that exists"};
 
 // Options of every command.
-constexpr OptionSpec kCommonOptions[] = {
+constexpr CommandOption kCommonOptions[] = {
     {"verbose", "", "also tell each step, such as the libraries tried on the way to the relay", 'v'},
     {"quiet", "", "print nothing but the data and the errors", 'q'},
     {"help", "", "this text", 'h'},
@@ -165,7 +165,7 @@ std::string Usage(const Command& c)
     return "usage: zekctl " + std::string(c.name) + (c.usage.empty() ? "" : " " + std::string(c.usage)) + "\n";
 }
 
-std::string OptionLine(const OptionSpec& o)
+std::string OptionLine(const CommandOption& o)
 {
     constexpr std::size_t kColumn = 26;
     std::string spelling = o.letter ? std::string("-") + o.letter + ", " : std::string("    ");
@@ -178,9 +178,9 @@ std::string OptionLine(const OptionSpec& o)
 std::string CommandHelp(const Command& c)
 {
     std::string text = Usage(c) + std::string(c.summary) + ".\n\noptions:\n";
-    for (const OptionSpec& o : c.options)
+    for (const CommandOption& o : c.options)
         text += OptionLine(o);
-    for (const OptionSpec& o : kCommonOptions)
+    for (const CommandOption& o : kCommonOptions)
         text += OptionLine(o);
     return text;
 }
@@ -214,7 +214,7 @@ std::string GeneralHelp()
     for (const Command& c : Table())
         text += CommandLine(c);
     text += "\noptions of every command:\n";
-    for (const OptionSpec& o : kCommonOptions)
+    for (const CommandOption& o : kCommonOptions)
         text += OptionLine(o);
     text += OptionLine({"version", "", "the program's version"});
     text +=
@@ -272,12 +272,12 @@ struct ParserLists {
 ParserLists ListsOf(const Command& c)
 {
     ParserLists lists;
-    for (const OptionSpec& o : c.options) {
+    for (const CommandOption& o : c.options) {
         (o.value.empty() ? lists.flags : lists.known).push_back(o.name);
         if (o.letter)
             lists.letters.push_back({o.letter, o.name});
     }
-    for (const OptionSpec& o : kCommonOptions) {
+    for (const CommandOption& o : kCommonOptions) {
         if (o.name != "help")  // the parser knows it
             lists.flags.push_back(o.name);
         if (o.letter != 'h')

@@ -36,7 +36,7 @@ struct Output {
 };
 
 // An option of a command as its help lists it.
-struct OptionSpec {
+struct CommandOption {
     std::string_view name;   // without the leading "--"
     std::string_view value;  // the value's name in the help ("FILE"); empty for a flag
     std::string_view help;   // one sentence
@@ -47,7 +47,7 @@ struct Command {
     std::string_view name;
     std::string_view usage;    // arguments after the command name
     std::string_view summary;  // one line for the help
-    std::vector<OptionSpec> options;
+    std::vector<CommandOption> options;
     int (*run)(const Arguments& args, Output& output);
 };
 

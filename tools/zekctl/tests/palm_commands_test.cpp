@@ -20,12 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunResult;
 using zekctl_test::Sample;
+using zekctl_test::Contains;
 using zekctl_test::Zekctl;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // Every path below a folder, for "nothing was written here".
 std::vector<std::string> Tree(const fs::path& folder)

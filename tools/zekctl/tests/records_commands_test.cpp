@@ -33,12 +33,8 @@ using records::Record;
 using testsupport::RunResult;
 using zekctl_test::kSampleHex;
 using zekctl_test::Sample;
+using zekctl_test::Contains;
 using zekctl_test::Zekctl;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 Block SampleBytes()
 {

@@ -28,12 +28,8 @@ using Block = std::array<std::uint8_t, 16>;
 using testsupport::RunResult;
 using zekctl_test::kSampleHex;
 using zekctl_test::Sample;
+using zekctl_test::Contains;
 using zekctl_test::Zekctl;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 vlk::dt_parameter SampleBlock()
 {

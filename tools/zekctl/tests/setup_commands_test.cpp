@@ -28,12 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::RunResult;
+using zekctl_test::Contains;
 using zekctl_test::Zekctl;
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 void WriteSetting(vlk::RegHive hive, const std::string& value)
 {

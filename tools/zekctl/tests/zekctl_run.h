@@ -17,6 +17,11 @@ inline testsupport::RunResult Zekctl(std::vector<std::string> args, const std::s
     return testsupport::Run(args, {}, stdin_text, std::chrono::seconds(120));
 }
 
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 // The committed sample: hardware type 3, range W2, every stage on.
 inline std::filesystem::path Sample()
 {

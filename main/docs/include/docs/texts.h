@@ -19,6 +19,12 @@ inline QString Text(std::uint32_t id)
     return QString::fromStdString(vlk::ZekResources().String(id));
 }
 
+// A text with one %s, filled with argument.
+inline QString FormattedText(std::uint32_t id, const QString& argument)
+{
+    return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument.toStdString()}));
+}
+
 inline QString DialogText(std::uint32_t dialog, std::uint32_t control)
 {
     return QString::fromStdString(vlk::ZekResources().Dialog(dialog, control));
