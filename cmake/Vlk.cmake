@@ -56,14 +56,6 @@ function(vlk_version_record target)
   endif()
 endfunction()
 
-# A module's folder of tests, taken only when the tests are built.
-#   vlk_tests_subdirectory(tests)
-function(vlk_tests_subdirectory dir)
-  if(BUILD_TESTING)
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # One GoogleTest program registered as one CTest test with the module's label.
 #   vlk_add_test(name LABEL module SOURCES a.cpp ... LIBS lib ... [TIMEOUT s])
 function(vlk_add_test name)

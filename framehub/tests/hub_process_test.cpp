@@ -17,7 +17,6 @@
 #include "platform/events.h"
 #include "scripted_line_server.h"
 #include "testsupport/testsupport.h"
-#include "uitest/ui_testing.h"
 
 namespace framehub_test {
 namespace {
@@ -187,7 +186,7 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
 class HubWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    uitest::WithoutDisplay no_display_;
+    testsupport::WithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

@@ -28,13 +28,13 @@
 #include "platform/dbus_activation.h"
 #include "platform/registry.h"
 #include "scripted_line_server.h"
+#include "testsupport/qt_test.h"
 #include "testsupport/testsupport.h"
 #include "ui/about_box.h"
 #include "ui/control_id.h"
 #include "ui/raise_object.h"
 #include "ui/server_tray.h"
 #include "ui/window_placement.h"
-#include "uitest/ui_testing.h"
 
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -50,8 +50,6 @@ using framehub::CHubWindow;
 using framehub::CInfoMappingDialog;
 using namespace std::chrono_literals;
 
-const bool kQt = uitest::UseQApplication();
-
 constexpr std::int16_t kLineServer = 6;
 constexpr std::int16_t kLoopBack = 7;
 constexpr int kSerialRow = 3;  // "Serial": its name is not registered here
@@ -60,6 +58,7 @@ class HubWindowTest : public ::testing::Test {
 protected:
     HubWindowTest() : bus_(env_.service_dir())
     {
+        testsupport::QtApp();
         // The line server's name counts as registered once it has an activation file.
         vlk::WriteActivationFile("VLK_ZEK_Serial.Application", "/bin/false");
         server_ = std::make_unique<ScriptedLineServer>();
@@ -78,7 +77,7 @@ protected:
         program_ = std::make_unique<CHubProgram>(started_by_activation);
         ASSERT_FALSE(program_->Start().has_value());
         QObject::connect(program_.get(), &CHubProgram::Ended, [this] { ++ended_; });
-        uitest::DeliverPostedEvents();
+        testsupport::DeliverPostedEvents();
     }
 
     CHubWindow& Window() const { return *program_->window(); }
@@ -90,7 +89,7 @@ protected:
     template <typename Call>
     auto OverBus(Call&& call)
     {
-        return uitest::RunWhileServing(std::forward<Call>(call));
+        return testsupport::RunWhileServing(std::forward<Call>(call));
     }
 
     bool AddClient(std::int32_t id, const std::string& name)
@@ -129,8 +128,8 @@ protected:
     void OpenInfo()
     {
         Click(Window(), 1002);
-        ASSERT_TRUE(uitest::WaitForEvents([&] { return Info().isVisible(); }));
-        uitest::DeliverPostedEvents();
+        ASSERT_TRUE(testsupport::WaitForEvents([&] { return Info().isVisible(); }));
+        testsupport::DeliverPostedEvents();
     }
     QTreeWidgetItem* ClientsItem() const { return Info().tree()->topLevelItem(1); }
     QTreeWidgetItem* ClientItem(int row) const { return ClientsItem()->child(row); }
@@ -151,7 +150,7 @@ protected:
 
     testsupport::TestEnvironment env_;
     testsupport::PrivateBus bus_;
-    uitest::ScriptedMessages messages_;
+    testsupport::ExpectedMessages messages_;
     std::unique_ptr<ScriptedLineServer> server_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<CHubProgram> program_;
@@ -167,11 +166,11 @@ TEST_F(HubWindowTest, TheCountsFollowRegistrationsOverTheBus)
     EXPECT_EQ(Count(1003), "0");
 
     ASSERT_TRUE(AddClient(1, "engineer"));
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return Count(1001) == "1"; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return Count(1001) == "1"; }));
     ASSERT_TRUE(OverBus([&] { return vlkbus::HubClient(*connection_).MonitorNewClient(5, "watch"); }));
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return Count(1003) == "1"; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return Count(1003) == "1"; }));
     ASSERT_TRUE(RemoveClient(1));
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return Count(1001) == "0"; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return Count(1001) == "0"; }));
     EXPECT_EQ(Count(1003), "1");
 }
 
@@ -180,23 +179,23 @@ TEST_F(HubWindowTest, LeavingWithRegistrationsAsks106AndNoKeepsTheHubRunning)
     StartHub();
     ASSERT_TRUE(AddClient(1, "engineer"));
 
-    messages_.Expect(106, QMessageBox::No);
+    messages_.Expect(106, vlk::MessageAnswer::No);
     Click(Window(), 2);
-    messages_.Expect(106, QMessageBox::No);
+    messages_.Expect(106, vlk::MessageAnswer::No);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&Window(), &escape);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&Window(), &enter);
-    uitest::DeliverPostedEvents();
+    testsupport::DeliverPostedEvents();
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(ended_, 0);
-    const auto& question = messages_.Shown().back();
+    const auto& question = messages_.shown().back();
     EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question.default_button, QMessageBox::No);
 
-    messages_.Expect(106, QMessageBox::Yes);
+    messages_.Expect(106, vlk::MessageAnswer::Yes);
     Click(Window(), 2);
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }));
 }
 
 TEST_F(HubWindowTest, TheTraysExitAsksOnlyForClients)
@@ -209,7 +208,7 @@ TEST_F(HubWindowTest, TheTraysExitAsksOnlyForClients)
     EXPECT_EQ(Window().tray()->menu()->defaultAction(), items[0]);
     EXPECT_EQ(items[2]->text(), "Exit");
     items[2]->trigger();
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; })) << "a monitor alone does not hold the tray's Exit";
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; })) << "a monitor alone does not hold the tray's Exit";
 }
 
 TEST_F(HubWindowTest, InfoAndMappingShowsTheDefaultMappingAndEveryClientsEntries)
@@ -249,7 +248,7 @@ TEST_F(HubWindowTest, InfoAndMappingShowsTheDefaultMappingAndEveryClientsEntries
     // action; one attached to the loop-back server shows its image 12.
     ASSERT_TRUE(SetDefaultMapping(kLoopBack));
     ASSERT_TRUE(AddClient(2, "loop"));
-    ASSERT_TRUE(uitest::WaitForEvents([&] { return ClientsItem()->childCount() == 2; }));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return ClientsItem()->childCount() == 2; }));
     EXPECT_EQ(ClientItem(1)->text(0), "loop (Loopback Server)");
     EXPECT_EQ(ClientItem(1)->data(0, framehub::kImageRole).toInt(), 12);
 }
@@ -320,7 +319,7 @@ TEST_F(HubWindowTest, ADroppedClientThatHasGoneIsLeftAlone)
     OpenInfo();
     std::unique_ptr<QMimeData> drag(Info().tree()->DragData(ClientItem(0)));
     ASSERT_TRUE(RemoveClient(1));
-    ASSERT_TRUE(uitest::WaitForEvents([&] { return ClientsItem()->childCount() == 1; }));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return ClientsItem()->childCount() == 1; }));
 
     DropOnRow(drag.get(), kLineServer);
     EXPECT_EQ(ServerOf(2), 0);
@@ -353,15 +352,15 @@ TEST_F(HubWindowTest, AnActivatedHubEndsWhenItsLastClientLeaves)
     StartHub(true);
     ASSERT_TRUE(AddClient(1, "engineer"));
     ASSERT_TRUE(SetDefaultMapping(kLineServer));
-    uitest::DeliverPostedEvents();
+    testsupport::DeliverPostedEvents();
 
     // While "Info & mapping" is open the hub stays; closing it checks again.
     Info().Open();
     ASSERT_TRUE(RemoveClient(1));
-    uitest::DeliverPostedEvents();
+    testsupport::DeliverPostedEvents();
     EXPECT_EQ(ended_, 0);
     Click(Info(), 1005);
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }));
 }
 
 TEST_F(HubWindowTest, AnActivatedHubLingersForTheNextClientAndEndsOnceNoneCame)
@@ -369,14 +368,14 @@ TEST_F(HubWindowTest, AnActivatedHubLingersForTheNextClientAndEndsOnceNoneCame)
     StartHub(true);
     ASSERT_TRUE(AddClient(1, "zekctl"));
     ASSERT_TRUE(RemoveClient(1));
-    uitest::DeliverPostedEvents();
+    testsupport::DeliverPostedEvents();
     EXPECT_EQ(ended_, 0) << "the hub waits a while for the next command";
 
     // A client that comes within the wait keeps the hub, past the wait's end.
     ASSERT_TRUE(AddClient(2, "zekctl"));
-    EXPECT_FALSE(uitest::WaitForEvents([&] { return ended_ > 0; }, framehub::kIdleLinger + std::chrono::seconds(1)));
+    EXPECT_FALSE(testsupport::WaitForEvents([&] { return ended_ > 0; }, framehub::kIdleLinger + std::chrono::seconds(1)));
     ASSERT_TRUE(RemoveClient(2));
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }));
 }
 
 TEST_F(HubWindowTest, HidingGoesIntoATrayOnlyAndTheTrayBringsTheWindowBack)

@@ -22,7 +22,7 @@ function(vlk_build_tree_folders out)
     string(FIND "${entry}" "${ROOT}" in_root)
     string(FIND "${entry}" "${BUILD_DIR}/Testing" in_testing)
     # The package test builds in a folder of its own meanwhile.
-    string(FIND "${entry}" "${BUILD_DIR}/packaging/tests/package" in_package)
+    string(FIND "${entry}" "${BUILD_DIR}/packaging/package" in_package)
     if(IS_DIRECTORY "${entry}" AND NOT in_root EQUAL 0 AND NOT in_testing EQUAL 0 AND NOT in_package EQUAL 0)
       list(APPEND folders "${entry}")
     endif()

@@ -29,6 +29,7 @@
 #include "platform/registry.h"
 #include "serial_dialog.h"
 #include "serial_program.h"
+#include "testsupport/qt_test.h"
 #include "testsupport/testsupport.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
@@ -36,7 +37,6 @@
 #include "ui/control_id.h"
 #include "ui/raise_object.h"
 #include "ui/server_tray.h"
-#include "uitest/ui_testing.h"
 
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -50,12 +50,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const bool kQt = uitest::UseQApplication();
-
 class SerialWindowTest : public ::testing::Test {
 protected:
     SerialWindowTest()
     {
+        testsupport::QtApp();
         fs::create_symlink(pty_.slave_path(), line_);
         vlk::RegistryKey key;
         EXPECT_EQ(vlk::RegistryKey::Open(vlk::RegHive::CurrentUser, kSettingsKey, true, key), vlk::RegStatus::Ok);
@@ -77,7 +76,7 @@ protected:
         program_ = std::make_unique<CSerialProgram>(started_by_activation);
         ASSERT_FALSE(program_->Start().has_value());
         QObject::connect(program_.get(), &CSerialProgram::Ended, [this] { ++ended_; });
-        uitest::DeliverPostedEvents();
+        testsupport::DeliverPostedEvents();
     }
 
     CVLK_ZEK_SerialDlg& Window() const { return *program_->window(); }
@@ -96,7 +95,7 @@ protected:
     template <typename Call>
     auto OverBus(Call&& call)
     {
-        return uitest::RunWhileServing([&] {
+        return testsupport::RunWhileServing([&] {
             vlkbus::SerialClient serial(*connection_);
             return call(serial);
         });
@@ -120,7 +119,7 @@ protected:
     testsupport::PtyPair pty_;
     const fs::path line_ = env_.root() / "line";
     int pty_index_ = 0;
-    uitest::ScriptedMessages messages_;
+    testsupport::ExpectedMessages messages_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<CSerialProgram> program_;
     int ended_ = 0;
@@ -138,7 +137,7 @@ TEST_F(SerialWindowTest, TheButtonsFollowTheLineAlsoOverDBusAndWhenItHangsUp)
 
     messages_.Expect(106);
     Button(1003).click();
-    EXPECT_EQ(messages_.Shown().back().text, "Select a valid port first!");
+    EXPECT_EQ(messages_.shown().back().text, "Select a valid port first!");
     EXPECT_TRUE(ShowsClosed());
 
     Ports().setCurrentIndex(pty_index_);
@@ -146,24 +145,24 @@ TEST_F(SerialWindowTest, TheButtonsFollowTheLineAlsoOverDBusAndWhenItHangsUp)
     // The open runs away from the GUI thread; the window waits for it with
     // the buttons of an open line.
     EXPECT_TRUE(ShowsOpen());
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
-    uitest::DeliverPostedEvents();
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
+    testsupport::DeliverPostedEvents();
     EXPECT_TRUE(ShowsOpen());
 
     OverBus([](vlkbus::SerialClient& serial) { serial.ZEKDisconnect(); return true; });
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ShowsClosed(); }));
     Ports().setCurrentIndex(-1);
     EXPECT_TRUE(OverBus([&](vlkbus::SerialClient& serial) {
         return serial.ZEKConnect(19200, static_cast<std::int16_t>(pty_index_));
     }));
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsOpen(); }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ShowsOpen(); }));
     EXPECT_EQ(Ports().currentIndex(), pty_index_) << "the window shows the port connected over the bus";
 
     // The adapter is pulled out.
     pty_.CloseSlave();
     pty_.CloseMaster();
     fs::remove(line_);
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ShowsClosed(); }));
     EXPECT_FALSE(program_->core().IsPortOpen());
 }
 
@@ -200,7 +199,7 @@ TEST_F(SerialWindowTest, ANetworkPortIsAddedAndASlowOneHoldsNeitherTheWindowNorT
     name.setText("tcp://127.0.0.1:99999");
     messages_.Expect(0);
     Button(1007).click();
-    EXPECT_EQ(messages_.Shown().back().text, "tcp://127.0.0.1:99999: the port number is 1 to 65535");
+    EXPECT_EQ(messages_.shown().back().text, "tcp://127.0.0.1:99999: the port number is 1 to 65535");
     EXPECT_EQ(Ports().count(), pty_index_ + 1);
 
     const SilentFarEnd far_end;
@@ -224,8 +223,8 @@ TEST_F(SerialWindowTest, ANetworkPortIsAddedAndASlowOneHoldsNeitherTheWindowNorT
     EXPECT_FALSE(program_->core().IsPortOpen());
     messages_.Expect(0);
     Button(1004).click();
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ShowsClosed(); }));
-    EXPECT_EQ(messages_.Shown().back().text, "The port was closed or opened anew while it was being opened.");
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ShowsClosed(); }));
+    EXPECT_EQ(messages_.shown().back().text, "The port was closed or opened anew while it was being opened.");
     EXPECT_FALSE(program_->core().IsPortOpen());
 }
 
@@ -252,21 +251,21 @@ TEST_F(SerialWindowTest, ExitAsks105WhileClientsAreRegisteredButZEKCloseAppNever
 {
     StartServer();
     ASSERT_TRUE(OverBus([](vlkbus::SerialClient& serial) { return serial.ZEKNewClient(1, "hub"); }));
-    messages_.Expect(105, QMessageBox::No);
+    messages_.Expect(105, vlk::MessageAnswer::No);
     Button(2).click();
-    messages_.Expect(105, QMessageBox::No);
+    messages_.Expect(105, vlk::MessageAnswer::No);
     Press(Qt::Key_Escape);
     Press(Qt::Key_Return);
-    uitest::DeliverPostedEvents();
+    testsupport::DeliverPostedEvents();
     EXPECT_TRUE(Window().isVisible());
     EXPECT_EQ(ended_, 0);
-    EXPECT_EQ(messages_.Shown().back().default_button, QMessageBox::No);
+    EXPECT_EQ(messages_.shown().back().default_button, QMessageBox::No);
 
     Ports().setCurrentIndex(pty_index_);
     Button(1003).click();
-    ASSERT_TRUE(uitest::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
+    ASSERT_TRUE(testsupport::WaitForEvents([&] { return program_->core().IsPortOpen(); }));
     OverBus([](vlkbus::SerialClient& serial) { serial.ZEKCloseApp(); return true; });
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }));
     EXPECT_FALSE(program_->core().IsPortOpen());
 }
 
@@ -287,7 +286,7 @@ TEST_F(SerialWindowTest, HidingGoesIntoATrayOnlyAndTheTrayOrRaiseBringsTheWindow
     EXPECT_TRUE(Window().isVisible());
 
     Button(2).click();
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return ended_ == 1; })) << "no clients: no question";
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; })) << "no clients: no question";
 }
 
 // Started by activation, the window is where the user connects a port: it
@@ -307,14 +306,14 @@ TEST_F(SerialWindowTest, AnActivatedServerShowsItsWindowWhileNoPortIsConnected)
         OverBus([](vlkbus::SerialClient& serial) { serial.ZEKDisconnect(); return true; });
     };
     ASSERT_TRUE(connect());
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return Window().isMinimized(); })) << "no tray: minimised";
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return Window().isMinimized(); })) << "no tray: minimised";
     EXPECT_TRUE(Window().isVisible());
 
     disconnect();
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return Window().isVisible() && !Window().isMinimized(); }));
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return Window().isVisible() && !Window().isMinimized(); }));
     vlk::CServerTray::OverrideAvailable(true);
     ASSERT_TRUE(connect());
-    EXPECT_TRUE(uitest::WaitForEvents([&] { return !Window().isVisible(); })) << "into the tray";
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return !Window().isVisible(); })) << "into the tray";
     ASSERT_TRUE(OverBus([](vlkbus::SerialClient&) { return vlk::RaiseRunningCopy(vlkbus::kSerialName, "/Application"); }));
     EXPECT_TRUE(Window().isVisible());
 }

@@ -21,7 +21,6 @@
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/testsupport.h"
-#include "uitest/ui_testing.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
 #include "uartgate_proxy.h"
@@ -521,7 +520,7 @@ TEST_F(UartgateServerTest, RegistrationSwitchesAndSingleInstance)
 class UartgateWithoutDisplayTest : public ::testing::Test {
 protected:
     testsupport::TestEnvironment env_;
-    uitest::WithoutDisplay no_display_;
+    testsupport::WithoutDisplay no_display_;
     testsupport::PrivateBus bus_{env_.service_dir()};  // activated programs inherit its environment
 };
 

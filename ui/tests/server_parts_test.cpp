@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testsupport/qt_test.h"
 #include "testsupport/testsupport.h"
 #include "ui/display_fallback.h"
 #include "ui/loaded_modules_view.h"
@@ -23,11 +24,8 @@
 #include "ui/raise_object.h"
 #include "ui/server_tray.h"
 #include "ui/window_placement.h"
-#include "uitest/ui_testing.h"
 
 namespace {
-
-const bool kQt = uitest::UseQApplication();
 
 TEST(WindowPlacementTest, TextRoundTripsAndMalformedTextIsRefused)
 {
@@ -96,6 +94,7 @@ TEST(DisplayFallbackTest, OffscreenOnlyWithoutAnyDisplayOrChosenPlatform)
 
 TEST(LoadedModulesViewTest, ListsTheProgramWithItsVersionAndModulesWithout)
 {
+    testsupport::QtApp();
     vlk::LoadedModule with{"/x/libA.so", "libA.so", VlkModuleVersion{VLK_MODULE_VERSION_ABI, {2, 1, 0, 7}, "A", "", 0}};
     vlk::LoadedModule without{"/x/libB.so.6", "libB.so.6", std::nullopt};
     const QString missing = "version not available.";
@@ -113,6 +112,7 @@ TEST(LoadedModulesViewTest, ListsTheProgramWithItsVersionAndModulesWithout)
 
 TEST(MessageSeamTest, WithoutAScreenTheDefaultButtonAnswersAtOnce)
 {
+    testsupport::QtApp();
     vlk::CMessageRequest question{106, "Question", "Leave anyway?", QMessageBox::Critical,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -125,6 +125,7 @@ TEST(MessageSeamTest, WithoutAScreenTheDefaultButtonAnswersAtOnce)
 
 TEST(ServerTrayTest, HidesOnlyIntoATrayAndADoubleClickRunsTheFirstItem)
 {
+    testsupport::QtApp();
     QWidget never_shown;
     vlk::CServerTray::OverrideAvailable(false);
     vlk::HideOrMinimise(&never_shown);

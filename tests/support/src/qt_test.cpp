@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace testsupport {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval{5};
+
+}  // namespace
 
 QApplication& QtApp()
 {
@@ -13,6 +21,38 @@ QApplication& QtApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
+}
+
+ExpectedMessages::ExpectedMessages()
+{
+    previous_ = vlk::SetMessageHandler(
+        [this](const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered) { Handle(request, answered); });
+}
+
+ExpectedMessages::~ExpectedMessages()
+{
+    vlk::SetMessageHandler(std::move(previous_));
+    for (const Expected& missing : expected_)
+        ADD_FAILURE() << "message " << missing.id << " was expected but never shown";
+}
+
+void ExpectedMessages::Expect(std::uint32_t id, vlk::MessageAnswer answer)
+{
+    expected_.push_back({id, answer});
+}
+
+void ExpectedMessages::Handle(const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered)
+{
+    shown_.push_back(request);
+    QMessageBox::StandardButton answer = vlk::DefaultAnswer(request);
+    if (expected_.empty() || expected_.front().id != request.text_id) {
+        ADD_FAILURE() << "unexpected message " << request.text_id << ": " << request.text.toStdString();
+    } else {
+        answer = vlk::StandardButtonOf(expected_.front().answer);
+        expected_.pop_front();
+    }
+    if (answered)
+        answered(answer);
 }
 
 DialogDriver::DialogDriver()
@@ -71,6 +111,28 @@ ExpectedFileChoices::~ExpectedFileChoices()
 void ExpectedFileChoices::Expect(QStringList paths)
 {
     answers_.push_back(std::move(paths));
+}
+
+bool WaitForEvents(const std::function<bool()>& done, std::chrono::milliseconds bound)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+    poll.start(kPollInterval);
+    loop.exec();
+    return done();
+}
+
+void DeliverPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace testsupport

@@ -69,6 +69,15 @@ private:
     std::optional<std::string> old_;
 };
 
+// A session without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
+// empty while it lives (programs started meanwhile inherit that), then as
+// they were.
+struct WithoutDisplay {
+    ScopedEnv display{"DISPLAY", ""};
+    ScopedEnv wayland{"WAYLAND_DISPLAY", ""};
+    ScopedEnv platform{"QT_QPA_PLATFORM", ""};
+};
+
 // A child process started with fork/exec. The destructor kills it (SIGKILL)
 // when it still runs and reaps it.
 class ChildProcess {
