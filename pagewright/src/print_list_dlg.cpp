@@ -20,12 +20,12 @@
 #include "pagewright/print_config_dlg.h"
 #include "pagewright/print_job.h"
 #include "pagewright/printer_chooser.h"
-#include "pagewright/window_placement.h"
 #include "platform/registry.h"
 #include "ui/control_id.h"
 #include "ui/file_chooser.h"
 #include "ui/modal.h"
 #include "ui/separator_list_ctrl.h"
+#include "ui/window_placement.h"
 
 namespace vlk {
 namespace {
@@ -70,14 +70,6 @@ CellAlignment CellAlignmentOf(const QVariant& alignment)
     if (horizontal & Qt::AlignHCenter)
         return CellAlignment::Centre;
     return CellAlignment::Left;
-}
-
-QList<QRect> AvailableScreens()
-{
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    return screens;
 }
 
 }  // namespace
@@ -205,11 +197,8 @@ void CPrintListDlg::RestoreState()
             RegStatus::Ok ||
         profile.ReadString(kPlacementValue, text) != RegStatus::Ok)
         return;
-    if (const auto placement = ParsePlacement(QString::fromStdString(text))) {
-        setGeometry(FitOnScreens(placement->normal, AvailableScreens()));
-        if (placement->maximised)
-            setWindowState(Qt::WindowMaximized);
-    }
+    if (const auto placement = ParsePlacement(QString::fromStdString(text)))
+        ApplyPlacement(*this, *placement);
 }
 
 void CPrintListDlg::SaveState() const
@@ -220,10 +209,8 @@ void CPrintListDlg::SaveState() const
     SaveColumnWidths(setup_.settings_name, widths);
     RegistryKey profile;
     if (RegistryKey::Open(RegHive::CurrentUser, PlacementKey(setup_.application_name), true, profile) ==
-        RegStatus::Ok) {
-        const QRect normal = normalGeometry().isEmpty() ? geometry() : normalGeometry();
-        profile.WriteString(kPlacementValue, FormatPlacement({normal, isMaximized()}).toStdString());
-    }
+        RegStatus::Ok)
+        profile.WriteString(kPlacementValue, FormatPlacement(PlacementOf(*this)).toStdString());
 }
 
 void CPrintListDlg::done(int result)

@@ -21,7 +21,6 @@
 #include "pagewright/print_config_dlg.h"
 #include "pagewright/print_job.h"
 #include "pagewright/print_list_dlg.h"
-#include "pagewright/window_placement.h"
 #include "platform/registry.h"
 #include "print_test_support.h"
 #include "testsupport/qt_test.h"
@@ -152,33 +151,6 @@ TEST_F(PrintDialogTest, ColumnWidthsAndPlacementComeBackAtTheNextOpening)
     EXPECT_EQ(again.list()->columnWidth(1), 150);
     EXPECT_EQ(again.list()->columnWidth(2), 210);
     EXPECT_EQ(again.geometry(), QRect(40, 30, 500, 380));
-}
-
-TEST(WindowPlacement, TextsAndScreens)
-{
-    EXPECT_EQ(vlk::FormatPlacement({QRect(10, 20, 300, 200), true}), "10,20,310,220,3,0");
-    const auto back = vlk::ParsePlacement("10,20,310,220,3,0");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->normal, QRect(10, 20, 300, 200));
-    EXPECT_TRUE(back->maximised);
-    for (const char* bad : {"", "1,2,3", "a,b,c,d,e,f", "10,20,10,220,1,0", "1,2,3,4,5,6,7"})
-        EXPECT_FALSE(vlk::ParsePlacement(bad)) << bad;
-
-    const QList<QRect> screens = {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
-    struct Case {
-        const char* what;
-        QRect placed;
-        QRect fitted;
-    };
-    const Case cases[] = {
-        {"inside", QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
-        {"off every screen", QRect(5000, 4000, 300, 200), QRect(500, 400, 300, 200)},
-        {"hanging off the right", QRect(1700, 100, 300, 200), QRect(1524, 100, 300, 200)},
-        {"above the top", QRect(100, -150, 300, 200), QRect(100, 0, 300, 200)},
-        {"larger than the screen", QRect(0, 0, 900, 700), QRect(0, 0, 800, 600)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(vlk::FitOnScreens(c.placed, screens), c.fitted) << c.what;
 }
 
 TEST_F(PrintDialogTest, ResizingMovesTheButtonsAndStretchesTheListAndTheLinesBelow)

@@ -36,9 +36,9 @@ TEST(WindowPlacementTest, TextRoundTripsAndMalformedTextIsRefused)
     EXPECT_EQ(vlk::FormatPlacement(*placement), "10,20,410,320,3,0");
 
     // Coordinates beyond the largest window (a damaged value) would overflow the size.
-    for (const char* text : {"", "1,2,3,4,5", "1,2,3,4,5,6,7", "a,2,300,400,1,0", "100,100,100,300,1,0",
-                             "100,100,50,300,1,0", "-2147483648,-2147483648,2147483647,2147483647,1,0",
-                             "0,0,16777216,100,1,0"}) {
+    for (const char* text : {"", "1,2,3", "1,2,3,4,5", "1,2,3,4,5,6,7", "a,2,300,400,1,0", "a,b,c,d,e,f",
+                             "100,100,100,300,1,0", "100,100,50,300,1,0", "10,20,10,220,1,0",
+                             "-2147483648,-2147483648,2147483647,2147483647,1,0", "0,0,16777216,100,1,0"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(vlk::ParsePlacement(text).has_value());
     }
@@ -48,6 +48,7 @@ TEST(WindowPlacementTest, APlacementOffEveryScreenIsMovedOntoOne)
 {
     const QRect left(0, 0, 1920, 1080);
     const QRect right(1920, 0, 1280, 1024);
+    const QList<QRect> small_and_large = {QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)};
     const struct {
         const char* what;
         QRect rect;
@@ -62,6 +63,10 @@ TEST(WindowPlacementTest, APlacementOffEveryScreenIsMovedOntoOne)
         {"mostly on the second monitor", {1800, 900, 400, 300}, {left, right}, {1920, 724, 400, 300}},
         {"larger than the screen", {-50, -50, 2500, 1500}, {left}, {0, 0, 1920, 1080}},
         {"no screens at all", {5000, 5000, 10, 10}, {}, {5000, 5000, 10, 10}},
+        {"off every screen: onto the first", {5000, 4000, 300, 200}, small_and_large, {500, 400, 300, 200}},
+        {"hanging off the right of the second", {1700, 100, 300, 200}, small_and_large, {1524, 100, 300, 200}},
+        {"above the top", {100, -150, 300, 200}, small_and_large, {100, 0, 300, 200}},
+        {"larger than the screen it is on", {0, 0, 900, 700}, small_and_large, {0, 0, 800, 600}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
