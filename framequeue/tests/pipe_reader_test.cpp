@@ -6,9 +6,11 @@
 
 #include <sys/socket.h>
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <vector>
 
 #include "framequeue/frame_pipe.h"
@@ -62,6 +64,8 @@ TEST(PipeReader, HandsBlocksInOrderAndSendsTheVerdictBackOnTheirOwnPipe)
 
 TEST(PipeReader, APipeWhoseFarEndClosedIsLetGoAndTheOthersGoOn)
 {
+    // Released when the reader drops its last hold on the first pipe's end.
+    std::binary_semaphore let_go{0};
     std::atomic<int> handled{0};
     framepipe::CPipeReader reader([&](std::int32_t, pid_t, const FrameBlock&) -> std::optional<std::uint8_t> {
         ++handled;
@@ -69,18 +73,19 @@ TEST(PipeReader, APipeWhoseFarEndClosedIsLetGoAndTheOthersGoOn)
     });
     auto [first_near, first_far] = framepipe::MakePair();
     auto [second_near, second_far] = framepipe::MakePair();
-    auto first = std::make_shared<const vlk::UniqueFd>(first_near);
-    ASSERT_TRUE(reader.Add(1, 1, first));
+    const auto first = std::make_shared<const vlk::UniqueFd>(first_near);
+    // The reader's hold on the end, which keeps it open and tells when the reader's last copy goes.
+    std::shared_ptr<const vlk::UniqueFd> held(first.get(), [&let_go, first](const vlk::UniqueFd*) {
+        let_go.release();
+    });
+    ASSERT_TRUE(reader.Add(1, 1, std::move(held)));
     ASSERT_TRUE(reader.Add(2, 1, std::make_shared<const vlk::UniqueFd>(second_near)));
     ::close(first_far);
     const vlk::UniqueFd second(second_far);
     FrameBlock block;
     ASSERT_EQ(framepipe::Send(second.get(), block), framepipe::SendResult::Sent);
     EXPECT_EQ(framepipe::ReceiveVerdict(second.get(), 5000), std::optional<bool>(true));
-    // The reader lets go of the ended pipe: its end is then held here alone.
-    for (int i = 0; i < 500 && first.use_count() > 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(first.use_count(), 1);
+    EXPECT_TRUE(let_go.try_acquire_for(std::chrono::seconds(20))) << "the ended pipe is still held";
     EXPECT_EQ(handled.load(), 1);
 }
 

@@ -81,20 +81,8 @@ std::optional<int> RunOnFullDisk(const std::filesystem::path& folder, const std:
         throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0)
         RunChild(folder, prepare, body);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        ::usleep(2000);
-    }
-    const int result = detail::DecodeStatus(status);
+    const auto status = detail::AwaitExit(pid, std::chrono::steady_clock::now() + bound);
+    const int result = detail::DecodeStatus(status ? *status : detail::KillAndReap(pid));
     if (result == kNoMount)
         return std::nullopt;
     return result;

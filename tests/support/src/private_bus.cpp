@@ -15,12 +15,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace testsupport {
 namespace {
 
 constexpr int kAddressFd = 3;
+// How long the daemon gets to end on SIGTERM before it is killed.
+constexpr std::chrono::seconds kDaemonStopBound{10};
 
 std::string XmlEscape(const std::string& text)
 {
@@ -102,17 +103,8 @@ std::optional<Result> AskBusDaemon(const std::string& address, const char* metho
 void StopDaemon(pid_t pid)
 {
     ::kill(pid, SIGTERM);
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        int ws = 0;
-        const pid_t r = ::waitpid(pid, &ws, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ::kill(pid, SIGKILL);
-    int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
+    if (!detail::AwaitExit(pid, std::chrono::steady_clock::now() + kDaemonStopBound))
+        detail::KillAndReap(pid);
 }
 
 }  // namespace

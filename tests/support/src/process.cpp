@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -94,6 +94,12 @@ std::vector<char*> CStrings(std::vector<std::string>& strings)
     _exit(127);
 }
 
+int RemainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
 }  // namespace
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env, const FdMap& fds)
@@ -129,6 +135,40 @@ void MakePipe(int fds[2])
 {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
+}
+
+std::optional<int> AwaitExit(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    // By the system call: glibc's <sys/pidfd.h> of this release declares it without C linkage.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        throw std::system_error(errno, std::generic_category(), "pidfd_open");
+    int r = 0;
+    do {
+        pollfd ended{pidfd, POLLIN, 0};
+        r = ::poll(&ended, 1, RemainingMs(deadline));
+    } while (r < 0 && errno == EINTR);
+    const int poll_error = errno;
+    ::close(pidfd);
+    if (r < 0)
+        throw std::system_error(poll_error, std::generic_category(), "poll on a pidfd");
+    if (r == 0)
+        return std::nullopt;
+    int ws = 0;
+    while (::waitpid(pid, &ws, 0) < 0) {
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    return ws;
+}
+
+int KillAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int ws = 0;
+    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    return ws;
 }
 
 }  // namespace detail
@@ -168,10 +208,7 @@ ChildProcess::~ChildProcess()
 {
     if (pid_ <= 0 || status_)
         return;
-    ::kill(pid_, SIGKILL);
-    int ws = 0;
-    while (::waitpid(pid_, &ws, 0) < 0 && errno == EINTR) {
-    }
+    detail::KillAndReap(pid_);
 }
 
 bool ChildProcess::Running()
@@ -196,12 +233,10 @@ void ChildProcess::Signal(int signal_number)
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (Running()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (!Running())
+        return status_;
+    if (const auto ws = detail::AwaitExit(pid_, std::chrono::steady_clock::now() + timeout))
+        status_ = detail::DecodeStatus(*ws);
     return status_;
 }
 
@@ -271,12 +306,6 @@ bool Drain(int fd, std::string& into)
     }
 }
 
-int RemainingMs(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
 void PumpChild(RunPipes& p, const std::string& stdin_text, RunResult& result,
                std::chrono::steady_clock::time_point deadline)
 {
@@ -285,7 +314,7 @@ void PumpChild(RunPipes& p, const std::string& stdin_text, RunResult& result,
         RunPipes::Close(p.in[1]);
     while (p.out[0] >= 0 || p.err[0] >= 0) {
         pollfd pfd[3] = {{p.out[0], POLLIN, 0}, {p.err[0], POLLIN, 0}, {p.in[1], POLLOUT, 0}};
-        const int left = RemainingMs(deadline);
+        const int left = detail::RemainingMs(deadline);
         if (left == 0)
             return;
         if (::poll(pfd, 3, left) < 0 && errno != EINTR)
@@ -326,22 +355,8 @@ RunResult Run(std::vector<std::string> argv, std::vector<std::string> extra_env,
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     PumpChild(p, stdin_text, result, deadline);
 
-    int ws = 0;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &ws, WNOHANG);
-        if (r == pid)
-            break;
-        if (r < 0 && errno != EINTR)
-            return result;
-        if (RemainingMs(deadline) == 0) {
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.status = detail::DecodeStatus(ws);
+    const auto ws = detail::AwaitExit(pid, deadline);
+    result.status = detail::DecodeStatus(ws ? *ws : detail::KillAndReap(pid));
     return result;
 }
 

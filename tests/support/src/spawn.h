@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,5 +28,13 @@ int DecodeStatus(int wait_status);
 
 // Opens a pipe whose both ends are close-on-exec.
 void MakePipe(int fds[2]);
+
+// Waits for the child to end (on its pidfd, no polling) and reaps it: its
+// waitpid status; nothing when the deadline passed first (the child then
+// still runs). Throws std::system_error when the child cannot be watched.
+std::optional<int> AwaitExit(pid_t pid, std::chrono::steady_clock::time_point deadline);
+
+// Kills the child (SIGKILL) and reaps it: its waitpid status.
+int KillAndReap(pid_t pid);
 
 }  // namespace testsupport::detail

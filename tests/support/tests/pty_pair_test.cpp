@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <thread>
 
 namespace testsupport {
 namespace {
+
+// The bytes that wait to be read on fd.
+int Waiting(int fd)
+{
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
 
 std::vector<unsigned char> AllByteValues()
 {
@@ -47,7 +55,11 @@ TEST(PtyPair, ReadMasterExactlyGathersPiecesAndStopsAtTheCount)
         for (unsigned char piece = 0; piece < 10; ++piece) {
             const unsigned char two[2] = {piece, piece};
             ASSERT_EQ(::write(pty.slave_fd(), two, 2), 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Each piece arrives on its own while the reader still wants more
+            // (15 of the first 16 bytes): the next follows once it is taken.
+            if (2 * (piece + 1) < 15) {
+                EXPECT_TRUE(WaitUntil([&] { return Waiting(pty.master_fd()) == 0; })) << "piece " << int(piece);
+            }
         }
     });
     const auto first = pty.ReadMasterExactly(15, std::chrono::seconds(20));
