@@ -3,8 +3,9 @@
 #include <QStandardItem>
 
 #include "app/doc_manager.h"
-#include "docs/texts.h"
 #include "app/workspace_bar.h"
+#include "commands/command_ids.h"
+#include "docs/texts.h"
 #include "docs/parameter_files.h"
 #include "docs/zek_doc.h"
 #include "ui/message_box.h"
@@ -33,10 +34,55 @@ vlk::MessageAnswer Ask(std::uint32_t id, const QString& text, vlk::MessageButton
 
 }  // namespace
 
+std::span<const CCommandRow<CSetCommands>> CSetCommands::Rows()
+{
+    using Sets = CSetCommands;
+    static const CCommandRow<Sets> rows[] = {
+        {cmd::kNewSet, &Sets::NewSet},
+        {cmd::kAddPcFile, &Sets::AddPcFile},
+        {cmd::kPcClose, &Sets::ClosePcSets, &Sets::PcSetOpen},
+        {cmd::kRemovePcBranch, &Sets::RemovePcBranch, &Sets::HasPcBranch},
+        {cmd::kCoordination, &Sets::CoordinateMarked},
+        {cmd::kRecentFile1, &Sets::OpenRecentFile<0>, &Sets::HasRecentFile<0>},
+        {cmd::kRecentFile2, &Sets::OpenRecentFile<1>, &Sets::HasRecentFile<1>},
+        {cmd::kRecentFile3, &Sets::OpenRecentFile<2>, &Sets::HasRecentFile<2>},
+        {cmd::kRecentFile4, &Sets::OpenRecentFile<3>, &Sets::HasRecentFile<3>},
+    };
+    return rows;
+}
+
 CSetCommands::CSetCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace)
     : QObject(&workspace), state_(state), documents_(documents), workspace_(workspace)
 {
+    AnswerFrom(*this, Rows());
     connect(&workspace_, &CWorkspaceBar::ItemActivated, this, &CSetCommands::Open);
+}
+
+bool CSetCommands::PcSetOpen() const
+{
+    return state_.open_sets.AnyOfKind(DocKind::PcSet);
+}
+
+bool CSetCommands::HasPcBranch() const
+{
+    return workspace_.FindItemByData(ItemData::PcRoot) != nullptr;
+}
+
+template <int Index>
+bool CSetCommands::HasRecentFile() const
+{
+    return Index < recent_.files().size();
+}
+
+template <int Index>
+void CSetCommands::OpenRecentFile()
+{
+    AddRecentFile(recent_.files().value(Index));
+}
+
+void CSetCommands::CoordinateMarked()
+{
+    Coordinate(workspace_.MarkedSets());
 }
 
 void CSetCommands::NewSet()

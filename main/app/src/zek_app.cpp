@@ -58,14 +58,16 @@ std::span<const CCommandRow<CZEKApp>> CZEKApp::Rows()
 }
 
 // The program-wide values start as CProgramState gives them.
-CZEKApp::CZEKApp() : documents_(std::make_unique<CDocManager>(state_)) {}
+CZEKApp::CZEKApp() : documents_(std::make_unique<CDocManager>(state_))
+{
+    AnswerFrom(*this, Rows());
+    state_.host = this;
+}
 
 CZEKApp::~CZEKApp() = default;
 
 bool CZEKApp::InitInstance()
 {
-    state_.confirm_write = [this] { return ConfirmWrite(); };
-    state_.grant_igr = [this] { return frame_->GrantIGrPermission(); };
     std::setlocale(LC_ALL, "");
     UseLanguage();
     QApplication::setApplicationDisplayName(Text(1477));
@@ -86,8 +88,16 @@ void CZEKApp::UseLanguage()
     vlk::UseQtTranslations(TextsLanguageCode());
 }
 
-// A write to the relay goes on unasked only when no write password is set;
-// settings that cannot be read refuse it.
+vlk::MessageAnswer CZEKApp::ShowMessage(const vlk::CMessage& message)
+{
+    return vlk::ShowMessage(frame_.get(), message);
+}
+
+bool CZEKApp::GrantIGrPermission()
+{
+    return frame_ && frame_->GrantIGrPermission();
+}
+
 bool CZEKApp::ConfirmWrite()
 {
     std::string why;
@@ -128,16 +138,6 @@ void CZEKApp::RegisterTemplates()
                              MakeView<CViewParameter>});
     documents_->AddTemplate({162, DocKind::PalmSet, "CZEKDocPalmParameter", Make<CZEKDocPalmParameter>(state_),
                              MakeView<CViewParameter>});
-}
-
-bool CZEKApp::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKApp>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKApp::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKApp>(Rows()).State(*this, id);
 }
 
 void CZEKApp::OnAbout()

@@ -255,6 +255,32 @@ TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
     EXPECT_EQ(document->saves, 1);
 }
 
+// A menu entry is the toolbar button it is the same as: it runs the
+// button's handler and is enabled when the button is.
+TEST_F(RoutingTest, AMenuEntryRunsAndFollowsItsToolbarButton)
+{
+    CMainFrame& f = Start();
+    const std::pair<CommandId, CommandId> twins[] = {
+        {kMenuConnect, kConnect},           {kMenuDisconnect, kDisconnect},     {kMenuRelaySave, kRelaySave},
+        {kMenuRelayToPc, kRelayToPc},       {kMenuPcToRelay, kPcToRelay},       {kMenuNewSet, kNewSet},
+        {kMenuOpen, kAddPcFile},            {kMenuPcSave, kPcSave},             {kMenuPcClose, kPcClose},
+        {kMenuRemoveTree, kRemovePcBranch}, {kMenuPalmConnect, kPalmConnect},   {kMenuPalmDisconnect, kPalmDisconnect},
+        {kMenuPalmSave, kPalmSave},         {kMenuPalmDelete, kPalmDelete},     {kMenuPalmRename, kPalmRename},
+        {kMenuPalmToPc, kPalmToPc},         {kMenuPcToPalm, kPcToPalm},         {kMenuPalmClose, kPalmClose},
+    };
+    for (const ConnectionState state : {ConnectionState::None, ConnectionState::Relay, ConnectionState::Palm}) {
+        f.SetConnectionState(state);
+        for (const auto& [menu, button] : twins)
+            EXPECT_EQ(Enabled(menu), Enabled(button)) << menu << " in state " << static_cast<int>(state);
+    }
+    EXPECT_TRUE(Enabled(kMenuPalmDisconnect));
+    f.SetConnectionState(ConnectionState::None);
+    RoutedDocument* document = Open();
+    EXPECT_TRUE(Enabled(kMenuPcSave));
+    ASSERT_TRUE(f.Execute(kMenuPcSave));
+    EXPECT_EQ(document->saves, 1);
+}
+
 // The frame's title names the document, then the program, also while a
 // maximised child would put its own into it; a child opened then opens
 // maximised as well.

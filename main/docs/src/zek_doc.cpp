@@ -6,11 +6,11 @@
 #include "device/relay_fault.h"
 #include "device/relay_operations.h"
 #include "device/palm_client.h"
+#include "docs/document_host.h"
 #include "docs/parameter_files.h"
 #include "relay/relay_link.h"
 #include "docs/texts.h"
 #include "lang/zek_texts.h"
-#include "ui/message_box.h"
 
 namespace zek {
 namespace {
@@ -76,6 +76,7 @@ bool CZEKDoc::Save()
 CZEKDocParameter::CZEKDocParameter(CProgramState& state)
     : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
 {
+    AnswerFrom(*this, Rows());
     if (state_.relay) {
         connect(state_.relay, &CRelayLink::ParametersRead, this, &CZEKDocParameter::OnParametersRead);
         connect(state_.relay, &CRelayLink::ParametersWritten, this, &CZEKDocParameter::OnParametersWritten);
@@ -92,22 +93,12 @@ std::span<const CCommandRow<CZEKDocParameter>> CZEKDocParameter::Rows()
 {
     using Doc = CZEKDocParameter;
     static const CCommandRow<Doc> rows[] = {
-        {cmd::kRelaySave, &Doc::OnWrite, &Doc::CanWrite},    {cmd::kMenuRelaySave, &Doc::OnWrite, &Doc::CanWrite},
-        {cmd::kRelayToPc, &Doc::OnStore, &Doc::IsConnected}, {cmd::kMenuRelayToPc, &Doc::OnStore, &Doc::IsConnected},
-        {cmd::kPcToRelay, &Doc::OnFetch, &Doc::IsConnected}, {cmd::kMenuPcToRelay, &Doc::OnFetch, &Doc::IsConnected},
+        {cmd::kRelaySave, &Doc::OnWrite, &Doc::CanWrite},
+        {cmd::kRelayToPc, &Doc::OnStore, &Doc::IsConnected},
+        {cmd::kPcToRelay, &Doc::OnFetch, &Doc::IsConnected},
         {cmd::kRefresh, &Doc::Refresh, &Doc::CanRead},
     };
     return rows;
-}
-
-bool CZEKDocParameter::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKDocParameter>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKDocParameter::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKDocParameter>(Rows()).State(*this, id);
 }
 
 // The read starts once; the block arrives with ParametersRead.
@@ -144,7 +135,7 @@ void CZEKDocParameter::Refresh()
         return;
     if (IsChanged()) {
         const std::uint32_t id = vlk::zek_text::kRefreshDiscards;
-        if (vlk::ShowMessage(nullptr, {id, Text(id), {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) !=
+        if (host().ShowMessage({id, Text(id), {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question}) !=
             vlk::MessageAnswer::Yes)
             return;
     }
@@ -166,7 +157,7 @@ void CZEKDocParameter::OnParametersRead(const ReadReport& report)
                                      vlk::MessageIcon::Warning};
         const std::string note = vlk::ZekResources().FormatString(vlk::zek_text::kReadFailedNote, {cause});
         emit ReadFailed(QString::fromStdString(note));
-        if (vlk::ShowMessage(nullptr, question) == vlk::MessageAnswer::Yes && IsConnected())
+        if (host().ShowMessage(question) == vlk::MessageAnswer::Yes && IsConnected())
             StartRead();
         return;
     }
@@ -192,7 +183,7 @@ bool CZEKDocParameter::CanWrite() const
 
 bool CZEKDocParameter::StartWrite()
 {
-    if (!CanWrite() || (state_.confirm_write && !state_.confirm_write()))
+    if (!CanWrite() || !host().ConfirmWrite())
         return false;
     sent_ = parameters_;
     state_.relay->WriteParameters(parameters_, relay_block_);
@@ -237,10 +228,10 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
     const std::string read_back_cause = FaultText(report.read_back.fault, report.read_back.code);
     if (report.taken) {
         if (report.holds == RelayHolds::Unknown)
-            vlk::ShowMessage(nullptr, {vlk::zek_text::kWrittenReadBackFailed,
+            host().ShowMessage({vlk::zek_text::kWrittenReadBackFailed,
                                        format(vlk::zek_text::kWrittenReadBackFailed, read_back_cause), {}});
         else
-            vlk::ShowMessage(nullptr, {vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
+            host().ShowMessage({vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
         return;
     }
     QString holds;
@@ -261,13 +252,13 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
         break;
     }
     const QString cause = format(vlk::zek_text::kFaultCause, FaultText(report.fault, report.code));
-    vlk::ShowMessage(nullptr, {kWriteFailed, Text(kWriteFailed) + "\n" + cause + "\n" + holds, {}});
+    host().ShowMessage({kWriteFailed, Text(kWriteFailed) + "\n" + cause + "\n" + holds, {}});
 }
 
 void CZEKDocParameter::OnStore()
 {
     if (!has_block_) {
-        vlk::ShowMessage(nullptr, {vlk::zek_text::kNothingRead, Text(vlk::zek_text::kNothingRead), {},
+        host().ShowMessage({vlk::zek_text::kNothingRead, Text(vlk::zek_text::kNothingRead), {},
                                    vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
         return;
     }
@@ -291,7 +282,7 @@ void CZEKDocParameter::OnFetch()
         return;
     const std::int32_t relay_type = has_block_ ? parameters_.hardware_type : state_.relay->hardware_type();
     if (read.hardware_type != relay_type) {
-        vlk::ShowMessage(nullptr, {kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
+        host().ShowMessage({kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
         return;
     }
     if (!KeepIGrRowsUnlessGranted(read))
@@ -317,10 +308,10 @@ bool CZEKDocParameter::KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched)
     constexpr std::size_t kIGrBytes[] = {vlk::param_byte::kFactorI2, vlk::param_byte::kTimeI2};
     const auto differs_at = [&](std::size_t byte) { return fetched.block[byte] != parameters_.block[byte]; };
     const bool differs = !has_block_ || std::any_of(std::begin(kIGrBytes), std::end(kIGrBytes), differs_at);
-    if (!differs || state_.igr_permission || (state_.grant_igr && state_.grant_igr()))
+    if (!differs || state_.igr_permission || host().GrantIGrPermission())
         return true;
     const std::uint32_t id = has_block_ ? vlk::zek_text::kIGrRowsKept : vlk::zek_text::kIGrRowsUnknown;
-    vlk::ShowMessage(nullptr, {id, Text(id), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
+    host().ShowMessage({id, Text(id), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
     if (!has_block_)
         return false;
     for (const std::size_t byte : kIGrBytes)
@@ -331,6 +322,7 @@ bool CZEKDocParameter::KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched)
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)
     : CZEKDoc(DocKind::TripValues, SetPlace::Relay, state)
 {
+    AnswerFrom(*this, Rows());
     state_.trip_document = this;
     if (state_.relay)
         connect(state_.relay, &CRelayLink::TripValuesRead, this, &CZEKDocAusloesewerte::OnTripValuesRead);
@@ -369,16 +361,6 @@ std::span<const CCommandRow<CZEKDocAusloesewerte>> CZEKDocAusloesewerte::Rows()
     return rows;
 }
 
-bool CZEKDocAusloesewerte::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKDocAusloesewerte>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKDocAusloesewerte::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKDocAusloesewerte>(Rows()).State(*this, id);
-}
-
 // A failed read keeps what is shown, unless it was scaled with another
 // range type than the one now in force: currents on the wrong scale go.
 void CZEKDocAusloesewerte::OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record,
@@ -402,19 +384,8 @@ std::span<const CCommandRow<CZEKDocPCParameter>> CZEKDocPCParameter::Rows()
 {
     static const CCommandRow<CZEKDocPCParameter> rows[] = {
         {cmd::kPcSave, &CZEKDocPCParameter::OnSave},
-        {cmd::kMenuPcSave, &CZEKDocPCParameter::OnSave},
     };
     return rows;
-}
-
-bool CZEKDocPCParameter::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKDocPCParameter>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKDocPCParameter::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKDocPCParameter>(Rows()).State(*this, id);
 }
 
 bool CZEKDocPCParameter::IsNewSetName(const QString& name)
@@ -454,7 +425,7 @@ bool CZEKDocPCParameter::SaveParameters()
     if (state_.open_sets.OtherNamed(*path, this)) {
         const QString text = QString::fromStdString(
             vlk::ZekResources().FormatString(vlk::zek_text::kSetNameTaken, {path->toStdString()}));
-        vlk::ShowMessage(nullptr, {vlk::zek_text::kSetNameTaken, text, {}});
+        host().ShowMessage({vlk::zek_text::kSetNameTaken, text, {}});
         return false;
     }
     if (!WriteParameterFileFor(path->toStdString(), parameters_))
@@ -475,19 +446,8 @@ std::span<const CCommandRow<CZEKDocPalmParameter>> CZEKDocPalmParameter::Rows()
 {
     static const CCommandRow<CZEKDocPalmParameter> rows[] = {
         {cmd::kPalmSave, &CZEKDocPalmParameter::OnSave, &CZEKDocPalmParameter::IsChanged},
-        {cmd::kMenuPalmSave, &CZEKDocPalmParameter::OnSave, &CZEKDocPalmParameter::IsChanged},
     };
     return rows;
-}
-
-bool CZEKDocPalmParameter::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKDocPalmParameter>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKDocPalmParameter::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKDocPalmParameter>(Rows()).State(*this, id);
 }
 
 vlk::dt_parameter* CZEKDocPalmParameter::GetParameters()
@@ -502,7 +462,7 @@ bool CZEKDocPalmParameter::SaveParameters()
 {
     if (state_.palm && state_.palm->SaveSet(state_.palm_names.Stored(set_name()), parameters_))
         return true;
-    vlk::ShowMessage(nullptr, {kPalmSaveFailed, Text(kPalmSaveFailed), {}});
+    host().ShowMessage({kPalmSaveFailed, Text(kPalmSaveFailed), {}});
     return false;
 }
 

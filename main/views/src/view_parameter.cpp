@@ -55,6 +55,7 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), note_(new QLabel(this)),
       table_(new CParameterTableModel(this))
 {
+    AnswerFrom(*this, Rows());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -162,16 +163,6 @@ void CViewParameter::PrintTable()
         Print(rows);
 }
 
-bool CViewParameter::RunCommand(CommandId id)
-{
-    return CCommandRows<CViewParameter>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CViewParameter::CommandState(CommandId id) const
-{
-    return CCommandRows<CViewParameter>(Rows()).State(*this, id);
-}
-
 // The curve opens beside the table, in the same area.
 void CViewParameter::ShowCurve()
 {
@@ -238,6 +229,7 @@ CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
     : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CTripTableModel(this)),
       note_(new QLabel(Text(vlk::zek_text::kTripValuesDropped), this))
 {
+    AnswerFrom(*this, Rows());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -276,16 +268,6 @@ std::span<const CCommandRow<CViewAusloesewerte>> CViewAusloesewerte::Rows()
         {cmd::kCsvExport, &CViewAusloesewerte::ExportCsv, &CViewAusloesewerte::HasValues},
     };
     return rows;
-}
-
-bool CViewAusloesewerte::RunCommand(CommandId id)
-{
-    return CCommandRows<CViewAusloesewerte>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CViewAusloesewerte::CommandState(CommandId id) const
-{
-    return CCommandRows<CViewAusloesewerte>(Rows()).State(*this, id);
 }
 
 bool CViewAusloesewerte::HasValues() const

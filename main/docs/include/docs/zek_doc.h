@@ -21,6 +21,8 @@ struct WriteReport;
 
 namespace zek {
 
+class CDocumentHost;
+
 // What the views copy from a document: where its set lives.
 enum class SetPlace : int { None = 0, Relay = 1, Pc = 2, Palm = 3 };
 
@@ -75,6 +77,8 @@ signals:
 
 protected:
     void SetSetName(const QString& name);
+    // Where the document asks the user.
+    CDocumentHost& host() const { return *state_.host; }
     // GetParameters of a document, the block and whether it is there.
     vlk::dt_parameter* Fetched(bool fetched)
     {
@@ -119,9 +123,6 @@ public:
     bool StartWrite();
     // Reads the block from the relay again (after a question when the set is changed).
     void Refresh();
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
 signals:
     // A write and its read-back ended; holds_set: the relay holds the set shown.
@@ -173,9 +174,6 @@ public:
     // The values went because a new range type could not read them anew.
     bool values_dropped() const { return values_dropped_; }
 
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
-
 private:
     static std::span<const CCommandRow<CZEKDocAusloesewerte>> Rows();
     bool CanRead() const;
@@ -195,6 +193,7 @@ public:
     explicit CZEKDocPCParameter(CProgramState& state)
         : CZEKDocBasisParameter(DocKind::PcSet, SetPlace::Pc, state)
     {
+        AnswerFrom(*this, Rows());
     }
     void OnNewDocument() override;
     vlk::dt_parameter* GetParameters() override;
@@ -202,9 +201,6 @@ public:
 
     // A set without a file: no name yet, or one made by "Neue Parameter".
     static bool IsNewSetName(const QString& name);
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
 private:
     static std::span<const CCommandRow<CZEKDocPCParameter>> Rows();
@@ -218,14 +214,12 @@ public:
     explicit CZEKDocPalmParameter(CProgramState& state)
         : CZEKDocBasisParameter(DocKind::PalmSet, SetPlace::Palm, state)
     {
+        AnswerFrom(*this, Rows());
     }
     void OnNewDocument() override;
     vlk::dt_parameter* GetParameters() override;
     bool SaveParameters() override;
     void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
 private:
     static std::span<const CCommandRow<CZEKDocPalmParameter>> Rows();

@@ -34,9 +34,6 @@ public:
     vlk::CSeparatorListCtrl& list() const { return *list_; }
     CParameterTableModel& table() const { return *table_; }
 
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
-
     static constexpr std::uint32_t kListId = 1042;
 
 private:
@@ -69,9 +66,6 @@ public:
     void OnInitialUpdate() override;
     QSize sizeHint() const override;
     vlk::CSeparatorListCtrl& list() const { return *list_; }
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
     static constexpr std::uint32_t kListId = 1041;
 
