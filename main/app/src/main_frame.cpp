@@ -30,7 +30,7 @@
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
 #include "ui/multi_tree.h"
-#include "docs/zek_doc.h"
+#include "docs/zek_doc_parameter.h"
 #include "ui/modal.h"
 #include "views/child_frame.h"
 #include "views/records_window.h"

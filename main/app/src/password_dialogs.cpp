@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/password_check.h"
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "docs/texts.h"
 #include "ui/control_id.h"
 #include "ui/message_box.h"

@@ -7,7 +7,7 @@
 #include "commands/command_ids.h"
 #include "docs/texts.h"
 #include "docs/parameter_files.h"
-#include "docs/zek_doc.h"
+#include "docs/zek_doc_pc_parameter.h"
 #include "ui/message_box.h"
 #include "views/compare_window.h"
 #include "views/coordination_window.h"
@@ -22,7 +22,6 @@
 namespace zek {
 namespace {
 
-constexpr std::uint32_t kNewSetName = 1479;
 constexpr std::uint32_t kAlreadyListed = 57364;
 constexpr std::uint32_t kAskSave = 57361;
 constexpr std::uint32_t kAskClosePcSets = 57370;
@@ -89,7 +88,7 @@ void CSetCommands::NewSet()
 {
     state_.current_pc_path.clear();
     ++state_.new_set_counter;
-    workspace_.AddPcSet(QString("%1 %2").arg(Text(kNewSetName)).arg(state_.new_set_counter));
+    workspace_.AddPcSet(QString("%1 %2").arg(Text(kNewSetTitle)).arg(state_.new_set_counter));
 }
 
 void CSetCommands::AddPcFile()

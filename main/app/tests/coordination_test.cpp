@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/password_dialogs.h"
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "commands/command_ids.h"
 #include "lang/zek_texts.h"
 #include "platform/registry.h"

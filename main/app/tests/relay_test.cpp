@@ -22,7 +22,7 @@
 #include <functional>
 #include <map>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "dbus/clients.h"
 #include "device/relay_operations.h"
 #include "rpc_basis/rpc_result.h"
@@ -30,6 +30,7 @@
 #include "commands/command_ids.h"
 #include "docs/texts.h"
 #include "docs/zek_doc.h"
+#include "docs/zek_doc_ausloesewerte.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "platform/registry.h"

@@ -21,7 +21,7 @@
 
 #include "app/set_commands.h"
 #include "app/workspace_bar.h"
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "commands/command_ids.h"
 #include "docs/zek_doc.h"
 #include "model/parameter_file.h"

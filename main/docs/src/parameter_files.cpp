@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "docs/zek_doc.h"
+#include "docs/zek_doc_ausloesewerte.h"
 #include "docs/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"

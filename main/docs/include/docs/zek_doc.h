@@ -1,27 +1,24 @@
 #pragma once
-// The documents of the main program. Each holds one parameter block and
-// differs in where the block comes from and where saving puts it: the
-// relay's parameters and trip values, a PC parameter set, a handheld set.
-// A document keeps its record in the open-sets list current (its changed
-// mark) and removes it, with its kind's is-open mark, when it goes.
-// GUI thread only.
+// The base of the main program's documents. Each holds one parameter block
+// and differs in where the block comes from and where saving puts it: the
+// relay's parameters (zek_doc_parameter.h) and trip values
+// (zek_doc_ausloesewerte.h), a PC parameter set (zek_doc_pc_parameter.h), a
+// handheld set (zek_doc_palm_parameter.h). A document keeps its record in
+// the open-sets list current (its changed mark) and removes it, with its
+// kind's is-open mark, when it goes. GUI thread only.
 
 #include <QString>
-
-#include <array>
-#include <optional>
-#include <span>
 
 #include "docs/document.h"
 #include "docs/program_state.h"
 #include "model/parameter_block.h"
 
-struct ReadReport;
-struct WriteReport;
-
 namespace zek {
 
 class CDocumentHost;
+
+// The title of a PC or handheld set that has no name yet ("Neue Parameter").
+inline constexpr std::uint32_t kNewSetTitle = 1479;
 
 // What the views copy from a document: where its set lives.
 enum class SetPlace : int { None = 0, Relay = 1, Pc = 2, Palm = 3 };
@@ -93,137 +90,6 @@ private:
     SetPlace place_;
     QString set_name_;
     bool released_ = false;
-};
-
-// The common base of the three parameter documents.
-class CZEKDocBasisParameter : public CZEKDoc {
-    Q_OBJECT
-public:
-    using CZEKDoc::CZEKDoc;
-    void UpdateParameterView() override { emit ViewUpdateNeeded(); }
-};
-
-// The relay's parameters. The block is read from the relay when the view
-// first asks for it and arrives later; a read that fails says why and offers
-// to read again, as does the refresh command. Writing asks for the write
-// password, sends the block and reads it back, also after a write that
-// failed, and tells what the relay holds; the set can be stored as a PC file
-// and a PC file fetched into it (the I>> rows only under the I>> password).
-class CZEKDocParameter : public CZEKDocBasisParameter {
-    Q_OBJECT
-public:
-    explicit CZEKDocParameter(CProgramState& state);
-    void OnNewDocument() override;
-    vlk::dt_parameter* GetParameters() override;
-    // Starts the write; the close that asked for it follows a success.
-    bool SaveParameters() override;
-    void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
-
-    // Asks for the password and starts the write; false when nothing was sent.
-    bool StartWrite();
-    // Reads the block from the relay again (after a question when the set is changed).
-    void Refresh();
-
-signals:
-    // A write and its read-back ended; holds_set: the relay holds the set shown.
-    void WriteEnded(bool holds_set);
-
-private:
-    static std::span<const CCommandRow<CZEKDocParameter>> Rows();
-    void StartRead();
-    void OnParametersRead(const ReadReport& report);
-    void OnParametersWritten(const WriteReport& report);
-    // The message after a write that did not end with the relay holding the set.
-    void ReportWrite(const WriteReport& report) const;
-    void OnWrite() { StartWrite(); }
-    void OnStore();
-    void OnFetch();
-    // The I>> rows of a fetched file, when they differ and the permission
-    // is off; false when nothing may be fetched.
-    bool KeepIGrRowsUnlessGranted(vlk::dt_parameter& fetched);
-    bool CanWrite() const;
-    bool CanRead() const;
-    bool IsConnected() const;
-
-    bool has_block_ = false;
-    bool read_pending_ = false;
-    // The relay's set as last read or written, if it was: what a failed
-    // write compares with.
-    std::optional<vlk::dt_parameter> relay_block_;
-    // The block on its way to the relay; empty while no write runs.
-    std::optional<vlk::dt_parameter> sent_;
-    bool close_after_write_ = false;
-};
-
-// The relay's trip values; the program knows it while it is open. Every
-// refresh reads the record from the relay anew.
-class CZEKDocAusloesewerte : public CZEKDoc {
-    Q_OBJECT
-public:
-    explicit CZEKDocAusloesewerte(CProgramState& state);
-    ~CZEKDocAusloesewerte() override;
-    void OnNewDocument() override;
-
-    // Reads the record anew (the refresh command, and a new range type).
-    void Refresh();
-    bool has_values() const { return has_values_; }
-    const std::array<std::uint8_t, 10>& record() const { return record_; }
-    std::int32_t hardware_type() const { return hardware_type_; }
-    // The range type the shown currents are scaled with.
-    std::int32_t range_type() const { return range_type_; }
-    // The values went because a new range type could not read them anew.
-    bool values_dropped() const { return values_dropped_; }
-
-private:
-    static std::span<const CCommandRow<CZEKDocAusloesewerte>> Rows();
-    bool CanRead() const;
-    void OnTripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
-
-    bool has_values_ = false;
-    bool values_dropped_ = false;
-    std::array<std::uint8_t, 10> record_{};
-    std::int32_t hardware_type_ = 0;
-    std::int32_t range_type_ = 7;
-};
-
-// A PC parameter set: a file, or a new set that has none yet.
-class CZEKDocPCParameter : public CZEKDocBasisParameter {
-    Q_OBJECT
-public:
-    explicit CZEKDocPCParameter(CProgramState& state)
-        : CZEKDocBasisParameter(DocKind::PcSet, SetPlace::Pc, state)
-    {
-        AnswerFrom(*this, Rows());
-    }
-    void OnNewDocument() override;
-    vlk::dt_parameter* GetParameters() override;
-    bool SaveParameters() override;
-
-    // A set without a file: no name yet, or one made by "Neue Parameter".
-    static bool IsNewSetName(const QString& name);
-
-private:
-    static std::span<const CCommandRow<CZEKDocPCParameter>> Rows();
-    void OnSave() { Save(); }
-};
-
-// A set stored on the handheld: read when first shown, saved in its place.
-class CZEKDocPalmParameter : public CZEKDocBasisParameter {
-    Q_OBJECT
-public:
-    explicit CZEKDocPalmParameter(CProgramState& state)
-        : CZEKDocBasisParameter(DocKind::PalmSet, SetPlace::Palm, state)
-    {
-        AnswerFrom(*this, Rows());
-    }
-    void OnNewDocument() override;
-    vlk::dt_parameter* GetParameters() override;
-    bool SaveParameters() override;
-    void SetRangeType(std::int32_t range_type) override { state_.range_type = range_type; }
-
-private:
-    static std::span<const CCommandRow<CZEKDocPalmParameter>> Rows();
-    void OnSave() { Save(); }
 };
 
 }  // namespace zek
