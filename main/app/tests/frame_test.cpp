@@ -30,11 +30,14 @@ namespace {
 
 using namespace cmd;
 
+// A separator in a list of the toolbar's commands.
+constexpr CommandId kSeparator = 0;
+
 std::vector<CommandId> ToolbarIds(QToolBar& bar)
 {
     std::vector<CommandId> ids;
     for (QAction* action : bar.actions())
-        ids.push_back(action->isSeparator() ? 0 : action->data().toUInt());
+        ids.push_back(action->isSeparator() ? kSeparator : action->data().toUInt());
     return ids;
 }
 
@@ -46,9 +49,10 @@ TEST_F(ZekTest, StartsWithTheGermanFrameAndTheConnectCommandsEnabled)
     for (QAction* action : f.menuBar()->actions())
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Relais", "PC Parameter", "&Palm", "&View", "&Window", "&Help"}));
-    EXPECT_EQ(ToolbarIds(f.toolbar()), (std::vector<CommandId>{2818, 2820, 2822, 2827, 2830, 0, 2823, 2824, 2825,
-                                                               2850, 2868, 0, 2836, 2840, 2849, 2873, 2891, 0,
-                                                               57664}));
+    EXPECT_EQ(ToolbarIds(f.toolbar()),
+              (std::vector<CommandId>{kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
+                                      kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
+                                      kIGrPermission, kPrint, kPrintMarked, kCurve, kRecords, kSeparator, kAbout}));
     EXPECT_EQ(f.toolbar().windowTitle(), "Standard");
     EXPECT_EQ(f.dockWidgetArea(&f.workspace_bar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(f.workspace_bar().windowTitle(), "Workspace");
@@ -202,7 +206,7 @@ TEST_F(ZekTest, TheToolbarMenuHoldsTheBars)
     EXPECT_EQ(entries, (QStringList{"Standard Toolbar", "&Workspace"}));
 }
 
-// A document that answers 2825 and may refuse to close, in a view that answers 2840.
+// A document that answers kPcSave and may refuse to close, in a view that answers kPrint.
 class RoutedDocument : public CDocument {
 public:
     RoutedDocument() : CDocument(static_cast<int>(DocKind::PcSet)) {}
