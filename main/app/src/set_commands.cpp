@@ -133,7 +133,7 @@ void CSetCommands::AddRecentFile(const QString& path)
     recent_.Remove(path);
     emit RecentFilesChanged();
     const std::uint32_t id = vlk::zek_text::kRecentFileGone;
-    vlk::ShowMessage(nullptr, {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {path.toStdString()})), {}});
+    vlk::ShowMessage(nullptr, {id, FormattedText(id, path), {}});
 }
 
 void CSetCommands::RemovePcBranch()

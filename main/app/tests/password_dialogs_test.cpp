@@ -255,7 +255,8 @@ TEST_F(ZekTest, TheDirectoryDialogStartsAtTheParameterDirectoryAndStoresTheChoic
     dialogs.Expect([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Verzeichnisse");
         EXPECT_EQ(vlk::FindControl<QLabel>(&d, 1001)->text(), QString::fromStdString((dir.path() / "Relais").string()));
-        vlk::FindControl<QLineEdit>(&d, 1003)->setText(QString::fromStdString((dir.path() / "relais" / "neu").string()));
+        const QString typed = QString::fromStdString((dir.path() / "relais" / "neu").string());
+        vlk::FindControl<QLineEdit>(&d, 1003)->setText(typed);
         vlk::FindControl<QPushButton>(&d, 1002)->click();
         vlk::FindControl<QPushButton>(&d, 1004)->click();
     });

@@ -83,8 +83,8 @@ void CCurveView::PaintPage(QPainter& painter, const QRect& page) const
             settings << QString();
             continue;
         }
-        QString setting = QString::fromStdString(name) + ": " +
-                          QString::fromStdString(vlk::ParameterViewCell(calc, block, row, vlk::column::kValue)).simplified();
+        const std::string value = vlk::ParameterViewCell(calc, block, row, vlk::column::kValue);
+        QString setting = QString::fromStdString(name) + ": " + QString::fromStdString(value).simplified();
         const std::string pickup = vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup);
         if (!pickup.empty())
             setting += "  (" + QString::fromStdString(pickup).simplified() + ')';
@@ -166,7 +166,7 @@ CCurveWindow::CCurveWindow(CZEKDoc& set, QWidget* parent) : QMdiSubWindow(parent
     layout->addWidget(view_, 1);
     setWidget(body);
     const auto title = [this, &set] {
-        setWindowTitle(QString::fromStdString(vlk::ZekResources().FormatString(kCurveTitle, {set.title().toStdString()})));
+        setWindowTitle(FormattedText(kCurveTitle, set.title()));
     };
     title();
     connect(&set, &CDocument::TitleChanged, this, title);
