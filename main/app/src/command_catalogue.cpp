@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "commands/command_ids.h"
 
 namespace zek {

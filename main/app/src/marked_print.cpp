@@ -4,8 +4,8 @@
 
 #include "app/workspace_bar.h"
 #include "device/palm_client.h"
-#include "docs/program_state.h"
-#include "docs/texts.h"
+#include "documents/program_state.h"
+#include "documents/texts.h"
 #include "model/parameter_file.h"
 #include "lang/zek_texts.h"
 #include "relay/relay_link.h"

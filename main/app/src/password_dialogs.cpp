@@ -9,7 +9,7 @@
 
 #include "app/password_check.h"
 #include "passwords/password_store.h"
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "ui/control_id.h"
 #include "ui/message_box.h"
 

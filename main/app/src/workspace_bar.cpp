@@ -7,8 +7,8 @@
 
 #include "ui/multi_tree.h"
 
-#include "docs/parameter_files.h"
-#include "docs/texts.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
 #include "commands/command_ids.h"
 
 namespace zek {

@@ -17,7 +17,7 @@
 #include "passwords/password_store.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "model/value_conversion.h"

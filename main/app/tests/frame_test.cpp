@@ -15,7 +15,7 @@
 #include "app/doc_manager.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "docs/document.h"
+#include "documents/document.h"
 #include "lang/zek_texts.h"
 #include "views/view.h"
 #include "zek_fixture.h"

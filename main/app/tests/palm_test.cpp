@@ -13,7 +13,7 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "device/palm_client.h"
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"

@@ -23,7 +23,7 @@
 #include "app/workspace_bar.h"
 #include "passwords/password_store.h"
 #include "commands/command_ids.h"
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 #include "model/parameter_file.h"
 #include "models/parameter_table_model.h"
 #include "ui/control_id.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "views/log_plot.h"
 

@@ -21,8 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "docs/program_state.h"
-#include "docs/texts.h"
+#include "documents/program_state.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "platform/registry.h"

@@ -11,9 +11,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "docs/zek_doc.h"
-#include "docs/zek_doc_ausloesewerte.h"
-#include "docs/texts.h"
+#include "documents/zek_doc.h"
+#include "documents/zek_doc_ausloesewerte.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
 #include "model/trip_values.h"

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "commands/command_ids.h"
-#include "docs/texts.h"
-#include "docs/zek_doc_ausloesewerte.h"
+#include "documents/texts.h"
+#include "documents/zek_doc_ausloesewerte.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "models/trip_table_model.h"

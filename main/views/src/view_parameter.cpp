@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "commands/command_ids.h"
-#include "docs/texts.h"
-#include "docs/zek_doc.h"
-#include "docs/zek_doc_ausloesewerte.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
+#include "documents/zek_doc_ausloesewerte.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "models/parameter_table_model.h"

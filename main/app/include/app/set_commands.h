@@ -10,7 +10,7 @@
 
 #include "app/recent_files.h"
 #include "commands/command_target.h"
-#include "docs/doc_kind.h"
+#include "documents/doc_kind.h"
 #include "model/parameter_block.h"
 
 #include <optional>

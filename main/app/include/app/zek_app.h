@@ -12,8 +12,8 @@
 #include <span>
 
 #include "commands/command_target.h"
-#include "docs/document_host.h"
-#include "docs/program_state.h"
+#include "documents/document_host.h"
+#include "documents/program_state.h"
 
 namespace zek {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 
 class QFrame;
 class QWidget;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "docs/zek_doc_basis_parameter.h"
+#include "documents/zek_doc_basis_parameter.h"
 
 struct ReadReport;
 struct WriteReport;

@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include "docs/document.h"
-#include "docs/program_state.h"
+#include "documents/document.h"
+#include "documents/program_state.h"
 #include "model/parameter_block.h"
 
 namespace zek {

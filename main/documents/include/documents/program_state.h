@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-#include "docs/doc_kind.h"
-#include "docs/open_sets.h"
-#include "docs/palm_names.h"
+#include "documents/doc_kind.h"
+#include "documents/open_sets.h"
+#include "documents/palm_names.h"
 
 class CPalmClient;
 

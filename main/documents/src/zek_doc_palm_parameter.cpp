@@ -1,9 +1,9 @@
-#include "docs/zek_doc_palm_parameter.h"
+#include "documents/zek_doc_palm_parameter.h"
 
 #include "commands/command_ids.h"
 #include "device/palm_client.h"
-#include "docs/document_host.h"
-#include "docs/texts.h"
+#include "documents/document_host.h"
+#include "documents/texts.h"
 
 namespace zek {
 namespace {

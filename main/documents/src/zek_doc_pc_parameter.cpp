@@ -1,9 +1,9 @@
-#include "docs/zek_doc_pc_parameter.h"
+#include "documents/zek_doc_pc_parameter.h"
 
 #include "commands/command_ids.h"
-#include "docs/document_host.h"
-#include "docs/parameter_files.h"
-#include "docs/texts.h"
+#include "documents/document_host.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 
 namespace zek {

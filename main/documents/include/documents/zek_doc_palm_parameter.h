@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "docs/zek_doc_basis_parameter.h"
+#include "documents/zek_doc_basis_parameter.h"
 
 namespace zek {
 

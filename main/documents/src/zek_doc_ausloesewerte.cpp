@@ -1,7 +1,7 @@
-#include "docs/zek_doc_ausloesewerte.h"
+#include "documents/zek_doc_ausloesewerte.h"
 
 #include "commands/command_ids.h"
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "relay/relay_link.h"
 
 namespace zek {

@@ -1,4 +1,4 @@
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 
 namespace zek {
 

@@ -3,7 +3,7 @@
 // set, a handheld set): a change of the block asks the views to build
 // their rows again. GUI thread only.
 
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 
 namespace zek {
 

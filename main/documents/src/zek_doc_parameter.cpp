@@ -1,13 +1,13 @@
-#include "docs/zek_doc_parameter.h"
+#include "documents/zek_doc_parameter.h"
 
 #include <algorithm>
 
 #include "commands/command_ids.h"
 #include "device/relay_fault.h"
 #include "device/relay_operations.h"
-#include "docs/document_host.h"
-#include "docs/parameter_files.h"
-#include "docs/texts.h"
+#include "documents/document_host.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "relay/relay_link.h"
 

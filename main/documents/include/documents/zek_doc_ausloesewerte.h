@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 
 namespace zek {
 

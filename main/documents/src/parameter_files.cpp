@@ -1,4 +1,4 @@
-#include "docs/parameter_files.h"
+#include "documents/parameter_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "passwords/password_store.h"
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "ui/file_chooser.h"
