@@ -15,6 +15,7 @@
 #include "documents/texts.h"
 #include "device/palm_client.h"
 #include "documents/palm_names.h"
+#include "documents/document_host.h"
 #include "documents/parameter_files.h"
 #include "documents/zek_doc.h"
 #include "model/parameter_file.h"
@@ -296,7 +297,7 @@ void CPalmCommands::CopyMarkedToPc()
         if (std::filesystem::exists(path, ignored) &&
             !Ask(vlk::zek_text::kAskReplaceFile, folder.filePath(ShownPalmName(*file_name))))
             continue;
-        if (!WriteParameterFileFor(path, block))
+        if (!WriteParameterFileFor(*state_.host, path, block))
             return;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "documents/texts.h"
+#include "documents/document_host.h"
 #include "documents/parameter_files.h"
 #include "documents/zek_doc_pc_parameter.h"
 #include "ui/message_box.h"
@@ -106,7 +107,7 @@ bool CSetCommands::AddPcFile(const QString& path)
         return false;
     }
     vlk::dt_parameter scratch;
-    if (!ReadParameterFileFor(path, scratch))
+    if (!ReadParameterFileFor(*state_.host, path, scratch))
         return false;
     state_.current_pc_path = path;
     workspace_.AddPcSet(path);

@@ -108,19 +108,26 @@ void CZEKDocParameter::OnParametersRead(const ReadReport& report)
             StartRead();
         return;
     }
-    const bool first = !has_block_;
-    parameters_ = report.block;
-    parameters_.range_type = state_.range_type;
     relay_block_ = report.block;
+    vlk::dt_parameter shown = report.block;
+    shown.range_type = state_.range_type;
+    TakeBlock(shown);
+    // A block with a wrong checksum shows the defaults, which only reach
+    // the relay when the user writes them.
+    MarkChanged(report.result == ReadBlockResult::ChecksumWrong);
+}
+
+// The first block arrives; a later one replaces the one shown.
+void CZEKDocParameter::TakeBlock(const vlk::dt_parameter& block)
+{
+    const bool first = !has_block_;
+    parameters_ = block;
     has_block_ = true;
     Fetched(true);
     if (first)
         emit ParametersArrived();
     else
         UpdateParameterView();
-    // A block with a wrong checksum shows the defaults, which only reach
-    // the relay when the user writes them.
-    MarkChanged(report.result == ReadBlockResult::ChecksumWrong);
 }
 
 bool CZEKDocParameter::CanWrite() const
@@ -210,7 +217,7 @@ void CZEKDocParameter::OnStore()
         return;
     }
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
-    if (path && WriteParameterFileFor(path->toStdString(), parameters_)) {
+    if (path && WriteParameterFileFor(host(), path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
         if (state_.relay)
             state_.relay->RecordFileOperation(records::Operation::StoreToFile, parameters_, *path);
@@ -225,7 +232,7 @@ void CZEKDocParameter::OnFetch()
 {
     const QString path = ChooseParameterFileToOpen();
     vlk::dt_parameter read;
-    if (path.isEmpty() || !ReadParameterFileFor(path, read))
+    if (path.isEmpty() || !ReadParameterFileFor(host(), path, read))
         return;
     const std::int32_t relay_type = has_block_ ? parameters_.hardware_type : state_.relay->hardware_type();
     if (read.hardware_type != relay_type) {
@@ -234,14 +241,7 @@ void CZEKDocParameter::OnFetch()
     }
     if (!KeepIGrRowsUnlessGranted(read))
         return;
-    const bool first = !has_block_;
-    parameters_ = read;
-    has_block_ = true;
-    Fetched(true);
-    if (first)
-        emit ParametersArrived();
-    else
-        UpdateParameterView();
+    TakeBlock(read);
     MarkChanged(true);
     if (state_.relay)
         state_.relay->RecordFileOperation(records::Operation::FetchFromFile, parameters_, path);

@@ -36,7 +36,7 @@ vlk::dt_parameter* CZEKDocPCParameter::GetParameters()
         return Fetched(true);
     }
     vlk::dt_parameter read;
-    if (!ReadParameterFileFor(set_name(), read))
+    if (!ReadParameterFileFor(host(), set_name(), read))
         return Fetched(false);
     parameters_ = read;
     return Fetched(true);
@@ -56,7 +56,7 @@ bool CZEKDocPCParameter::SaveParameters()
         host().ShowMessage({vlk::zek_text::kSetNameTaken, text, {}});
         return false;
     }
-    if (!WriteParameterFileFor(path->toStdString(), parameters_))
+    if (!WriteParameterFileFor(host(), path->toStdString(), parameters_))
         return false;
     state_.current_pc_path = *path;
     SetTitle(*path);

@@ -41,6 +41,8 @@ private:
     void StartRead();
     void OnParametersRead(const ReadReport& report);
     void OnParametersWritten(const WriteReport& report);
+    // The block shown from now on, read from the relay or fetched from a file.
+    void TakeBlock(const vlk::dt_parameter& block);
     // The message after a write that did not end with the relay holding the set.
     void ReportWrite(const WriteReport& report) const;
     void OnWrite() { StartWrite(); }
