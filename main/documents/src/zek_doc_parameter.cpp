@@ -183,7 +183,7 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
     if (report.taken) {
         if (report.holds == RelayHolds::Unknown)
             host().ShowMessage({vlk::zek_text::kWrittenReadBackFailed,
-                                       format(vlk::zek_text::kWrittenReadBackFailed, read_back_cause), {}});
+                                format(vlk::zek_text::kWrittenReadBackFailed, read_back_cause), {}});
         else
             host().ShowMessage({vlk::zek_text::kReadBackDiffers, Text(vlk::zek_text::kReadBackDiffers), {}});
         return;
@@ -212,8 +212,8 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
 void CZEKDocParameter::OnStore()
 {
     if (!has_block_) {
-        host().ShowMessage({vlk::zek_text::kNothingRead, Text(vlk::zek_text::kNothingRead), {},
-                                   vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
+        host().ShowMessage({vlk::zek_text::kNothingRead, Text(vlk::zek_text::kNothingRead), {}, vlk::MessageButtons::Ok,
+                            vlk::MessageIcon::Information});
         return;
     }
     const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
