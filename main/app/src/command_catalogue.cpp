@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "documents/texts.h"
 #include "commands/command_ids.h"
+#include "documents/texts.h"
 
 namespace zek {
 namespace {

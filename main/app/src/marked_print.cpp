@@ -6,8 +6,8 @@
 #include "device/palm_client.h"
 #include "documents/program_state.h"
 #include "documents/texts.h"
-#include "model/parameter_file.h"
 #include "lang/zek_texts.h"
+#include "model/parameter_file.h"
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
 

@@ -5,16 +5,16 @@
 #include "app/doc_manager.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "documents/texts.h"
+#include "device/palm_client.h"
 #include "documents/document_host.h"
 #include "documents/parameter_files.h"
+#include "documents/texts.h"
 #include "documents/zek_doc_pc_parameter.h"
+#include "model/parameter_file.h"
 #include "ui/message_box.h"
 #include "views/compare_window.h"
 #include "views/coordination_window.h"
 #include "views/hardware_type_dialog.h"
-#include "device/palm_client.h"
-#include "model/parameter_file.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

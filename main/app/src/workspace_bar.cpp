@@ -7,9 +7,9 @@
 
 #include "ui/multi_tree.h"
 
+#include "commands/command_ids.h"
 #include "documents/parameter_files.h"
 #include "documents/texts.h"
-#include "commands/command_ids.h"
 
 namespace zek {
 namespace {

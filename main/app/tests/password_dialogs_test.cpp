@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/password_dialogs.h"
-#include "passwords/password_store.h"
 #include "commands/command_ids.h"
 #include "lang/zek_texts.h"
+#include "passwords/password_store.h"
 #include "platform/registry.h"
 #include "ui/control_id.h"
 #include "zek_fixture.h"

@@ -5,11 +5,11 @@
 
 #include <system_error>
 
-#include "passwords/password_store.h"
 #include "documents/document_host.h"
 #include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
+#include "passwords/password_store.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 

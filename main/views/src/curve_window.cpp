@@ -11,14 +11,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "documents/texts.h"
 #include "documents/zek_doc.h"
 #include "documents/zek_doc_ausloesewerte.h"
-#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
 #include "model/trip_values.h"
-#include "model/view_rows.h"
 #include "model/value_conversion.h"
+#include "model/view_rows.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"

@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "views/view.h"
 #include "views/row_editor.h"
+#include "views/view.h"
 
 class QFrame;
 class QLabel;
