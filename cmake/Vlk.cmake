@@ -3,6 +3,11 @@
 
 set(VLK_WARNINGS -Wall -Wextra)
 
+# The four numbers of the project version with commas between them, as
+# code that checks version records takes them (VLK_PROJECT_VERSION=a,b,c,d).
+set(VLK_VERSION_NUMBERS
+  ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK})
+
 if(VLK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -132,7 +137,8 @@ endfunction()
 # filled in at configure time, installed into man1.
 #   vlk_man_page(target)
 file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog VLK_CHANGELOG_DATE REGEX "^ -- " LIMIT_COUNT 1)
-set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+  CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)
 string(REGEX REPLACE ".*, ([0-9]+) ([A-Za-z]+) ([0-9]+) .*" "\\2 \\3" VLK_MAN_DATE "${VLK_CHANGELOG_DATE}")
 function(vlk_man_page target)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${target}.1)

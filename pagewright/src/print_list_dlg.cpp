@@ -83,7 +83,8 @@ CPrintListDlg::CPrintListDlg(const std::list<dt_print_data>& rows, CPrintDialogS
     const dt_print_data first = rows.empty() ? dt_print_data{} : rows.front();
     const std::string version_line = VersionLine(setup_.driver_version);
     const std::string date_line =
-        DriverFormat(kPrintDate, {DriverLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat).toStdString()})
+        DriverFormat(kPrintDate,
+                     {DriverLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat).toStdString()})
             .toStdString();
     title_block_ = TitleBlock(first.title);
     closing_block_ = ClosingBlock(first.second_heading, version_line, date_line);

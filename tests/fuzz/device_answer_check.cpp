@@ -126,7 +126,8 @@ const std::vector<Operation>& Operations()
              return c.ReadDeviceInfo(reinterpret_cast<std::uint16_t*>(d), reinterpret_cast<char*>(d + 8), d + 4);
          }},
         {"Query08", 8, 1, 1, [](dt_rpc_zek& c, std::uint8_t* d) { return c.Query08(7, d); }},
-        {"Read15", 15, 2, 2, [](dt_rpc_zek& c, std::uint8_t* d) { return c.Read15(reinterpret_cast<std::uint16_t*>(d)); }},
+        {"Read15", 15, 2, 2,
+         [](dt_rpc_zek& c, std::uint8_t* d) { return c.Read15(reinterpret_cast<std::uint16_t*>(d)); }},
         {"Read21", 21, 6, 6, [](dt_rpc_zek& c, std::uint8_t* d) { return c.Read21(d); }},
         {"Command19", 19, 2, 2, [](dt_rpc_zek& c, std::uint8_t*) { return c.Command19(); }},
     };
@@ -159,7 +160,8 @@ std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::u
     block.length = plan.length;
     std::copy(plan.frame.begin(), plan.frame.end(), block.data.begin());
     if (plan.fix_header)
-        rpc::WriteRpcHeader(block.data.data(), {op.procedure, static_cast<std::uint8_t>(block.data[1] >> 4), call_count});
+        rpc::WriteRpcHeader(block.data.data(),
+                            {op.procedure, static_cast<std::uint8_t>(block.data[1] >> 4), call_count});
     const std::uint32_t length = std::min<std::uint32_t>(plan.length, kFrameDataSize);
     if (length < rpc::kRpcHeaderSize)
         return 3;
@@ -213,7 +215,8 @@ std::string CheckDeviceAnswer(Input input)
     if (result != expected)
         return std::string(op.name) + ": result " + std::to_string(result) + " where the rules give " +
                std::to_string(expected);
-    if (result != 0 && std::any_of(destination.begin(), destination.end(), [](std::uint8_t b) { return b != kUntouched; }))
+    if (result != 0 &&
+        std::any_of(destination.begin(), destination.end(), [](std::uint8_t b) { return b != kUntouched; }))
         return std::string(op.name) + ": a failed operation wrote into the destination";
     return {};
 }

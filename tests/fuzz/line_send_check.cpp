@@ -63,7 +63,8 @@ std::string CheckLineSendFrame(Input input)
         return {};
     const auto type_word = static_cast<std::uint16_t>(input[0] | input[1] << 8);
     const Input array = input.subspan(2);
-    const auto block = vlkbus::FrameFromBus(vlkbus::BusFrame(type_word, std::vector<std::uint8_t>(array.begin(), array.end())));
+    const auto block =
+        vlkbus::FrameFromBus(vlkbus::BusFrame(type_word, std::vector<std::uint8_t>(array.begin(), array.end())));
     const bool acceptable = type_word == kFrameTypeWord && array.size() == kFrameBlockSize;
     if (block.has_value() != acceptable)
         return acceptable ? "a well-formed block was refused" : "a malformed block was taken";

@@ -114,7 +114,8 @@ std::string CheckLinkAnswer(Input input)
             std::uint16_t length = 0xFFFF;
             const std::uint8_t* answer = slot.Fetch(length);
             if ((answer != nullptr) != !pending.empty())
-                return answer ? "an answer was handed out twice or after a discard" : "a pending answer was not handed out";
+                return answer ? "an answer was handed out twice or after a discard"
+                              : "a pending answer was not handed out";
             if (!answer)
                 break;
             const Kept& oldest = pending.front();

@@ -84,7 +84,8 @@ std::string CheckRelayRequests(Input input)
         return "a frame written back does not decode to one block";
     auto request = requests.blocks.begin();
     for (const FrameBlock& answer : answers.blocks) {
-        request = std::find_if(request, requests.blocks.end(), [&](const FrameBlock& r) { return AnswerOf(answer, r); });
+        request =
+            std::find_if(request, requests.blocks.end(), [&](const FrameBlock& r) { return AnswerOf(answer, r); });
         if (request == requests.blocks.end())
             return "an answer answers no request the line carried";
         ++request;

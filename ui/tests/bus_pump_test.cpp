@@ -46,7 +46,10 @@ TEST(BusPump, ServesCallsOnTheMainThread)
             auto proxy = sdbus::createProxy(*own, "com.vlk.PumpTest", "/Pump");
             for (int i = 0; i < kCalls; ++i) {
                 std::int32_t result = 0;
-                proxy->callMethod("Twice").onInterface("com.vlk.PumpTest").withArguments(c * 100 + i).storeResultsTo(result);
+                proxy->callMethod("Twice")
+                    .onInterface("com.vlk.PumpTest")
+                    .withArguments(c * 100 + i)
+                    .storeResultsTo(result);
                 if (result == 2 * (c * 100 + i))
                     ++right_answers;
             }

@@ -374,7 +374,8 @@ TEST(MultiTree, ArrowKeysMoveTheCaretAndMarkByTheirModifiers)
         {"Shift+Up passes the anchor", "A2", {{Qt::Key_Down, kShift}, {Qt::Key_Up, kShift}, {Qt::Key_Up, kShift}},
          "A1 A2", "A1"},
         {"Ctrl+Down moves the caret without marking", "A", {{Qt::Key_Down, kCtrl}, {Qt::Key_Down, kCtrl}}, "A", "A2"},
-        {"Shift after Ctrl ranges from the first caret", "A", {{Qt::Key_Down, kCtrl}, {Qt::Key_Down, kShift}}, "A A1 A2",
+        {"Shift after Ctrl ranges from the first caret", "A", {{Qt::Key_Down, kCtrl}, {Qt::Key_Down, kShift}},
+         "A A1 A2",
          "A2"},
         {"a plain arrow marks the new caret alone and forgets the anchor", "A",
          {{Qt::Key_Down, kShift}, {Qt::Key_Down, kNone}, {Qt::Key_Down, kShift}}, "A2 B", "B"},
@@ -422,7 +423,8 @@ TEST(MultiTree, EveryMarkChangeIsAnnouncedAndCanBeVetoed)
     tree.Click("D", kShift);
     EXPECT_EQ(tree.Marked(), "A A1 A2 B D");
     tree.Click("E");
-    EXPECT_EQ(changes, (std::vector<std::string>{"+A", "+A1", "+A2", "+B", "+D", "-A", "-A1", "-A2", "-B", "-D", "+E"}));
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"+A", "+A1", "+A2", "+B", "+D", "-A", "-A1", "-A2", "-B", "-D", "+E"}));
 
     EXPECT_FALSE(tree.view.SetItemState(tree.Item("C"), CMultiTree::kMarked | CMultiTree::kCaret,
                                         CMultiTree::kMarked | CMultiTree::kCaret));

@@ -69,11 +69,11 @@ std::string ReadAddress(int fd, std::chrono::milliseconds bound)
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        const int left = detail::RemainingMs(deadline);
+        if (left == 0)
             return {};
         pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+        if (::poll(&pfd, 1, left) <= 0)
             continue;
         char buf[256];
         const ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,6 +1,8 @@
 // A pseudo-terminal pair in raw mode: the master plays the relay's end.
 #include "testsupport/testsupport.h"
 
+#include "spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -18,18 +20,12 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-int RemainingMs(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
 // Waits for input on fd until the deadline; false on time-out, hang-up without data or error.
 bool WaitReadable(int fd, std::chrono::steady_clock::time_point deadline)
 {
     for (;;) {
         pollfd pfd{fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, RemainingMs(deadline));
+        const int r = ::poll(&pfd, 1, detail::RemainingMs(deadline));
         if (r > 0)
             return (pfd.revents & POLLIN) != 0;
         if (r == 0 || errno != EINTR)
@@ -139,9 +135,9 @@ bool PtyPair::WriteMaster(const std::vector<unsigned char>& bytes)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd pfd{master_, POLLOUT, 0};
-        if (RemainingMs(deadline) == 0)
+        if (detail::RemainingMs(deadline) == 0)
             return false;
-        if (::poll(&pfd, 1, RemainingMs(deadline)) < 0 && errno != EINTR)
+        if (::poll(&pfd, 1, detail::RemainingMs(deadline)) < 0 && errno != EINTR)
             return false;
     }
     return master_ >= 0 && done == bytes.size();

@@ -26,7 +26,9 @@ QApplication& QtApp()
 ExpectedMessages::ExpectedMessages()
 {
     previous_ = vlk::SetMessageHandler(
-        [this](const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered) { Handle(request, answered); });
+        [this](const vlk::CMessageRequest& request, const vlk::MessageAnswered& answered) {
+            Handle(request, answered);
+        });
 }
 
 ExpectedMessages::~ExpectedMessages()

@@ -1,7 +1,8 @@
 #pragma once
 // Starting a program in a child process with an environment and file
 // descriptors prepared by the parent, so that the child only calls
-// async-signal-safe functions between fork and exec.
+// async-signal-safe functions between fork and exec; waiting for its end;
+// and the one count of the time left that the fixtures' polls take.
 
 #include <sys/types.h>
 
@@ -28,6 +29,9 @@ int DecodeStatus(int wait_status);
 
 // Opens a pipe whose both ends are close-on-exec.
 void MakePipe(int fds[2]);
+
+// The milliseconds left until the deadline, as poll takes them; 0 once it passed.
+int RemainingMs(std::chrono::steady_clock::time_point deadline);
 
 // Waits for the child to end (on its pidfd, no polling) and reaps it: its
 // waitpid status; nothing when the deadline passed first (the child then

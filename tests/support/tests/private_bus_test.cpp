@@ -24,7 +24,10 @@ uint32_t StartServiceByName(const std::string& address, const std::string& name)
     auto connection = sdbus::createSessionBusConnectionWithAddress(address);
     auto proxy = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     uint32_t reply = 0;
-    proxy->callMethod("StartServiceByName").onInterface("org.freedesktop.DBus").withArguments(name, 0u).storeResultsTo(reply);
+    proxy->callMethod("StartServiceByName")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(name, 0u)
+        .storeResultsTo(reply);
     return reply;
 }
 

@@ -26,7 +26,8 @@ TEST(Run, ReportsStatusOutputAndError)
         {"child ignores its stdin", {"true"}, {}, big, 0, "", ""},
         {"killed by a signal", {"sh", "-c", "kill -TERM $$"}, {}, "", 128 + SIGTERM, "", ""},
         {"missing program", {"/nonexistent/program"}, {}, "", 127, "", ""},
-        {"extra environment replaces", {"sh", "-c", "printf %s \"$HOME\""}, {"HOME=/elsewhere"}, "", 0, "/elsewhere", ""},
+        {"extra environment replaces", {"sh", "-c", "printf %s \"$HOME\""}, {"HOME=/elsewhere"}, "", 0, "/elsewhere",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
