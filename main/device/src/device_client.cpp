@@ -54,7 +54,9 @@ void CDeviceClient::Show(const std::string& text) const
 bool CDeviceClient::Record(std::uint32_t result)
 {
     last_result_ = result;
-    return result == 0;
+    if (result != rpc::kRpcOk)
+        device_info_held_ = false;
+    return result == rpc::kRpcOk;
 }
 
 bool CDeviceClient::TestConnection()
@@ -76,7 +78,7 @@ ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
         return ReadBlockResult::NoClient;
     // A type that the line failed to bring is a failed read, not type 0.
     DeviceInfo info;
-    if (!ReadDeviceInfo(info))
+    if (!HeldDeviceInfo(info))
         return ReadBlockResult::ReadFailed;
     read.hardware_type = info.hardware_type;
     if (!Record(client_->ReadParameter(read.block.data())))
@@ -102,8 +104,6 @@ ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
     const ReadBlockResult result = ReadFromRelay(read);
     if (result == ReadBlockResult::ChecksumWrong) {
         Show(vlk::ZekResources().String(kChecksumWrongMessage));
-        if (read.hardware_type == 0)
-            read.hardware_type = GetHardwareType();
         vlk::SetDefaultParameters(read, read.hardware_type);
         read.range_type = vlk::range::kRelative;
     }
@@ -117,6 +117,7 @@ bool CDeviceClient::WriteParameters(vlk::dt_parameter block)
     if (!client_)
         return false;
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+    device_info_held_ = false;
     return Record(client_->WriteParameter(Word(block, 0), Word(block, 4), Word(block, 8), Word(block, 12)));
 }
 
@@ -138,13 +139,22 @@ bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
     info.label.assign(label, strnlen(label, sizeof label));
     info.hardware_type = type;
     last_device_info_ = info;
+    device_info_held_ = true;
+    return true;
+}
+
+bool CDeviceClient::HeldDeviceInfo(DeviceInfo& info)
+{
+    if (!client_ || !device_info_held_)
+        return ReadDeviceInfo(info);
+    info = *last_device_info_;
     return true;
 }
 
 std::uint8_t CDeviceClient::GetHardwareType()
 {
     DeviceInfo info;
-    return ReadDeviceInfo(info) ? info.hardware_type : 0;
+    return HeldDeviceInfo(info) ? info.hardware_type : 0;
 }
 
 void CDeviceClient::ReleaseClient()
@@ -219,9 +229,9 @@ std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_mes
     if (!ObservedTest(*device, observer)) {
         device.reset();
         device = std::make_unique<CDeviceClient>(second, show_message);
+        if (!ObservedTest(*device, observer))
+            return nullptr;
     }
-    if (!ObservedTest(*device, observer))
-        return nullptr;
     RememberLibrary(value_name, device->library_file());
     return device;
 }

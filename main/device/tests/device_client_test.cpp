@@ -14,6 +14,7 @@
 
 #include "testsupport/chain_fixture.h"
 #include "lang/zek_texts.h"
+#include "rpc_zek/zek_variant.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ struct ConnectionTest {
     }
 };
 
-TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
+TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesOnce)
 {
     struct Case {
         int program;
         std::vector<ConnectionTest> tests;
     };
     const Case cases[] = {
-        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+        {21, {{kCallwire8Library, true, 0}}},
         {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
     };
     for (const Case& c : cases) {
@@ -104,7 +105,7 @@ TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->library_file(), c.tests.back().library);
         EXPECT_EQ(tests, c.tests);
-        EXPECT_EQ(announced, 2);
+        EXPECT_EQ(announced, static_cast<int>(c.tests.size()));
         EXPECT_TRUE(shown.texts.empty());
     }
 }
@@ -122,17 +123,23 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
         EXPECT_NE(ConnectDevice({}, observer), nullptr);
         return tests;
     };
+    // The requests on the line: a library refused at its identification
+    // asks nothing more; the one that passes is tested once.
+    using Procedures = std::vector<std::uint16_t>;
+    const Procedures refused_then_passed{zek::kProcIdentify, zek::kProcIdentify, zek::kProcReadTripValues};
+    const Procedures passed{zek::kProcIdentify, zek::kProcReadTripValues};
     struct Step {
         int program;  // of the relay on the line
         std::vector<ConnectionTest> tests;
+        Procedures requests;
     };
     const Step steps[] = {
-        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
-        {24, {{kCallwire32Library, true, 0}, {kCallwire32Library, true, 0}}},
+        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}, refused_then_passed},
+        {24, {{kCallwire32Library, true, 0}}, passed},
         // Another relay on the same line: the remembered library fails once
         // and the other one is remembered in its place.
-        {21, {{kCallwire32Library, false, 4}, {kCallwire8Library, true, 0}}},
-        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+        {21, {{kCallwire32Library, false, 4}, {kCallwire8Library, true, 0}}, refused_then_passed},
+        {21, {{kCallwire8Library, true, 0}}, passed},
     };
     int program = 24;
     for (const Step& step : steps) {
@@ -142,7 +149,9 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
             ASSERT_TRUE(road.ConnectLine());
             program = step.program;
         }
+        road.TakeRequests();
         EXPECT_EQ(connect(), step.tests);
+        EXPECT_EQ(road.TakeRequests(), step.requests);
     }
 }
 
