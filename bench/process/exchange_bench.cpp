@@ -569,8 +569,8 @@ void Run(const Options& options)
         {"chain / floor, p99, " + baud + " Bd line", on_line.p99, true, 1.03},
         {"exchanges a second, 1 client", one_client_rate, false, 19.7},
         {"zekctl info end to end / its exchanges", operations.info_ratio, true, 1.3},
-        {"zekctl read, exchanges on the line", operations.read_exchanges, true, 4},
-        {"connect + read of the main program, exchanges on the line", operations.connect_and_read_exchanges, true, 4},
+        {"zekctl read, exchanges", operations.read_exchanges, true, 4},
+        {"main program connect + read, exchanges", operations.connect_and_read_exchanges, true, 4},
     };
     goals.insert(goals.end(), network_goals.begin(), network_goals.end());
     goals.insert(goals.end(), memory_goals.begin(), memory_goals.end());
