@@ -3,7 +3,10 @@
 // by activation, relay-sim on a pseudo-terminal.
 
 #include "device/device_client.h"
+#include "device/relay_fault.h"
+#include "linkcore/link_errors.h"
 #include "platform/registry.h"
+#include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +68,27 @@ TEST(DeviceClientLoading, ALibraryThatCannotServeLeavesTheWrapperWithoutAClient)
         EXPECT_FALSE(device.WriteParameters(block));
         EXPECT_EQ(device.GetHardwareType(), 0);
     }
+}
+
+// A code that tells its fault by itself, without a look at the servers:
+// the kind of the result codes' table decides.
+TEST(RelayFaultOfACode, TheLinkCodesMeanTheHubAndTheOthersAnAnswer)
+{
+    const std::pair<std::uint32_t, RelayFault> cases[] = {
+        {rpc::kRpcOk, RelayFault::None},
+        {rpc::kRpcLinkNotActive, RelayFault::HubGone},
+        {linkcore::kLinkNoBus, RelayFault::HubGone},
+        {linkcore::kLinkHubUnreachable, RelayFault::HubGone},
+        {linkcore::kLinkRegistrationRefused, RelayFault::HubGone},
+        {linkcore::kLinkFrameRefused, RelayFault::HubGone},
+        {linkcore::kLinkNotOpen, RelayFault::HubGone},
+        {linkcore::kLinkNoRequest, RelayFault::RelayAnswered},
+        {rpc::kRpcMalformedAnswer, RelayFault::RelayAnswered},
+        {rpc::kRpcWrongServer, RelayFault::RelayAnswered},
+        {5, RelayFault::RelayAnswered},  // a server's status
+    };
+    for (const auto& [code, fault] : cases)
+        EXPECT_EQ(DiagnoseFault(code), fault) << code;
 }
 
 // Which library each connection test used and whether it passed.

@@ -1,13 +1,10 @@
 #include "relay.h"
 
-#include <array>
 #include <optional>
-#include <string_view>
 
 #include "bus.h"
 #include "dbus/clients.h"
 #include "framehub/server_kinds.h"
-#include "linkcore/link_errors.h"
 #include "rpc_basis/rpc_result.h"
 #include "support.h"
 
@@ -15,31 +12,13 @@ namespace zekctl {
 
 namespace {
 
-struct Meaning {
-    std::uint32_t code;
-    std::string_view words;
-};
-
-// What a code tells the user beyond its name.
-constexpr std::array kMeanings{
-    Meaning{rpc::kRpcTimeout, "no relay answers"},
-    Meaning{rpc::kRpcMalformedAnswer, "the relay's answer does not fit the request"},
-    Meaning{rpc::kRpcWrongServer, "wrong program on the relay"},
-    Meaning{rpc::kRpcLinkNotActive, "the library has no link to the frame hub"},
-    Meaning{linkcore::kLinkNoBus, "no session bus"},
-    Meaning{linkcore::kLinkHubUnreachable, "link to the hub lost"},
-    Meaning{linkcore::kLinkRegistrationRefused, "link to the hub lost"},
-    Meaning{linkcore::kLinkFrameRefused, "link to the hub lost"},
-    Meaning{linkcore::kLinkNotOpen, "link to the hub lost"},
-};
-
 std::string TestOutcome(const CDeviceClient& device, bool passed)
 {
     if (passed)
         return "ok";
     if (!device.HasClient())
         return device.load_error().empty() ? "no CreateRpcZekClient in the library" : device.load_error();
-    return ResultInWords(device.last_result());
+    return rpc::RpcResultSentence(device.last_result());
 }
 
 constexpr const char* kLineNotConnected =
@@ -95,16 +74,6 @@ std::optional<std::string> LineProblem()
 }
 
 }  // namespace
-
-std::string ResultInWords(std::uint32_t code)
-{
-    const std::string name = rpc::RpcResultText(code);
-    for (const Meaning& m : kMeanings) {
-        if (m.code == code)
-            return std::string(m.words) + " (" + name + ")";
-    }
-    return name;
-}
 
 std::string LastFailure(const CDeviceClient& device)
 {

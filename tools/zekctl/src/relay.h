@@ -3,7 +3,6 @@
 // tried in their order with the connection test, progress on the way, and
 // failures in words.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,10 +10,6 @@
 #include "device/device_client.h"
 
 namespace zekctl {
-
-// What a device client result means for the user ("no relay answers (no
-// answer)", "wrong program on the relay (wrong server)" ...).
-std::string ResultInWords(std::uint32_t code);
 
 // Connects through libCallwire8.so, else libCallwire32.so, noting each
 // connection test. Null after Fail (kDeviceFailed) when neither passes.
