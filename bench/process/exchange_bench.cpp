@@ -394,12 +394,12 @@ RelayRun ZekctlRun(const std::string& command)
 // workspace, the parameter block.
 std::string ConnectAndRead()
 {
-    const auto device = ConnectDevice();
+    const auto device = zek::ConnectDevice();
     if (!device)
         return "the device client did not connect";
     device->GetHardwareType();
     vlk::dt_parameter block;
-    return device->ReadParameters(block) == ReadBlockResult::Ok ? std::string() : "the device client's read failed";
+    return device->ReadParameters(block) == zek::ReadBlockResult::Ok ? std::string() : "the device client's read failed";
 }
 
 // Relay operations as a user meets them, one after the other while the hub

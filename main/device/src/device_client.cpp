@@ -9,6 +9,8 @@
 #include "uartgate/line_state.h"
 #include "uartgate/serial_settings.h"
 
+namespace zek {
+
 namespace {
 
 constexpr std::uint32_t kChecksumWrongMessage = 1454;
@@ -77,7 +79,7 @@ ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
     if (!client_)
         return ReadBlockResult::NoClient;
     // A type that the line failed to bring is a failed read, not type 0.
-    DeviceInfo info;
+    CDeviceInfo info;
     if (!HeldDeviceInfo(info))
         return ReadBlockResult::ReadFailed;
     read.hardware_type = info.hardware_type;
@@ -126,7 +128,7 @@ bool CDeviceClient::ReadTripValues(std::uint8_t (&record)[10])
     return client_ && Record(client_->ReadTripValues(record));
 }
 
-bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
+bool CDeviceClient::ReadDeviceInfo(CDeviceInfo& info)
 {
     if (!client_)
         return false;
@@ -143,7 +145,7 @@ bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
     return true;
 }
 
-bool CDeviceClient::HeldDeviceInfo(DeviceInfo& info)
+bool CDeviceClient::HeldDeviceInfo(CDeviceInfo& info)
 {
     if (!client_ || !device_info_held_)
         return ReadDeviceInfo(info);
@@ -153,7 +155,7 @@ bool CDeviceClient::HeldDeviceInfo(DeviceInfo& info)
 
 std::uint8_t CDeviceClient::GetHardwareType()
 {
-    DeviceInfo info;
+    CDeviceInfo info;
     return HeldDeviceInfo(info) ? info.hardware_type : 0;
 }
 
@@ -235,3 +237,5 @@ std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_mes
     RememberLibrary(value_name, device->library_file());
     return device;
 }
+
+}  // namespace zek

@@ -6,6 +6,8 @@
 #include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
 
+namespace zek {
+
 namespace {
 
 struct FaultWords {
@@ -62,3 +64,5 @@ std::string FaultText(RelayFault fault, std::uint32_t result_code)
     }
     return {};
 }
+
+}  // namespace zek

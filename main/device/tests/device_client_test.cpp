@@ -19,6 +19,7 @@
 #include "lang/zek_texts.h"
 #include "rpc_zek/zek_variant.h"
 
+namespace zek {
 namespace {
 
 using Block = std::array<std::uint8_t, 16>;
@@ -267,3 +268,4 @@ TEST_F(DeviceClientChain, AWrongChecksumGivesTheRelaysOwnDefaultsAndWritesNothin
 }
 
 }  // namespace
+}  // namespace zek

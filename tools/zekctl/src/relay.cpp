@@ -10,6 +10,9 @@
 
 namespace zekctl {
 
+using zek::CDeviceClient;
+using zek::ReadBlockResult;
+
 namespace {
 
 std::string TestOutcome(const CDeviceClient& device, bool passed)
@@ -88,7 +91,7 @@ std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
     }
     std::string outcomes;
     bool all_silent = true;  // every library's test ended in a time-out
-    ConnectObserver observer;
+    zek::ConnectObserver observer;
     observer.testing = [&](const CDeviceClient& device) {
         Detail(output, "connecting through " + device.library_file() + " ...");
     };
@@ -101,7 +104,7 @@ std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
         }
     };
     const auto show = [&](const std::string& text) { Note(output, text); };
-    auto device = ConnectDevice(show, observer);
+    auto device = zek::ConnectDevice(show, observer);
     if (!device)
         Fail(output,
              std::string(all_silent ? "no relay answered" : "cannot connect to a relay") + " (" + outcomes + ")" +

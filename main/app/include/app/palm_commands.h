@@ -10,12 +10,12 @@
 
 #include <memory>
 
-class CPalmClient;
 class QStandardItem;
 class QWidget;
 
 namespace zek {
 
+class CPalmClient;
 class CDocManager;
 class CSetCommands;
 class CWorkspaceBar;

@@ -14,13 +14,15 @@
 #include "platform/dynamic_library.h"
 #include "rpc_zek/dt_rpc_zek.h"
 
+namespace zek {
+
 // The two libraries, tried in this order unless the user settings remember
 // that the other one passed on this line.
 inline constexpr const char* kCallwire8Library = "libCallwire8.so";
 inline constexpr const char* kCallwire32Library = "libCallwire32.so";
 
 // What the device information operation reports.
-struct DeviceInfo {
+struct CDeviceInfo {
     std::uint16_t version = 0;
     std::string label;             // up to its first NUL
     std::uint8_t hardware_type = 0;
@@ -67,9 +69,9 @@ public:
     bool WriteParameters(vlk::dt_parameter block);
     bool ReadTripValues(std::uint8_t (&record)[10]);
     // Asks the relay for its device information, always.
-    bool ReadDeviceInfo(DeviceInfo& info);
+    bool ReadDeviceInfo(CDeviceInfo& info);
     // The device information as last read (also by the reads above), if ever.
-    const std::optional<DeviceInfo>& last_device_info() const { return last_device_info_; }
+    const std::optional<CDeviceInfo>& last_device_info() const { return last_device_info_; }
     // The device information's hardware type (held from this connection,
     // see HeldDeviceInfo), 0 when it cannot be read.
     std::uint8_t GetHardwareType();
@@ -84,7 +86,7 @@ private:
     // drops it (whatever its outcome: one that timed out may have reached
     // the relay), and so does any failed call (the relay that answers next
     // may be another one); the next of them asks again.
-    bool HeldDeviceInfo(DeviceInfo& info);
+    bool HeldDeviceInfo(CDeviceInfo& info);
     bool Record(std::uint32_t result);
     void Show(const std::string& text) const;
 
@@ -94,7 +96,7 @@ private:
     std::unique_ptr<vlk::DynamicLibrary> library_;
     std::unique_ptr<dt_rpc_zek> client_;
     std::uint32_t last_result_ = 0;
-    std::optional<DeviceInfo> last_device_info_;
+    std::optional<CDeviceInfo> last_device_info_;
     bool device_info_held_ = false;  // last_device_info_ stands for the relay on the line now
 };
 
@@ -114,3 +116,5 @@ struct ConnectObserver {
 // message 1449.
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {},
                                              const ConnectObserver& observer = {});
+
+}  // namespace zek

@@ -14,10 +14,9 @@
 #include "docs/open_sets.h"
 #include "docs/palm_names.h"
 
-class CPalmClient;
-
 namespace zek {
 
+class CPalmClient;
 class CRelayLink;
 class CZEKDocAusloesewerte;
 

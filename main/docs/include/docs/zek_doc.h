@@ -16,10 +16,10 @@
 #include "docs/program_state.h"
 #include "model/parameter_block.h"
 
+namespace zek {
+
 struct ReadReport;
 struct WriteReport;
-
-namespace zek {
 
 // What the views copy from a document: where its set lives.
 enum class SetPlace : int { None = 0, Relay = 1, Pc = 2, Palm = 3 };
