@@ -138,7 +138,7 @@ std::optional<int> CHubProgram::Start()
         Report(failure.getMessage());
         return 1;
     }
-    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    pump_ = std::make_unique<vlk::CBusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
     // Started by activation the window shows as well, and goes at once (into
     // the tray, or minimised without one) when a default mapping is set.
