@@ -124,7 +124,7 @@ std::optional<int> CHubProgram::Start()
     try {
         callers_ = std::make_unique<vlk::BusCallerTracker>(
             *connection_, [this](const std::string& name) { core_->RemoveRegistrationsOf(name); });
-        servers_ = std::make_unique<CServerNameWatch>(*connection_,
+        servers_ = std::make_unique<CServerNameWatch>(*connection_, ServerBusNames(),
                                                       [this](const std::string& name) { core_->ServerLeft(name); });
         application_ = std::make_unique<CHubApplicationObject>(*connection_, *core_, *callers_);
         if (framepipe::Enabled())
