@@ -57,10 +57,12 @@ bool IsBusNameText(const std::string& name)
     });
 }
 
+// The time left for a call; never zero, which would mean the library's
+// default time-out.
 std::chrono::microseconds Remaining(BusDaemon::Clock::time_point deadline)
 {
     return std::max(std::chrono::duration_cast<std::chrono::microseconds>(deadline - BusDaemon::Clock::now()),
-                    std::chrono::microseconds::zero());
+                    std::chrono::microseconds(1));
 }
 
 }  // namespace
@@ -161,6 +163,10 @@ StartResult BusDaemon::StartByName(const std::string& name, Clock::time_point de
         SetError(error, proxy_error_);
         return StartResult::Failed;
     }
+    if (Clock::now() >= deadline) {
+        SetError(error, "no time left to start " + name);
+        return StartResult::TimedOut;
+    }
     try {
         bool owned = false;
         proxy_->callMethod("NameHasOwner")
@@ -170,10 +176,6 @@ StartResult BusDaemon::StartByName(const std::string& name, Clock::time_point de
             .storeResultsTo(owned);
         if (owned)
             return StartResult::AlreadyRunning;
-        if (Clock::now() >= deadline) {
-            SetError(error, "no time left to start " + name);
-            return StartResult::TimedOut;
-        }
         std::uint32_t reply = 0;
         proxy_->callMethod("StartServiceByName")
             .onInterface(kDaemon)
