@@ -164,7 +164,7 @@ TEST_F(BusDaemonTest, AWatchSeesItsNameComeAndGoAndNoOtherName)
     EXPECT_EQ(changes[1].new_owner, "");
 }
 
-TEST_F(BusDaemonTest, AWatchRefusesTextThatIsNoBusName)
+TEST_F(BusDaemonTest, AWatchRefusesTextThatIsNoBusNameAndAnEmptyHandler)
 {
     const std::string names[] = {"", "VLK_Test.A',arg0='VLK_Test.B", "VLK Test.Space", std::string(256, 'a')};
     for (const std::string& name : names) {
@@ -173,6 +173,9 @@ TEST_F(BusDaemonTest, AWatchRefusesTextThatIsNoBusName)
         EXPECT_EQ(NameWatch::Create(*connection_, name, [](const NameWatch::Change&) {}, &error), nullptr);
         EXPECT_FALSE(error.empty());
     }
+    std::string error;
+    EXPECT_EQ(NameWatch::Create(*connection_, "VLK_Test.NoHandler", {}, &error), nullptr) << "it would throw when told";
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(BusDaemonTest, TheCallerTrackerHearsOfItsCallersLeavingAndOfNoOtherConnection)

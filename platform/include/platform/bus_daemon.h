@@ -105,7 +105,7 @@ public:
 
     // Adds the match rule on the connection (a call to the daemon, bounded
     // by the connection's time-out); null, with the error, when the name
-    // is no bus name or the rule could not be added. The watch must not
+    // is no bus name, the handler is empty or the rule could not be added. The watch must not
     // outlive the connection, and is not destroyed from its own handler.
     static std::unique_ptr<NameWatch> Create(sdbus::IConnection& connection, const std::string& name,
                                              Handler handler, std::string* error = nullptr);

@@ -224,6 +224,10 @@ std::unique_ptr<NameWatch> NameWatch::Create(sdbus::IConnection& connection, con
         SetError(error, "not a bus name: " + name);
         return nullptr;
     }
+    if (!handler) {
+        SetError(error, "no handler for the watch of " + name);
+        return nullptr;
+    }
     const std::string rule = std::string("type='signal',sender='") + kDaemon + "',path='" + kDaemonPath +
                              "',interface='" + kDaemon + "',member='NameOwnerChanged',arg0='" + name + "'";
     std::unique_ptr<NameWatch> watch(new NameWatch(name));
