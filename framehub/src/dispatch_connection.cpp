@@ -95,6 +95,7 @@ void CDispatchConnection::Release()
 {
     line_server_.reset();
     server_.reset();
+    activatable_.reset();
     daemon_.reset();
     bus_.reset();
 }
@@ -123,12 +124,17 @@ vlk::StartResult CDispatchConnection::Start()
 
 bool CDispatchConnection::IsActivatable(const std::string& name)
 {
-    std::string error;
-    vlk::BusDaemon* daemon = Daemon(error);
-    const auto names = daemon ? daemon->ActivatableNames(&error) : std::nullopt;
+    std::optional<std::vector<std::string>> names = activatable_;
     if (!names) {
-        Journal().Report("activatable", "cannot ask which servers the bus starts: " + error);
-        return false;
+        std::string error;
+        vlk::BusDaemon* daemon = Daemon(error);
+        names = daemon ? daemon->ActivatableNames(&error) : std::nullopt;
+        if (!names) {
+            Journal().Report("activatable", "cannot ask which servers the bus starts: " + error);
+            return false;
+        }
+        if (keep_activatable_)
+            activatable_ = names;
     }
     return std::find(names->begin(), names->end(), name) != names->end();
 }

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framehub/server_kinds.h"
 #include "framehub/server_timing.h"
@@ -61,6 +63,10 @@ public:
     vlk::StartResult Start();
     // True when the bus could start a server of that name.
     bool IsActivatable(const std::string& name);
+    // For a connection that asks about every server in one go (the hub's
+    // start): the names the bus can start are asked once and kept until
+    // Release, one call in place of one per server.
+    void KeepActivatableNames() { keep_activatable_ = true; }
 
     // Calls of the server's layout; the server's BOOL result.
     bool NewClient(std::int32_t id, const std::string& name);
@@ -86,6 +92,8 @@ private:
     const CServerTiming timing_;
     std::unique_ptr<sdbus::IConnection> bus_;
     std::unique_ptr<vlk::BusDaemon> daemon_;
+    bool keep_activatable_ = false;
+    std::optional<std::vector<std::string>> activatable_;  // kept when keep_activatable_
     std::unique_ptr<sdbus::IProxy> server_;
     std::unique_ptr<CLineServerCalls> line_server_;  // layout C, on server_
 };
