@@ -1,6 +1,7 @@
 // framehub: the frame hub program (its usage below).
 
 #include "hub_program.h"
+#include "hub_view.h"
 #include "platform/dbus_activation.h"
 #include "platform/program_info.h"
 #include "ui/server_main.h"
@@ -35,5 +36,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-    return vlk::RunServerProgram<framehub::CHubProgram>(argc, argv);
+    return vlk::RunServerProgram<framehub::CHubProgram>(argc, argv, framehub::kWindowPartFile, "framehub");
 }

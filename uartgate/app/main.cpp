@@ -5,6 +5,7 @@
 #include "platform/dbus_activation.h"
 #include "platform/program_info.h"
 #include "serial_program.h"
+#include "serial_view.h"
 #include "ui/server_main.h"
 
 namespace {
@@ -36,5 +37,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-    return vlk::RunServerProgram<uartgate::CSerialProgram>(argc, argv);
+    return vlk::RunServerProgram<uartgate::CSerialProgram>(argc, argv, uartgate::kWindowPartFile, "uartgate");
 }
