@@ -14,13 +14,15 @@ constexpr const char* kUsage =
     "and routes their frame blocks (D-Bus VLK_Framehub.Application on the session bus).\n"
     "\n"
     "  (nothing)       run and show the window (a running copy is brought to the front)\n"
-    "  -Embedding      run as started by D-Bus activation: no window, and end when the\n"
-    "                  last client leaves\n"
+    "  -Embedding      run as started by D-Bus activation: the window goes into the tray\n"
+    "                  at once when a default mapping is set; end when the last client\n"
+    "                  leaves\n"
     "  /REGSERVER      write the activation files (for starting on demand) and end\n"
     "  /UNREGSERVER    remove them and end\n"
     "  -h, --help      this text\n"
     "  --version       the program's version\n"
-    "A normal start also renews the activation files.\n";
+    "A normal start also renews the activation files. Without a display (DISPLAY,\n"
+    "WAYLAND_DISPLAY and QT_QPA_PLATFORM unset) it runs without a window.\n";
 
 }  // namespace
 
