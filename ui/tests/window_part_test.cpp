@@ -3,7 +3,8 @@
 // window part; where a window can show, the part is loaded (beside the
 // program, or in ../lib/vlk as installed) and Raise shows the window; a
 // part that is missing, broken or another program's is said on stderr, and
-// the server serves all the same and refuses Raise with an error.
+// the server serves all the same, ends as it would with its window, and
+// refuses Raise with an error.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ struct Server {
     const char* part;
     const char* other_part;  // the other server's, for a part of the wrong program
     std::function<bool(sdbus::IConnection&)> serves;
+    // Ends the server that serves (the activated hub's last client leaves,
+    // ZEKCloseApp), as its window would.
+    std::function<void(sdbus::IConnection&)> end;
 };
 
 const Server kServers[] = {
@@ -37,9 +41,11 @@ const Server kServers[] = {
      [](sdbus::IConnection& c) {
          vlkbus::HubClient hub(c);
          return hub.CDNewClient(1, "probe") && hub.CDAddMapping(1, 100, 101, "RPC_DSP", "ZEK");
-     }},
+     },
+     [](sdbus::IConnection& c) { EXPECT_TRUE(vlkbus::HubClient(c).CDRemClient(1)); }},
     {"uartgate", vlkbus::kSerialName, "libUartgateWindow.so", "libFramehubWindow.so",
-     [](sdbus::IConnection& c) { return vlkbus::SerialClient(c).ZEKNewClient(1, "probe"); }},
+     [](sdbus::IConnection& c) { return vlkbus::SerialClient(c).ZEKNewClient(1, "probe"); },
+     [](sdbus::IConnection& c) { vlkbus::SerialClient(c).ZEKCloseApp(); }},
 };
 
 // No display and no platform: nowhere a window could show.
@@ -123,7 +129,8 @@ TEST_P(WindowPartTest, WithoutADisplayTheServerServesWithoutItsPart)
     EXPECT_EQ(maps.find(GetParam().part), std::string::npos);
     EXPECT_EQ(maps.find("libQt6Widgets"), std::string::npos);
     EXPECT_EQ(Raise(), vlk::kNoWindowError);
-    Stop(*server);
+    GetParam().end(*connection_);
+    EXPECT_EQ(server->Wait(10s), 0) << "the server did not end without its window";
 }
 
 TEST_P(WindowPartTest, WhereAWindowCanShowThePartIsLoadedAndRaised)
