@@ -19,9 +19,8 @@ constexpr CHubWindowTable kWindows{MakeWindow};
 
 const vlk::VlkWindowPartEntry& HubWindowPart()
 {
-    static const vlk::VlkWindowPartEntry entry{vlk::kWindowPartAbi, "framehub", vlk::MakeServerApplication,
-                                               vlk::ShowStartFailure, &kWindows};
-    return entry;
+    static constexpr vlk::VlkWindowPartEntry kEntry = vlk::ServerWindowPartEntry("framehub", &kWindows);
+    return kEntry;
 }
 
 }  // namespace framehub

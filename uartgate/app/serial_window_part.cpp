@@ -19,9 +19,8 @@ constexpr CSerialWindowTable kWindows{MakeWindow};
 
 const vlk::VlkWindowPartEntry& SerialWindowPart()
 {
-    static const vlk::VlkWindowPartEntry entry{vlk::kWindowPartAbi, "uartgate", vlk::MakeServerApplication,
-                                               vlk::ShowStartFailure, &kWindows};
-    return entry;
+    static constexpr vlk::VlkWindowPartEntry kEntry = vlk::ServerWindowPartEntry("uartgate", &kWindows);
+    return kEntry;
 }
 
 }  // namespace uartgate
