@@ -2,9 +2,9 @@
 // Widgets; without a display they run and serve without loading their
 // window part; where a window can show, the part is loaded (beside the
 // program, or in ../lib/vlk as installed) and Raise shows the window; a
-// part that is missing, broken or another program's is said on stderr, and
-// the server serves all the same, ends as it would with its window, and
-// refuses Raise with an error.
+// part that is missing, broken, another program's or another build's is
+// said on stderr, and the server serves all the same, ends as it would
+// with its window, and refuses Raise with an error.
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ TEST_P(WindowPartTest, WhereAWindowCanShowThePartIsLoadedAndRaised)
     Stop(*server);
 }
 
-TEST_P(WindowPartTest, AMissingBrokenOrForeignPartLeavesTheServerServing)
+TEST_P(WindowPartTest, AMissingBrokenForeignOrOtherBuildsPartLeavesTheServerServing)
 {
     const struct {
         const char* name;
@@ -162,6 +162,9 @@ TEST_P(WindowPartTest, AMissingBrokenOrForeignPartLeavesTheServerServing)
         {"foreign",
          [&](const fs::path& part) { fs::copy_file(testsupport::BuildBin() / GetParam().other_part, part); },
          "the window part of"},
+        {"another build",
+         [](const fs::path& part) { fs::copy_file(testsupport::BuildBin() / "libwindow_part_other_build.so", part); },
+         "window part of another build"},
     };
     const fs::path program = InstalledCopy();
     for (const auto& c : cases) {
