@@ -14,7 +14,7 @@
 
 #include <signal.h>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/chain_fixture.h"
@@ -258,7 +258,7 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     const std::string file = PutSet("set.zek", set);
     const std::string right = PutText("right", "geheim\n");
     const std::string wrong = PutText("wrong", "Geheim\n");
-    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));
+    ASSERT_TRUE(zek::CPasswordStore().SetWritePassword("geheim"));
 
     const RunResult refused = Zekctl({"write", file, "--password-file", wrong});
     EXPECT_EQ(refused.status, 4);
@@ -276,7 +276,7 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     EXPECT_EQ(road_->StoredBlock(), set.block);
 
     // Without a write password no password file is needed.
-    ASSERT_TRUE(CPasswordStore().DeleteWritePassword());
+    ASSERT_TRUE(zek::CPasswordStore().DeleteWritePassword());
     EXPECT_EQ(Zekctl({"write", file}).status, 0);
 }
 
