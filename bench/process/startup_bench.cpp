@@ -25,6 +25,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/clients.h"
+#include "platform/bus_daemon.h"
 #include "run_guard.h"
 #include "process_memory.h"
 #include "stats.h"
@@ -62,24 +63,24 @@ int ParseRuns(int argc, char** argv)
 }
 
 // Asks the bus daemon, over one connection kept open, whether a name has an owner.
-class NameWatch {
+class OwnerProbe {
 public:
-    explicit NameWatch(const std::string& address)
-        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
-          daemon_(sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus"))
+    explicit OwnerProbe(const std::string& address)
+        : connection_(sdbus::createSessionBusConnectionWithAddress(address)), daemon_(*connection_)
     {
     }
 
     bool Owned(const std::string& name)
     {
-        bool owned = false;
-        daemon_->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
-        return owned;
+        std::string error;
+        const std::optional<bool> owned = daemon_.NameHasOwner(name, &error);
+        Require(owned.has_value(), "the bus daemon did not answer: " + error);
+        return *owned;
     }
 
 private:
     std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IProxy> daemon_;
+    vlk::BusDaemon daemon_;
 };
 
 struct Startup {
@@ -88,12 +89,12 @@ struct Startup {
 };
 
 // One start: from just before the fork until the name is owned.
-Startup StartOnce(const std::string& program, const std::string& bus_name, const Setting& setting, NameWatch& watch)
+Startup StartOnce(const std::string& program, const std::string& bus_name, const Setting& setting, OwnerProbe& probe)
 {
-    Require(!watch.Owned(bus_name), bus_name + " is owned before the start");
+    Require(!probe.Owned(bus_name), bus_name + " is owned before the start");
     const auto start = Clock::now();
     testsupport::ChildProcess server({(testsupport::BuildBin() / program).string(), "-Embedding"}, setting.env);
-    while (!watch.Owned(bus_name)) {
+    while (!probe.Owned(bus_name)) {
         Require(server.Running(), program + " ended before it owned " + bus_name);
         Require(Clock::now() - start < kStartBound, program + " did not own " + bus_name + " in time");
         std::this_thread::sleep_for(kPoll);
@@ -105,7 +106,7 @@ Startup StartOnce(const std::string& program, const std::string& bus_name, const
     server.Signal(SIGTERM);
     const auto status = server.Wait(kStopBound);
     Require(status.has_value(), program + " did not end on SIGTERM");
-    testsupport::WaitUntil([&] { return !watch.Owned(bus_name); });
+    testsupport::WaitUntil([&] { return !probe.Owned(bus_name); });
     return result;
 }
 
@@ -114,12 +115,12 @@ void Measure(const std::string& program, const std::string& bus_name, const Sett
 {
     testsupport::TestEnvironment env;
     testsupport::PrivateBus bus(env.service_dir());
-    NameWatch watch(bus.address());
+    OwnerProbe probe(bus.address());
     std::vector<double> times;
     std::optional<ProcessMemory> last;
     for (int i = 0; i < runs; ++i) {
         StopIfInterrupted();
-        const Startup run = StartOnce(program, bus_name, setting, watch);
+        const Startup run = StartOnce(program, bus_name, setting, probe);
         times.push_back(run.ms);
         last = run.memory;
     }

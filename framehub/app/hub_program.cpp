@@ -151,7 +151,7 @@ std::optional<int> CHubProgram::Start()
     try {
         callers_ = std::make_unique<vlk::BusCallerTracker>(
             *connection_, [this](const std::string& name) { core_->RemoveRegistrationsOf(name); });
-        servers_ = std::make_unique<CServerNameWatch>(*connection_,
+        servers_ = std::make_unique<CServerNameWatch>(*connection_, ServerBusNames(),
                                                       [this](const std::string& name) { core_->ServerLeft(name); });
         application_ = std::make_unique<CHubApplicationObject>(*connection_, *core_, *callers_);
         if (framepipe::Enabled())
@@ -164,7 +164,7 @@ std::optional<int> CHubProgram::Start()
         Report(failure.getMessage());
         return 1;
     }
-    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    pump_ = std::make_unique<vlk::CBusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
     // Started by activation the window shows as well, and goes at once (into
     // the tray, or minimised without one) when a default mapping is set.

@@ -31,7 +31,7 @@ class IConnection;
 }
 namespace vlk {
 class BusCallerTracker;
-class BusPump;
+class CBusPump;
 class CQuitOnSignal;
 class CRaiseObject;
 class SingleInstanceLock;
@@ -97,7 +97,7 @@ private:
     std::unique_ptr<CHubFramePipeObject> frame_pipe_;  // while the fast path is on
     std::unique_ptr<CHubConfigurationObject> configuration_;
     std::unique_ptr<vlk::CRaiseObject> raise_;
-    std::unique_ptr<vlk::BusPump> pump_;
+    std::unique_ptr<vlk::CBusPump> pump_;
     std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
 };
 

@@ -114,7 +114,7 @@ std::optional<int> CSerialProgram::Start()
         Report(e.getMessage());
         return 1;
     }
-    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    pump_ = std::make_unique<vlk::CBusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
     tty_watch_ = std::make_unique<CTtyWatch>(roots_, [this] {
         core_.BuildPortList();

@@ -27,7 +27,7 @@ namespace sdbus {
 class IConnection;
 }
 namespace vlk {
-class BusPump;
+class CBusPump;
 class CQuitOnSignal;
 class CRaiseObject;
 class SingleInstanceLock;
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<CSerialView> view_;  // while the window part is there
     std::unique_ptr<COleAuto> automation_;
     std::unique_ptr<vlk::CRaiseObject> raise_;
-    std::unique_ptr<vlk::BusPump> pump_;
+    std::unique_ptr<vlk::CBusPump> pump_;
     std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
     std::unique_ptr<CTtyWatch> tty_watch_;  // the list follows the system's serial devices
 };

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "testsupport/chain_fixture.h"
 #include "model/parameter_file.h"
+#include "rpc_zek/zek_variant.h"
 #include "zekctl_run.h"
 
 namespace {
@@ -200,6 +201,41 @@ TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
     EXPECT_EQ(forced.status, 0) << forced.err;
     ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
     EXPECT_EQ(read, expected);
+}
+
+// The requests each command makes on the line: every answer is asked for
+// once on its connection, and after a write the device information again.
+TEST_F(ZekctlRelay, EachCommandAsksTheRelayForEachAnswerOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const std::string file = PutSet("sample.zek", SampleBlock());
+    using Procedures = std::vector<std::uint16_t>;
+    constexpr std::uint16_t kIdentify = zek::kProcIdentify, kRead = zek::kProcReadParameter,
+                            kWrite = zek::kProcWriteParameter, kTrip = zek::kProcReadTripValues,
+                            kInfo = zek::kProcReadDeviceInfo;
+    struct Case {
+        std::vector<std::string> args;
+        Procedures requests;
+    };
+    const Case cases[] = {
+        // The first command on the line: Callwire8 is refused at its identification.
+        {{"read"}, {kIdentify, kIdentify, kTrip, kInfo, kRead}},
+        {{"read"}, {kIdentify, kTrip, kInfo, kRead}},
+        {{"read", "-o", (road_->env().root() / "read.zek").string()}, {kIdentify, kTrip, kInfo, kRead}},
+        {{"info"}, {kIdentify, kTrip, kInfo}},
+        // The trip record is the relay's own now, not the connection test's.
+        {{"trip"}, {kIdentify, kTrip, kInfo, kTrip}},
+        {{"diff", file, "relay"}, {kIdentify, kTrip, kInfo, kRead}},
+        // The hardware type checked, the block as found, the write, the read-back.
+        {{"write", file}, {kIdentify, kTrip, kInfo, kRead, kWrite, kInfo, kRead}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        road_->TakeRequests();
+        const RunResult r = Zekctl(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(road_->TakeRequests(), c.requests);
+    }
 }
 
 TEST_F(ZekctlRelay, AWrongChecksumIsAnErrorAndNothingIsWrittenToTheRelay)

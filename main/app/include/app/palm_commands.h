@@ -16,7 +16,6 @@
 
 #include "commands/command_target.h"
 
-class CPalmClient;
 class QStandardItem;
 class QWidget;
 
@@ -24,6 +23,7 @@ namespace zek {
 
 class CDocManager;
 class CMainFrame;
+class CPalmClient;
 class CSetCommands;
 class CWorkspaceBar;
 struct CProgramState;

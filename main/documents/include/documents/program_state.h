@@ -13,11 +13,10 @@
 #include "documents/open_sets.h"
 #include "documents/palm_names.h"
 
-class CPalmClient;
-
 namespace zek {
 
 class CDocumentHost;
+class CPalmClient;
 class CRelayLink;
 class CZEKDocAusloesewerte;
 

@@ -12,10 +12,10 @@
 
 #include "documents/zek_doc_basis_parameter.h"
 
+namespace zek {
+
 struct ReadReport;
 struct WriteReport;
-
-namespace zek {
 
 class CZEKDocParameter : public CZEKDocBasisParameter {
     Q_OBJECT
