@@ -216,7 +216,7 @@ void CZEKDocParameter::OnStore()
                             vlk::MessageIcon::Information});
         return;
     }
-    const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
+    const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory(host()));
     if (path && WriteParameterFileFor(host(), path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
         if (state_.relay)
@@ -230,7 +230,7 @@ void CZEKDocParameter::OnStore()
 // is mended so: fetch a file, then write it).
 void CZEKDocParameter::OnFetch()
 {
-    const QString path = ChooseParameterFileToOpen();
+    const QString path = ChooseParameterFileToOpen(host());
     vlk::dt_parameter read;
     if (path.isEmpty() || !ReadParameterFileFor(host(), path, read))
         return;

@@ -133,9 +133,9 @@ PrintRows AsLeftReportRows(const records::Record& record)
     return rows;
 }
 
-void Print(const PrintRows& rows)
+void Print(const PrintRows& rows, QWidget* parent)
 {
-    const dt_init_ExportData export_data{ParameterDirectory().toStdString(), kExportFile};
+    const dt_init_ExportData export_data{ParameterDirectory(parent).toStdString(), kExportFile};
     if (Handler()) {
         Handler()(rows, export_data);
         return;
@@ -144,21 +144,21 @@ void Print(const PrintRows& rows)
     driver.OnInitPrintDialog(kSettingsName, rows, export_data, "");
 }
 
-void SaveCsv(const std::string& csv)
+void SaveCsv(const std::string& csv, QWidget* parent)
 {
     vlk::CFileChoice choice;
     choice.mode = vlk::FileChoiceMode::Save;
-    choice.folder = ParameterDirectory();
+    choice.folder = ParameterDirectory(parent);
     choice.filters = {"CSV (*.csv)"};
     choice.default_suffix = "csv";
-    const QStringList chosen = vlk::ChooseFiles(nullptr, choice);
+    const QStringList chosen = vlk::ChooseFiles(parent, choice);
     if (chosen.isEmpty())
         return;
     const std::span bytes(reinterpret_cast<const unsigned char*>(csv.data()), csv.size());
     if (const auto failure = vlk::ReplaceFileAtomically(chosen.front().toStdString(), bytes)) {
         const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
             vlk::zek_text::kFileNotSaved, {chosen.front().toStdString(), failure->error.message()}));
-        vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
+        vlk::ShowMessage(parent, {vlk::zek_text::kFileNotSaved, text, {}});
     }
 }
 
