@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/workspace_bar.h"
+#include "device/device_client.h"
 #include "device/palm_client.h"
 #include "documents/program_state.h"
 #include "documents/texts.h"
@@ -13,11 +14,6 @@
 #include "ui/message_box.h"
 
 namespace zek {
-namespace {
-
-constexpr std::uint32_t kChecksumWrong = 1454;
-
-}  // namespace
 
 void CMarkedPrint::Start(CProgramState& state, const std::vector<QStandardItem*>& items, QWidget* window)
 {
@@ -38,7 +34,7 @@ CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QWidge
         if (result == ReadBlockResult::Ok)
             sets_.push_back({waiting_for_.toStdString(), block});
         else if (result == ReadBlockResult::ChecksumWrong)
-            vlk::ShowMessage(window_, {kChecksumWrong, Text(kChecksumWrong), {}});
+            vlk::ShowMessage(window_, {kChecksumWrongText, Text(kChecksumWrongText), {}});
         Next();
     });
     connect(state_.relay, &CRelayLink::TripValuesRead, this,

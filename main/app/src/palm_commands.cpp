@@ -21,6 +21,7 @@
 #include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"
 #include "palmcallwire/set_names.h"
+#include "passwords/password_store.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -42,7 +43,6 @@ enum : std::uint32_t {
     kAskDeleteChanged = 57359,
     kAskDeleteOpen = 57360,
     kNoHandheld = 57367,
-    kFailedToSetRegistry = 1452,
 };
 
 QStringList OpenSetNames(const COpenSets& sets)

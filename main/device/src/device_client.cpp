@@ -13,7 +13,6 @@ namespace zek {
 
 namespace {
 
-constexpr std::uint32_t kChecksumWrongMessage = 1454;
 constexpr int kConnectionTestReads = 3;
 // The label buffer holds the longer of the two device-information layouts.
 constexpr std::size_t kLabelBuffer = 256;
@@ -105,7 +104,7 @@ ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
     vlk::dt_parameter read = block;
     const ReadBlockResult result = ReadFromRelay(read);
     if (result == ReadBlockResult::ChecksumWrong) {
-        Show(vlk::ZekResources().String(kChecksumWrongMessage));
+        Show(vlk::ZekResources().String(kChecksumWrongText));
         vlk::SetDefaultParameters(read, read.hardware_type);
         read.range_type = vlk::range::kRelative;
     }

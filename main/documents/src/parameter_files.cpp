@@ -18,7 +18,6 @@ namespace zek {
 namespace {
 
 constexpr std::uint32_t kWrongFile = 1451;
-constexpr std::uint32_t kFailedToSetRegistry = 1452;
 constexpr const char* kSuffix = "zek";
 
 // The stored directory; tell shows a failure to store the empty entry the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/command_ids.h"
+#include "device/device_client.h"
 #include "device/relay_fault.h"
 #include "device/relay_operations.h"
 #include "documents/document_host.h"
@@ -12,13 +13,6 @@
 #include "relay/relay_link.h"
 
 namespace zek {
-namespace {
-
-constexpr std::uint32_t kParameterTitle = 1456;
-constexpr std::uint32_t kWriteFailed = 1453;
-constexpr std::uint32_t kHardwareTypesDiffer = 57363;
-
-}  // namespace
 
 CZEKDocParameter::CZEKDocParameter(CProgramState& state)
     : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
@@ -206,7 +200,7 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
         break;
     }
     const QString cause = format(vlk::zek_text::kFaultCause, FaultText(report.fault, report.code));
-    host().ShowMessage({kWriteFailed, Text(kWriteFailed) + "\n" + cause + "\n" + holds, {}});
+    host().ShowMessage({kWriteFailedText, Text(kWriteFailedText) + "\n" + cause + "\n" + holds, {}});
 }
 
 void CZEKDocParameter::OnStore()
@@ -236,7 +230,7 @@ void CZEKDocParameter::OnFetch()
         return;
     const std::int32_t relay_type = has_block_ ? parameters_.hardware_type : state_.relay->hardware_type();
     if (read.hardware_type != relay_type) {
-        host().ShowMessage({kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
+        host().ShowMessage({kHardwareTypesDifferText, Text(kHardwareTypesDifferText), {}});
         return;
     }
     if (!KeepIGrRowsUnlessGranted(read))

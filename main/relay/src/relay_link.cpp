@@ -16,9 +16,6 @@ QString Step(std::uint32_t id, const std::string& argument = {})
                                                    : vlk::ZekResources().FormatString(id, {argument}));
 }
 
-constexpr std::uint32_t kWriteFailedText = 1453;
-constexpr std::uint32_t kChecksumWrongText = 1454;
-
 // The record of a write with the block as found (read first when this
 // connection has read none) and the block as sent, with its fresh checksum.
 records::Record WriteRecord(CDeviceClient& device, std::optional<records::Block>& last_read,
