@@ -208,7 +208,7 @@ void RememberLibrary(const std::string& value_name, const std::string& library)
         key.WriteString(value_name, library);
 }
 
-bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
+bool ObservedTest(CDeviceClient& device, const CConnectObserver& observer)
 {
     if (observer.testing)
         observer.testing(device);
@@ -221,7 +221,7 @@ bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
 }  // namespace
 
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message,
-                                             const ConnectObserver& observer)
+                                             const CConnectObserver& observer)
 {
     const std::string value_name = LibraryValueName();
     const char* first = FirstLibrary(value_name);

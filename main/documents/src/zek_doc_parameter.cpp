@@ -85,7 +85,7 @@ void CZEKDocParameter::Refresh()
 
 // A block that arrives replaces the one shown; a failed read says why and
 // offers to read again.
-void CZEKDocParameter::OnParametersRead(const ReadReport& report)
+void CZEKDocParameter::OnParametersRead(const CReadReport& report)
 {
     if (!read_pending_)
         return;
@@ -147,7 +147,7 @@ bool CZEKDocParameter::SaveParameters()
 // Unchanged only once the relay holds what was written (by its read-back,
 // also after a write that failed), and only when the set was not edited
 // while it went.
-void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
+void CZEKDocParameter::OnParametersWritten(const CWriteReport& report)
 {
     if (!sent_)
         return;
@@ -168,7 +168,7 @@ void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
     emit WriteEnded(holds_set);
 }
 
-void CZEKDocParameter::ReportWrite(const WriteReport& report) const
+void CZEKDocParameter::ReportWrite(const CWriteReport& report) const
 {
     const auto format = [](std::uint32_t id, const std::string& argument) {
         return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument}));

@@ -109,7 +109,7 @@ private:
 
 // Told about every connection test that ConnectDevice makes, for callers
 // that show progress (a silent relay costs up to 3 x 3 s per library).
-struct ConnectObserver {
+struct CConnectObserver {
     std::function<void(const CDeviceClient& device)> testing;              // before a test
     std::function<void(const CDeviceClient& device, bool passed)> tested;  // after it
 };
@@ -122,6 +122,6 @@ struct ConnectObserver {
 // on the same connection. Null when neither passes; the caller then shows
 // message 1449.
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {},
-                                             const ConnectObserver& observer = {});
+                                             const CConnectObserver& observer = {});
 
 }  // namespace zek
