@@ -200,7 +200,7 @@ void CSetCommands::OpenPcSet(const QString& name)
     if (Activate(DocKind::PcSet, name))
         return;
     if (CZEKDocPCParameter::IsNewSetName(name)) {
-        const std::int32_t hardware_type = AskHardwareType(nullptr);
+        const std::int32_t hardware_type = AskHardwareType(documents_.area()->window());
         if (hardware_type == 0)
             return;
         state_.current_hardware_type = hardware_type;
