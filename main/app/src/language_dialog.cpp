@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/language_support.h"
 #include "platform/module_version.h"
 #include "ui/control_id.h"

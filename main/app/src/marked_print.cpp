@@ -4,9 +4,10 @@
 
 #include "app/workspace_bar.h"
 #include "device/palm_client.h"
-#include "docs/program_state.h"
-#include "model/parameter_file.h"
+#include "documents/program_state.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
+#include "model/parameter_file.h"
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
 
@@ -36,7 +37,7 @@ CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QObjec
         if (result == ReadBlockResult::Ok)
             sets_.push_back({waiting_for_.toStdString(), block});
         else if (result == ReadBlockResult::ChecksumWrong)
-            vlk::ShowMessage(nullptr, {kChecksumWrong, QString::fromStdString(vlk::ZekResources().String(kChecksumWrong)), {}});
+            vlk::ShowMessage(nullptr, {kChecksumWrong, Text(kChecksumWrong), {}});
         Next();
     });
     connect(state_.relay, &CRelayLink::TripValuesRead, this,

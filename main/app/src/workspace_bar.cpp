@@ -7,9 +7,9 @@
 
 #include "ui/multi_tree.h"
 
-#include "docs/parameter_files.h"
-#include "docs/texts.h"
 #include "commands/command_ids.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
 
 namespace zek {
 namespace {

@@ -9,6 +9,8 @@
 #include "uartgate/line_state.h"
 #include "uartgate/serial_settings.h"
 
+namespace zek {
+
 namespace {
 
 constexpr std::uint32_t kChecksumWrongMessage = 1454;
@@ -54,7 +56,9 @@ void CDeviceClient::Show(const std::string& text) const
 bool CDeviceClient::Record(std::uint32_t result)
 {
     last_result_ = result;
-    return result == 0;
+    if (result != rpc::kRpcOk)
+        device_info_held_ = false;
+    return result == rpc::kRpcOk;
 }
 
 bool CDeviceClient::TestConnection()
@@ -75,8 +79,8 @@ ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
     if (!client_)
         return ReadBlockResult::NoClient;
     // A type that the line failed to bring is a failed read, not type 0.
-    DeviceInfo info;
-    if (!ReadDeviceInfo(info))
+    CDeviceInfo info;
+    if (!HeldDeviceInfo(info))
         return ReadBlockResult::ReadFailed;
     read.hardware_type = info.hardware_type;
     if (!Record(client_->ReadParameter(read.block.data())))
@@ -102,8 +106,6 @@ ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
     const ReadBlockResult result = ReadFromRelay(read);
     if (result == ReadBlockResult::ChecksumWrong) {
         Show(vlk::ZekResources().String(kChecksumWrongMessage));
-        if (read.hardware_type == 0)
-            read.hardware_type = GetHardwareType();
         vlk::SetDefaultParameters(read, read.hardware_type);
         read.range_type = vlk::range::kRelative;
     }
@@ -117,6 +119,7 @@ bool CDeviceClient::WriteParameters(vlk::dt_parameter block)
     if (!client_)
         return false;
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+    device_info_held_ = false;
     return Record(client_->WriteParameter(Word(block, 0), Word(block, 4), Word(block, 8), Word(block, 12)));
 }
 
@@ -125,7 +128,7 @@ bool CDeviceClient::ReadTripValues(std::uint8_t (&record)[10])
     return client_ && Record(client_->ReadTripValues(record));
 }
 
-bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
+bool CDeviceClient::ReadDeviceInfo(CDeviceInfo& info)
 {
     if (!client_)
         return false;
@@ -138,13 +141,22 @@ bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
     info.label.assign(label, strnlen(label, sizeof label));
     info.hardware_type = type;
     last_device_info_ = info;
+    device_info_held_ = true;
+    return true;
+}
+
+bool CDeviceClient::HeldDeviceInfo(CDeviceInfo& info)
+{
+    if (!client_ || !device_info_held_)
+        return ReadDeviceInfo(info);
+    info = *last_device_info_;
     return true;
 }
 
 std::uint8_t CDeviceClient::GetHardwareType()
 {
-    DeviceInfo info;
-    return ReadDeviceInfo(info) ? info.hardware_type : 0;
+    CDeviceInfo info;
+    return HeldDeviceInfo(info) ? info.hardware_type : 0;
 }
 
 void CDeviceClient::ReleaseClient()
@@ -219,9 +231,11 @@ std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_mes
     if (!ObservedTest(*device, observer)) {
         device.reset();
         device = std::make_unique<CDeviceClient>(second, show_message);
+        if (!ObservedTest(*device, observer))
+            return nullptr;
     }
-    if (!ObservedTest(*device, observer))
-        return nullptr;
     RememberLibrary(value_name, device->library_file());
     return device;
 }
+
+}  // namespace zek

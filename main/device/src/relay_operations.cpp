@@ -2,6 +2,8 @@
 
 #include "rpc_basis/rpc_result.h"
 
+namespace zek {
+
 namespace {
 
 // The code of the client's failed call; one without a client has no link.
@@ -69,3 +71,5 @@ WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& blo
     report.holds = Holds(report.read_back, report.sent, previous);
     return report;
 }
+
+}  // namespace zek

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
 #include "views/log_plot.h"

@@ -1,6 +1,6 @@
 #include "views/print_export.h"
 
-#include "docs/parameter_files.h"
+#include "documents/parameter_files.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "model/view_rows.h"

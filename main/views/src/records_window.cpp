@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "models/compare_table_model.h"
 #include "models/records_table_model.h"
 #include "records/record_sets.h"

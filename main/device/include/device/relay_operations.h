@@ -13,6 +13,8 @@
 #include "device/relay_fault.h"
 #include "model/parameter_block.h"
 
+namespace zek {
+
 struct ReadReport {
     ReadBlockResult result = ReadBlockResult::NoClient;
     vlk::dt_parameter block;  // as read: valid for Ok, the type's defaults for ChecksumWrong
@@ -43,3 +45,5 @@ ReadReport ReadParametersReport(CDeviceClient& device);
 // write that failed: a write that timed out may have reached the relay.
 WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
                              const std::optional<vlk::dt_parameter>& previous);
+
+}  // namespace zek

@@ -1,4 +1,4 @@
-#include "docs/palm_names.h"
+#include "documents/palm_names.h"
 
 #include <QStringDecoder>
 

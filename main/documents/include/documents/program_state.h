@@ -8,16 +8,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
-#include "docs/doc_kind.h"
-#include "docs/open_sets.h"
-#include "docs/palm_names.h"
-
-class CPalmClient;
+#include "documents/doc_kind.h"
+#include "documents/open_sets.h"
+#include "documents/palm_names.h"
 
 namespace zek {
 
+class CDocumentHost;
+class CPalmClient;
 class CRelayLink;
 class CZEKDocAusloesewerte;
 
@@ -54,12 +53,8 @@ struct CProgramState {
     CRelayLink* relay = nullptr;
     // The handheld's client: made at the first handheld connect, kept to the end.
     CPalmClient* palm = nullptr;
-    // Asks for the write password where one is set: false when the user
-    // cancels (set by the application).
-    std::function<bool()> confirm_write;
-    // Asks for the I>> password and grants the I>> permission: false when
-    // the user cancels (set by the application).
-    std::function<bool()> grant_igr;
+    // What the documents ask the user through: the application, for its whole life.
+    CDocumentHost* host = nullptr;
     COpenSets open_sets;
     CProgramEvents events;
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "docs/doc_kind.h"
+#include "documents/doc_kind.h"
 
 namespace zek {
 

@@ -14,6 +14,8 @@
 
 namespace zek {
 
+class CDocumentHost;
+
 // The file a path names, whatever its spelling (links, "..", "."); the path
 // itself when no such file exists.
 QString CanonicalOrSelf(const QString& path);
@@ -33,10 +35,10 @@ QStringList ChooseParameterFilesToOpen();
 std::optional<QString> ChooseParameterFileToSave(const QString& initial);
 
 // Reads a set; a file that is no parameter file, or no regular file (a
-// FIFO, a device), shows 1451 "Falsche Datei", one that cannot be opened
-// its reason. p changes only on success.
-bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p);
-// Writes a set; a failure shows its path and reason.
-bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p);
+// FIFO, a device), shows 1451 "Falsche Datei" through host, one that cannot
+// be opened its reason. p changes only on success.
+bool ReadParameterFileFor(CDocumentHost& host, const QString& path, vlk::dt_parameter& p);
+// Writes a set; a failure shows its path and reason through host.
+bool WriteParameterFileFor(CDocumentHost& host, const std::filesystem::path& path, const vlk::dt_parameter& p);
 
 }  // namespace zek

@@ -1,4 +1,4 @@
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 
 #include <sodium.h>
 
@@ -6,6 +6,7 @@
 
 #include "lang/zek_texts.h"
 
+namespace zek {
 namespace {
 
 // The message of every failed password write; it is the store's own text.
@@ -206,3 +207,5 @@ bool CPasswordStore::SeedInitialIGrPassword(std::string_view initial)
         return false;
     return key.HasValue(kIGrValue) || key.WriteString(kIGrValue, hash) == vlk::RegStatus::Ok;
 }
+
+}  // namespace zek

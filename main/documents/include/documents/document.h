@@ -32,9 +32,6 @@ public:
     // The document's window has closed; the object goes a little later.
     virtual void OnCloseDocument() {}
 
-    bool RunCommand(CommandId) override { return false; }
-    std::optional<CCommandState> CommandState(CommandId) const override { return std::nullopt; }
-
 signals:
     void TitleChanged(const QString& title);
     void ModifiedChanged(bool modified);

@@ -1,4 +1,4 @@
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include "testsupport/testsupport.h"
 
+namespace zek {
 namespace {
 
 class PasswordStoreTest : public ::testing::Test {
@@ -250,3 +251,4 @@ TEST_F(PasswordStoreTest, ParameterDirectoryOfTheMachineIsReadUntilTheUserHasOne
 }
 
 }  // namespace
+}  // namespace zek

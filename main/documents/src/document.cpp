@@ -1,4 +1,4 @@
-#include "docs/document.h"
+#include "documents/document.h"
 
 namespace zek {
 

@@ -1,14 +1,15 @@
-#include "docs/parameter_files.h"
+#include "documents/parameter_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <system_error>
 
-#include "app/password_store.h"
-#include "docs/texts.h"
+#include "documents/document_host.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
+#include "passwords/password_store.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
@@ -77,7 +78,7 @@ std::optional<QString> ChooseParameterFileToSave(const QString& initial)
 
 // A FIFO, a device or a folder is no parameter file; a file that cannot be
 // opened is told with the reason.
-bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p)
+bool ReadParameterFileFor(CDocumentHost& host, const QString& path, vlk::dt_parameter& p)
 {
     std::error_code error;
     switch (vlk::ReadParameterFile(path.toStdString(), p, &error)) {
@@ -89,22 +90,22 @@ bool ReadParameterFileFor(const QString& path, vlk::dt_parameter& p)
         if (error == vlk::NotARegularFile() || error == std::errc::is_a_directory)
             break;
         const std::uint32_t id = vlk::zek_text::kCannotOpenFile;
-        vlk::ShowMessage(nullptr, {id, QString::fromStdString(vlk::ZekResources().FormatString(
-                                           id, {path.toStdString(), error.message()})), {}});
+        const std::string text = vlk::ZekResources().FormatString(id, {path.toStdString(), error.message()});
+        host.ShowMessage({id, QString::fromStdString(text), {}});
         return false;
     }
-    vlk::ShowMessage(nullptr, {kWrongFile, Text(kWrongFile), {}});
+    host.ShowMessage({kWrongFile, Text(kWrongFile), {}});
     return false;
 }
 
-bool WriteParameterFileFor(const std::filesystem::path& path, const vlk::dt_parameter& p)
+bool WriteParameterFileFor(CDocumentHost& host, const std::filesystem::path& path, const vlk::dt_parameter& p)
 {
     std::error_code error;
     if (vlk::WriteParameterFile(path, p, &error) == vlk::ParameterFileWrite::kOk)
         return true;
     const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
         vlk::zek_text::kFileNotSaved, {path.string(), error.message()}));
-    vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
+    host.ShowMessage({vlk::zek_text::kFileNotSaved, text, {}});
     return false;
 }
 

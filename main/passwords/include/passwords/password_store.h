@@ -31,6 +31,8 @@
 
 #include "platform/registry.h"
 
+namespace zek {
+
 inline constexpr const char* kPrefsKey = "Software\\VLK\\VINTRA\\Prefs";
 inline constexpr const char* kIGrValue = "IGrGR";
 inline constexpr const char* kWritePasswordValue = "SetPraZek";
@@ -92,3 +94,5 @@ private:
 
     MessageSink show_message_;
 };
+
+}  // namespace zek

@@ -1,8 +1,8 @@
-#include "docs/open_sets.h"
+#include "documents/open_sets.h"
 
 #include <algorithm>
 
-#include "docs/parameter_files.h"
+#include "documents/parameter_files.h"
 
 namespace zek {
 
