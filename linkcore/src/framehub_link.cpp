@@ -99,7 +99,7 @@ const char* OrEmpty(const char* text)
 struct CFramehubLink::CallerBus {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<vlk::BusDaemon> daemon;
-    std::unique_ptr<HubProxy> hub;
+    std::unique_ptr<CHubProxy> hub;
 };
 
 std::unique_ptr<CFramehubLink> CFramehubLink::Create()
@@ -344,7 +344,7 @@ std::uint32_t CFramehubLink::EnsureBusLocked()
         auto bus = std::make_unique<CallerBus>();
         bus->connection = ConnectBounded(kCallTimeout);
         bus->daemon = std::make_unique<vlk::BusDaemon>(*bus->connection);
-        bus->hub = std::make_unique<HubProxy>(*bus->connection);
+        bus->hub = std::make_unique<CHubProxy>(*bus->connection);
         bus_ = std::move(bus);
         return 0;
     } catch (const sdbus::Error&) {

@@ -18,14 +18,14 @@ inline constexpr std::chrono::milliseconds kCallTimeout{3000};  // each call to 
 inline constexpr const char* kHubBusName = "VLK_Framehub.Application";
 inline constexpr const char* kHubObjectPath = "/Application";
 
-class HubProxy final
+class CHubProxy final
     : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy, VLK_Framehub::FramePipe_proxy> {
 public:
-    explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubBusName, kHubObjectPath)
+    explicit CHubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubBusName, kHubObjectPath)
     {
         registerProxy();
     }
-    ~HubProxy() { unregisterProxy(); }
+    ~CHubProxy() { unregisterProxy(); }
 };
 
 // A session bus connection whose calls give up after the time-out.

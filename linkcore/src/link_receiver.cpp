@@ -101,7 +101,7 @@ void CLinkReceiver::Wake()
 void CLinkReceiver::Loop()
 {
     std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<HubProxy> hub;
+    std::unique_ptr<CHubProxy> hub;
     while (!stop_.load()) {
         const Pipe pipe = CurrentPipe();
         if (!pipe) {
@@ -118,12 +118,12 @@ void CLinkReceiver::Loop()
     }
 }
 
-void CLinkReceiver::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub)
+void CLinkReceiver::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<CHubProxy>& hub)
 {
     try {
         if (!hub) {
             connection = ConnectBounded(kCallTimeout);
-            hub = std::make_unique<HubProxy>(*connection);
+            hub = std::make_unique<CHubProxy>(*connection);
         }
         while (!stop_.load()) {
             auto [received, frame] = hub->CDReceiveFrame(client_id_.load());

@@ -46,7 +46,7 @@ class NamedEvent;
 
 namespace linkcore {
 
-class HubProxy;
+class CHubProxy;
 
 class CLinkReceiver {
 public:
@@ -84,7 +84,7 @@ public:
 private:
     void Loop();
     // Fetches what the hub holds with CDReceiveFrame.
-    void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
+    void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<CHubProxy>& hub);
     // The receive thread on the pipe, for as long as it is the link's.
     void ReadPipe(const Pipe& pipe);
     // Waits while the caller reads; false once the pipe is no longer the

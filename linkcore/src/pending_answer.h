@@ -11,8 +11,9 @@
 // whatever arrives meanwhile.
 //
 // Threads: Offer on the link's receive thread, or on the caller's while it
-// reads the link's pipe itself; Fetch and Discard on the caller's thread. One mutex guards the slots; the fetched buffer belongs to
-// the caller's thread.
+// reads the link's pipe itself; Fetch and Discard on the caller's thread.
+// One mutex guards the slots; the fetched buffer belongs to the caller's
+// thread.
 
 #include <array>
 #include <cstddef>

@@ -17,8 +17,8 @@
 // Threads: callers serialise their exchanges with the call mutex
 // (LockCalls); the link calls AnswerArrived from a thread of its own (or
 // from the caller's, inside AwaitAnswer), which only signals the answer
-// event. The answer is fetched and read on the
-// caller's thread while it holds the call mutex.
+// event. The answer is fetched and read on the caller's thread while it
+// holds the call mutex.
 
 #include <atomic>
 #include <chrono>

@@ -14,7 +14,7 @@
 // thread would, and queues it otherwise: one hand-over less on an exchange.
 // One block is on the line at a time, whichever thread writes it (the
 // line's turn); blocks that wait go in the order they came.
-
+//
 // Locks, in the order they may be taken:
 //   open lock -> line lock (an open holds the open lock throughout, the
 //     line lock only before and after the wait for the device or network)
