@@ -43,7 +43,6 @@ using namespace cmd;
 using Frame = CMainFrame;
 
 constexpr std::uint32_t kToolbarTitle = 101;
-constexpr std::uint32_t kApplicationName = 1477;
 constexpr std::uint32_t kCannotConnect = 1449;
 constexpr QSize kToolbarButton(38, 29);
 constexpr QSize kFirstSize(1024, 700);

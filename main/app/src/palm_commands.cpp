@@ -21,6 +21,7 @@
 #include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"
 #include "palmcallwire/set_names.h"
+#include "passwords/password_store.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -42,22 +43,7 @@ enum : std::uint32_t {
     kAskDeleteChanged = 57359,
     kAskDeleteOpen = 57360,
     kNoHandheld = 57367,
-    kFailedToSetRegistry = 1452,
 };
-
-void Tell(std::uint32_t id, const QString& text = {})
-{
-    vlk::ShowMessage(nullptr, {id, text.isEmpty() ? Text(id) : text, {}});
-}
-
-bool Ask(std::uint32_t id, const QString& name = {})
-{
-    const QString text =
-        name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
-    // Every question here deletes, replaces or closes: Enter keeps things.
-    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
-                                      vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
-}
 
 QStringList OpenSetNames(const COpenSets& sets)
 {
@@ -98,11 +84,27 @@ CPalmCommands::~CPalmCommands()
     state_.palm = nullptr;
 }
 
+// The commands' questions and messages, and the client's, go to the
+// program's host, whose main frame is their window.
+void CPalmCommands::Tell(std::uint32_t id, const QString& text)
+{
+    state_.host->ShowMessage({id, text.isEmpty() ? Text(id) : text, {}});
+}
+
+bool CPalmCommands::Ask(std::uint32_t id, const QString& name)
+{
+    const QString text =
+        name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
+    // Every question here deletes, replaces or closes: Enter keeps things.
+    return state_.host->ShowMessage({id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
+                                     vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
+}
+
 CPalmClient& CPalmCommands::Client()
 {
     if (!client_) {
-        client_ = std::make_unique<CPalmClient>([](std::uint32_t id, const std::string& text) {
-            vlk::ShowMessage(nullptr, {id, QString::fromStdString(text), {}});
+        client_ = std::make_unique<CPalmClient>([this](std::uint32_t id, const std::string& text) {
+            state_.host->ShowMessage({id, QString::fromStdString(text), {}});
         });
         state_.palm = client_.get();
     }
@@ -239,7 +241,7 @@ void CPalmCommands::CopyPcFilesToPalm()
 {
     if (!StillConnected())
         return;
-    const QStringList paths = ChooseParameterFilesToOpen();
+    const QStringList paths = ChooseParameterFilesToOpen(*state_.host);
     vlk::CWaitCursor wait;
     for (const QString& path : paths) {
         const auto name = Client().AdaptName(QFileInfo(path).fileName().toStdString());
@@ -275,7 +277,7 @@ void CPalmCommands::CopyMarkedToPc()
     if (marked.empty())
         return;
     vlk::CFolderBrowser browser(vlk::ZekResources(), Text(kTargetFolderTitle), Text(kTargetFolderText),
-                                ParameterDirectory(), &frame_);
+                                ParameterDirectory(*state_.host), &frame_);
     if (browser.Run() != 1)
         return;
     const QDir folder(browser.ChosenPath());

@@ -27,11 +27,6 @@ constexpr std::uint32_t kAlreadyListed = 57364;
 constexpr std::uint32_t kAskSave = 57361;
 constexpr std::uint32_t kAskClosePcSets = 57370;
 
-vlk::MessageAnswer Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons)
-{
-    return vlk::ShowMessage(nullptr, {id, text, {}, buttons, vlk::MessageIcon::Question});
-}
-
 }  // namespace
 
 std::span<const CCommandRow<CSetCommands>> CSetCommands::Rows()
@@ -56,6 +51,13 @@ CSetCommands::CSetCommands(CProgramState& state, CDocManager& documents, CWorksp
 {
     AnswerFrom(*this, Rows());
     connect(&workspace_, &CWorkspaceBar::ItemActivated, this, &CSetCommands::Open);
+}
+
+// The commands' questions and messages go to the program's host, whose
+// main frame is their window.
+vlk::MessageAnswer CSetCommands::Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons)
+{
+    return state_.host->ShowMessage({id, text, {}, buttons, vlk::MessageIcon::Question});
 }
 
 bool CSetCommands::PcSetOpen() const
@@ -94,7 +96,7 @@ void CSetCommands::NewSet()
 
 void CSetCommands::AddPcFile()
 {
-    const QString path = ChooseParameterFileToOpen();
+    const QString path = ChooseParameterFileToOpen(*state_.host);
     if (!path.isEmpty())
         AddPcFile(path);
 }
@@ -102,8 +104,8 @@ void CSetCommands::AddPcFile()
 bool CSetCommands::AddPcFile(const QString& path)
 {
     if (workspace_.FindPcFile(path)) {
-        vlk::ShowMessage(nullptr, {kAlreadyListed, Text(kAlreadyListed), {}, vlk::MessageButtons::Ok,
-                                   vlk::MessageIcon::Information});
+        state_.host->ShowMessage(
+            {kAlreadyListed, Text(kAlreadyListed), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
         return false;
     }
     vlk::dt_parameter scratch;
@@ -134,7 +136,7 @@ void CSetCommands::AddRecentFile(const QString& path)
     recent_.Remove(path);
     emit RecentFilesChanged();
     const std::uint32_t id = vlk::zek_text::kRecentFileGone;
-    vlk::ShowMessage(nullptr, {id, FormattedText(id, path), {}});
+    state_.host->ShowMessage({id, FormattedText(id, path), {}});
 }
 
 void CSetCommands::RemovePcBranch()
@@ -198,7 +200,7 @@ void CSetCommands::OpenPcSet(const QString& name)
     if (Activate(DocKind::PcSet, name))
         return;
     if (CZEKDocPCParameter::IsNewSetName(name)) {
-        const std::int32_t hardware_type = AskHardwareType(nullptr);
+        const std::int32_t hardware_type = AskHardwareType(documents_.area()->window());
         if (hardware_type == 0)
             return;
         state_.current_hardware_type = hardware_type;
@@ -297,7 +299,7 @@ void CSetCommands::Coordinate(const std::vector<QStandardItem*>& items)
             sets.push_back({*kind, item->text()});
     if (sets.size() < 2) {
         const std::uint32_t id = vlk::zek_text::kCoordNeedsTwo;
-        vlk::ShowMessage(documents_.area()->window(), {id, Text(id), {}});
+        state_.host->ShowMessage({id, Text(id), {}});
         return;
     }
     CCoordinationSource source;

@@ -32,8 +32,6 @@ namespace {
 using namespace cmd;
 using App = CZEKApp;
 
-constexpr std::uint32_t kFailedToSetRegistry = 1452;
-
 template <typename Document>
 std::function<std::unique_ptr<CDocument>()> Make(CProgramState& state)
 {
@@ -74,7 +72,7 @@ bool CZEKApp::InitInstance()
 {
     std::setlocale(LC_ALL, "");
     UseLanguage();
-    QApplication::setApplicationDisplayName(Text(1477));
+    QApplication::setApplicationDisplayName(Text(kApplicationName));
     RegisterTemplates();
     frame_ = std::make_unique<CMainFrame>(*this, *documents_);
     if (!frame_->LoadFrame())

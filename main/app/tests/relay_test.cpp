@@ -382,7 +382,7 @@ TEST_F(RelayTest, AReadBackOfThePreviousSetIsToldAsSuch)
         SCOPED_TRACE(c.message);
         Change(set);
         ASSERT_TRUE(frame().Execute(kRelaySave));
-        WriteReport report;
+        CWriteReport report;
         report.previous = relay;
         report.sent = set.parameters();
         report.taken = c.taken;

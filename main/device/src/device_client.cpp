@@ -13,7 +13,6 @@ namespace zek {
 
 namespace {
 
-constexpr std::uint32_t kChecksumWrongMessage = 1454;
 constexpr int kConnectionTestReads = 3;
 // The label buffer holds the longer of the two device-information layouts.
 constexpr std::size_t kLabelBuffer = 256;
@@ -105,7 +104,7 @@ ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
     vlk::dt_parameter read = block;
     const ReadBlockResult result = ReadFromRelay(read);
     if (result == ReadBlockResult::ChecksumWrong) {
-        Show(vlk::ZekResources().String(kChecksumWrongMessage));
+        Show(vlk::ZekResources().String(kChecksumWrongText));
         vlk::SetDefaultParameters(read, read.hardware_type);
         read.range_type = vlk::range::kRelative;
     }
@@ -209,7 +208,7 @@ void RememberLibrary(const std::string& value_name, const std::string& library)
         key.WriteString(value_name, library);
 }
 
-bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
+bool ObservedTest(CDeviceClient& device, const CConnectObserver& observer)
 {
     if (observer.testing)
         observer.testing(device);
@@ -222,7 +221,7 @@ bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
 }  // namespace
 
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message,
-                                             const ConnectObserver& observer)
+                                             const CConnectObserver& observer)
 {
     const std::string value_name = LibraryValueName();
     const char* first = FirstLibrary(value_name);

@@ -120,7 +120,7 @@ TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesOnce)
         ASSERT_TRUE(road.ConnectLine());
         std::vector<ConnectionTest> tests;
         int announced = 0;
-        ConnectObserver observer;
+        CConnectObserver observer;
         observer.testing = [&](const CDeviceClient&) { ++announced; };
         observer.tested = [&](const CDeviceClient& d, bool passed) {
             tests.push_back({d.library_file(), passed, d.last_result()});
@@ -141,7 +141,7 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
     ASSERT_TRUE(road.ConnectLine());
     const auto connect = [] {
         std::vector<ConnectionTest> tests;
-        ConnectObserver observer;
+        CConnectObserver observer;
         observer.tested = [&](const CDeviceClient& d, bool passed) {
             tests.push_back({d.library_file(), passed, d.last_result()});
         };

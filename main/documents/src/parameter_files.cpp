@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <system_error>
 
 #include "documents/document_host.h"
@@ -19,6 +20,15 @@ namespace {
 constexpr std::uint32_t kWrongFile = 1451;
 constexpr const char* kSuffix = "zek";
 
+// The stored directory; tell shows a failure to store the empty entry the
+// first read makes.
+QString ParameterDirectoryTelling(const std::function<void(const vlk::CMessage&)>& tell)
+{
+    const QString dir = QString::fromStdString(CPasswordStore([&tell](const std::string& text) {
+                                                   tell({kFailedToSetRegistry, QString::fromStdString(text), {}});
+                                               }).GetParameterDirectory());
+    return dir.isEmpty() ? QDir::homePath() : dir;
+}
 
 }  // namespace
 
@@ -28,17 +38,19 @@ QString CanonicalOrSelf(const QString& path)
     return canonical.isEmpty() ? path : canonical;
 }
 
-QString ParameterDirectory()
+QString ParameterDirectory(CDocumentHost& host)
 {
-    const QString dir = QString::fromStdString(CPasswordStore([](const std::string& text) {
-                                                   vlk::ShowMessage(nullptr, {1452, QString::fromStdString(text), {}});
-                                               }).GetParameterDirectory());
-    return dir.isEmpty() ? QDir::homePath() : dir;
+    return ParameterDirectoryTelling([&host](const vlk::CMessage& message) { host.ShowMessage(message); });
 }
 
-QString InParameterDirectory(const QString& name)
+QString ParameterDirectory(QWidget* parent)
 {
-    return QDir(ParameterDirectory()).filePath(name.isEmpty() ? QString("parameter") : name);
+    return ParameterDirectoryTelling([parent](const vlk::CMessage& message) { vlk::ShowMessage(parent, message); });
+}
+
+QString InParameterDirectory(CDocumentHost& host, const QString& name)
+{
+    return QDir(ParameterDirectory(host)).filePath(name.isEmpty() ? QString("parameter") : name);
 }
 
 // A choice that starts at path: a folder, or a file proposed in its folder.
@@ -56,16 +68,16 @@ vlk::CFileChoice StartingAt(vlk::FileChoiceMode mode, const QString& path)
     return choice;
 }
 
-QString ChooseParameterFileToOpen(const QString& name)
+QString ChooseParameterFileToOpen(CDocumentHost& host, const QString& name)
 {
     const QStringList chosen =
-        vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::Open, InParameterDirectory(name)));
+        vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::Open, InParameterDirectory(host, name)));
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-QStringList ChooseParameterFilesToOpen()
+QStringList ChooseParameterFilesToOpen(CDocumentHost& host)
 {
-    return vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::OpenMany, InParameterDirectory()));
+    return vlk::ChooseFiles(nullptr, StartingAt(vlk::FileChoiceMode::OpenMany, InParameterDirectory(host)));
 }
 
 std::optional<QString> ChooseParameterFileToSave(const QString& initial)

@@ -5,11 +5,6 @@
 #include "relay/relay_link.h"
 
 namespace zek {
-namespace {
-
-constexpr std::uint32_t kTripValuesTitle = 1476;
-
-}  // namespace
 
 CZEKDocAusloesewerte::CZEKDocAusloesewerte(CProgramState& state)
     : CZEKDoc(DocKind::TripValues, SetPlace::Relay, state)

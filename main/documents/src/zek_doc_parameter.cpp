@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/command_ids.h"
+#include "device/device_client.h"
 #include "device/relay_fault.h"
 #include "device/relay_operations.h"
 #include "documents/document_host.h"
@@ -12,13 +13,6 @@
 #include "relay/relay_link.h"
 
 namespace zek {
-namespace {
-
-constexpr std::uint32_t kParameterTitle = 1456;
-constexpr std::uint32_t kWriteFailed = 1453;
-constexpr std::uint32_t kHardwareTypesDiffer = 57363;
-
-}  // namespace
 
 CZEKDocParameter::CZEKDocParameter(CProgramState& state)
     : CZEKDocBasisParameter(DocKind::RelayParameters, SetPlace::Relay, state)
@@ -91,7 +85,7 @@ void CZEKDocParameter::Refresh()
 
 // A block that arrives replaces the one shown; a failed read says why and
 // offers to read again.
-void CZEKDocParameter::OnParametersRead(const ReadReport& report)
+void CZEKDocParameter::OnParametersRead(const CReadReport& report)
 {
     if (!read_pending_)
         return;
@@ -153,7 +147,7 @@ bool CZEKDocParameter::SaveParameters()
 // Unchanged only once the relay holds what was written (by its read-back,
 // also after a write that failed), and only when the set was not edited
 // while it went.
-void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
+void CZEKDocParameter::OnParametersWritten(const CWriteReport& report)
 {
     if (!sent_)
         return;
@@ -174,7 +168,7 @@ void CZEKDocParameter::OnParametersWritten(const WriteReport& report)
     emit WriteEnded(holds_set);
 }
 
-void CZEKDocParameter::ReportWrite(const WriteReport& report) const
+void CZEKDocParameter::ReportWrite(const CWriteReport& report) const
 {
     const auto format = [](std::uint32_t id, const std::string& argument) {
         return QString::fromStdString(vlk::ZekResources().FormatString(id, {argument}));
@@ -206,7 +200,7 @@ void CZEKDocParameter::ReportWrite(const WriteReport& report) const
         break;
     }
     const QString cause = format(vlk::zek_text::kFaultCause, FaultText(report.fault, report.code));
-    host().ShowMessage({kWriteFailed, Text(kWriteFailed) + "\n" + cause + "\n" + holds, {}});
+    host().ShowMessage({kWriteFailedText, Text(kWriteFailedText) + "\n" + cause + "\n" + holds, {}});
 }
 
 void CZEKDocParameter::OnStore()
@@ -216,7 +210,7 @@ void CZEKDocParameter::OnStore()
                             vlk::MessageIcon::Information});
         return;
     }
-    const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory());
+    const std::optional<QString> path = ChooseParameterFileToSave(ParameterDirectory(host()));
     if (path && WriteParameterFileFor(host(), path->toStdString(), parameters_)) {
         state_.current_pc_path = *path;
         if (state_.relay)
@@ -230,13 +224,13 @@ void CZEKDocParameter::OnStore()
 // is mended so: fetch a file, then write it).
 void CZEKDocParameter::OnFetch()
 {
-    const QString path = ChooseParameterFileToOpen();
+    const QString path = ChooseParameterFileToOpen(host());
     vlk::dt_parameter read;
     if (path.isEmpty() || !ReadParameterFileFor(host(), path, read))
         return;
     const std::int32_t relay_type = has_block_ ? parameters_.hardware_type : state_.relay->hardware_type();
     if (read.hardware_type != relay_type) {
-        host().ShowMessage({kHardwareTypesDiffer, Text(kHardwareTypesDiffer), {}});
+        host().ShowMessage({kHardwareTypesDifferText, Text(kHardwareTypesDifferText), {}});
         return;
     }
     if (!KeepIGrRowsUnlessGranted(read))

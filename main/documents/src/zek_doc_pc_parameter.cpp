@@ -46,7 +46,7 @@ vlk::dt_parameter* CZEKDocPCParameter::GetParameters()
 // file yet; never under the name of another open set.
 bool CZEKDocPCParameter::SaveParameters()
 {
-    const QString initial = IsNewSetName(set_name()) ? InParameterDirectory() : set_name();
+    const QString initial = IsNewSetName(set_name()) ? InParameterDirectory(host()) : set_name();
     const std::optional<QString> path = ChooseParameterFileToSave(initial);
     if (!path)
         return false;

@@ -11,7 +11,6 @@ namespace {
 
 // The message of every failed password write; it is the store's own text.
 constexpr const char* kFailedToSetPassword = "Failed to set Password!";
-constexpr std::uint32_t kFailedToSetRegistry = 1452;
 
 // The installation setting's default, for a machine whose install step never
 // stored an initial I>> password.

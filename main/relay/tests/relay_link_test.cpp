@@ -46,7 +46,7 @@ protected:
         road_ = std::make_unique<chain::Chain>(chain::Relay{24, {"--hardware", "3", "--block", kRelayBlock}});
         ASSERT_TRUE(road_->ConnectLine());
         link_ = std::make_unique<CRelayLink>();
-        QObject::connect(link_.get(), &CRelayLink::ParametersRead, [this](const ReadReport& r) { read_ = r; });
+        QObject::connect(link_.get(), &CRelayLink::ParametersRead, [this](const CReadReport& r) { read_ = r; });
     }
 
     void TearDown() override { link_.reset(); }
@@ -87,7 +87,7 @@ protected:
 
     std::unique_ptr<chain::Chain> road_;
     std::unique_ptr<CRelayLink> link_;
-    ReadReport read_;
+    CReadReport read_;
 };
 
 // Connect and read ask the relay once for each answer: the identification,

@@ -299,7 +299,7 @@ void CRecordsWindow::ApplyBayAndNote()
 void CRecordsWindow::PrintReport()
 {
     if (const records::Record* r = Chosen())
-        Print(AsLeftReportRows(*r));
+        Print(AsLeftReportRows(*r), window());
 }
 
 // The whole list as the filters narrow it, not only the pages shown.
@@ -313,7 +313,7 @@ void CRecordsWindow::ExportCsv()
             this, [this, csv = records::RecordsCsv(list), failure = s.message] {
                 ++answered_;
                 if (failure.empty())
-                    SaveCsv(csv);
+                    SaveCsv(csv, window());
                 else
                     ShowFailure(failure);
                 emit Answered();

@@ -67,14 +67,14 @@ bool CViewAusloesewerte::HasValues() const
 void CViewAusloesewerte::ExportCsv()
 {
     const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
-    SaveCsv(vlk::TripCsv(vlk::CParaCalc(), trip.record(), trip.hardware_type(), trip.range_type()));
+    SaveCsv(vlk::TripCsv(vlk::CParaCalc(), trip.record(), trip.hardware_type(), trip.range_type()), window());
 }
 
 void CViewAusloesewerte::PrintTable()
 {
     const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
     if (trip.has_values())
-        Print(TripViewRowsToPrint(trip.record(), trip.hardware_type(), trip.range_type()));
+        Print(TripViewRowsToPrint(trip.record(), trip.hardware_type(), trip.range_type()), window());
 }
 
 void CViewAusloesewerte::OnInitialUpdate()

@@ -141,7 +141,7 @@ std::span<const CCommandRow<CViewParameter>> CViewParameter::Rows()
 
 void CViewParameter::ExportCsv()
 {
-    SaveCsv(vlk::ParameterCsv(vlk::CParaCalc(), set().parameters()));
+    SaveCsv(vlk::ParameterCsv(vlk::CParaCalc(), set().parameters()), window());
 }
 
 void CViewParameter::PrintTable()
@@ -150,7 +150,7 @@ void CViewParameter::PrintTable()
                                                                  set().title().toStdString(), set().parameters())
                                       : PrintRows{};
     if (!rows.empty())
-        Print(rows);
+        Print(rows, window());
 }
 
 // The curve opens beside the table, in the same area.

@@ -91,7 +91,7 @@ std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
     }
     std::string outcomes;
     bool all_silent = true;  // every library's test ended in a time-out
-    zek::ConnectObserver observer;
+    zek::CConnectObserver observer;
     observer.testing = [&](const CDeviceClient& device) {
         Detail(output, "connecting through " + device.library_file() + " ...");
     };

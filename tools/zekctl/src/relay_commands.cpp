@@ -22,8 +22,6 @@ using zek::ReadBlockResult;
 
 namespace {
 
-constexpr std::uint32_t kWriteFailedMessage = 1453;
-constexpr std::uint32_t kHardwareMismatchMessage = 57363;
 constexpr const char* kRelayWord = "relay";
 
 // The hardware type from the device information; 0 (with a note) when it
@@ -100,7 +98,7 @@ int WriteAndReadBack(CDeviceClient& device, const vlk::dt_parameter& block, reco
     };
     if (!device.WriteParameters(block))
         return failed(records::Result::Failed,
-                      vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(device) +
+                      vlk::ZekResources().String(zek::kWriteFailedText) + ": " + LastFailure(device) +
                           "\nthe relay will not take the set later; it may have taken it before the failure: "
                           "'zekctl read' shows which set it holds");
     // The relay has taken the set: a read-back that fails says so too.
@@ -206,7 +204,7 @@ int Write(const Arguments& args, Output& output)
     const std::int32_t relay_type = info.hardware_type;
     if (relay_type != block.hardware_type) {
         return Fail(output,
-                    vlk::ZekResources().String(kHardwareMismatchMessage) + " (the file's hardware type is " +
+                    vlk::ZekResources().String(zek::kHardwareTypesDifferText) + " (the file's hardware type is " +
                         std::to_string(block.hardware_type) + ", the relay's " + std::to_string(relay_type) + ")",
                     kBadInput);
     }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -62,6 +63,9 @@ private:
     bool CaretIsSet() const;
     bool SetOpen() const;
 
+    void Tell(std::uint32_t id, const QString& text = {});
+    // A yes-or-no question whose text takes name for its %s; Enter answers No.
+    bool Ask(std::uint32_t id, const QString& name = {});
     CPalmClient& Client();
     bool StillConnected();
     void RefreshBranch();

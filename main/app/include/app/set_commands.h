@@ -12,7 +12,9 @@
 #include "commands/command_target.h"
 #include "documents/doc_kind.h"
 #include "model/parameter_block.h"
+#include "ui/message_box.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,6 +76,7 @@ signals:
 
 private:
     static std::span<const CCommandRow<CSetCommands>> Rows();
+    vlk::MessageAnswer Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons);
     void ClosePcSets() { CloseOpenSetsOfKind(DocKind::PcSet); }
     void CoordinateMarked();
     template <int Index>

@@ -21,6 +21,13 @@ namespace zek {
 inline constexpr const char* kCallwire8Library = "libCallwire8.so";
 inline constexpr const char* kCallwire32Library = "libCallwire32.so";
 
+// The texts of a block read with a wrong checksum, of a write the relay
+// refused and of a set whose hardware type is not the relay's, which the
+// client, the relay link, the documents and zekctl show.
+inline constexpr std::uint32_t kChecksumWrongText = 1454;
+inline constexpr std::uint32_t kWriteFailedText = 1453;
+inline constexpr std::uint32_t kHardwareTypesDifferText = 57363;
+
 // What the device information operation reports.
 struct CDeviceInfo {
     std::uint16_t version = 0;
@@ -102,7 +109,7 @@ private:
 
 // Told about every connection test that ConnectDevice makes, for callers
 // that show progress (a silent relay costs up to 3 x 3 s per library).
-struct ConnectObserver {
+struct CConnectObserver {
     std::function<void(const CDeviceClient& device)> testing;              // before a test
     std::function<void(const CDeviceClient& device, bool passed)> tested;  // after it
 };
@@ -115,6 +122,6 @@ struct ConnectObserver {
 // on the same connection. Null when neither passes; the caller then shows
 // message 1449.
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message = {},
-                                             const ConnectObserver& observer = {});
+                                             const CConnectObserver& observer = {});
 
 }  // namespace zek

@@ -12,6 +12,8 @@
 
 #include "model/parameter_block.h"
 
+class QWidget;
+
 namespace zek {
 
 class CDocumentHost;
@@ -21,16 +23,20 @@ class CDocumentHost;
 QString CanonicalOrSelf(const QString& path);
 
 // The parameter directory; the home folder stands in for one that is not set.
-QString ParameterDirectory();
+// The first read stores an empty entry; a failure to store it shows 1452
+// through host (documents and commands), or with parent as the message's
+// window (a window's print and export).
+QString ParameterDirectory(CDocumentHost& host);
+QString ParameterDirectory(QWidget* parent);
 // The parameter directory followed by "/" and name ("parameter" when name
 // is empty).
-QString InParameterDirectory(const QString& name = {});
+QString InParameterDirectory(CDocumentHost& host, const QString& name = {});
 
 // The file to open ("" when the user cancelled); the chooser starts at
-// InParameterDirectory(name).
-QString ChooseParameterFileToOpen(const QString& name = {});
-// Several files to open, starting at InParameterDirectory().
-QStringList ChooseParameterFilesToOpen();
+// InParameterDirectory(host, name).
+QString ChooseParameterFileToOpen(CDocumentHost& host, const QString& name = {});
+// Several files to open, starting at InParameterDirectory(host).
+QStringList ChooseParameterFilesToOpen(CDocumentHost& host);
 // Where to save, starting at initial; suffix "zek"; nullopt when cancelled.
 std::optional<QString> ChooseParameterFileToSave(const QString& initial);
 

@@ -14,6 +14,9 @@
 
 namespace zek {
 
+// The program's name ("ZEK"): the window title, the language packs' key.
+inline constexpr std::uint32_t kApplicationName = 1477;
+
 inline QString Text(std::uint32_t id)
 {
     return QString::fromStdString(vlk::ZekResources().String(id));

@@ -19,6 +19,11 @@ class CDocumentHost;
 
 // The title of a PC or handheld set that has no name yet ("Neue Parameter").
 inline constexpr std::uint32_t kNewSetTitle = 1479;
+// The titles of the relay's parameter and trip values documents, which the
+// workspace's relay items and the printed trip values carry too
+// ("Parameter", "Ausloesewerte").
+inline constexpr std::uint32_t kParameterTitle = 1456;
+inline constexpr std::uint32_t kTripValuesTitle = 1476;
 
 // What the views copy from a document: where its set lives.
 enum class SetPlace : int { None = 0, Relay = 1, Pc = 2, Palm = 3 };

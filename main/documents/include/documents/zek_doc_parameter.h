@@ -14,8 +14,8 @@
 
 namespace zek {
 
-struct ReadReport;
-struct WriteReport;
+struct CReadReport;
+struct CWriteReport;
 
 class CZEKDocParameter : public CZEKDocBasisParameter {
     Q_OBJECT
@@ -39,12 +39,12 @@ signals:
 private:
     static std::span<const CCommandRow<CZEKDocParameter>> Rows();
     void StartRead();
-    void OnParametersRead(const ReadReport& report);
-    void OnParametersWritten(const WriteReport& report);
+    void OnParametersRead(const CReadReport& report);
+    void OnParametersWritten(const CWriteReport& report);
     // The block shown from now on, read from the relay or fetched from a file.
     void TakeBlock(const vlk::dt_parameter& block);
     // The message after a write that did not end with the relay holding the set.
-    void ReportWrite(const WriteReport& report) const;
+    void ReportWrite(const CWriteReport& report) const;
     void OnWrite() { StartWrite(); }
     void OnStore();
     void OnFetch();

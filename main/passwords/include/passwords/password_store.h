@@ -25,6 +25,7 @@
 // cannot be written: the same key of the user hive is read first and written
 // when the machine hive refuses.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ inline constexpr const char* kIGrValue = "IGrGR";
 inline constexpr const char* kWritePasswordValue = "SetPraZek";
 inline constexpr const char* kParameterDirValue = "DEF_PARA_DIR";
 inline constexpr const char* kInitialIGrValue = "InitialIGrGR";
+// The text of a setting that cannot be stored ("Failed to set Registry!").
+inline constexpr std::uint32_t kFailedToSetRegistry = 1452;
 
 // Salted slow hashes of passwords (libsodium crypto_pwhash_str, interactive limits).
 namespace password_hash {
