@@ -433,6 +433,19 @@ void CHubCore::FlushStoredMappings()
     store_.Flush();
 }
 
+void CHubCore::FlushServerCalls()
+{
+    std::vector<CServerWorker*> servers;
+    {
+        std::lock_guard lock(lock_);
+        for (const auto& server : servers_)
+            servers.push_back(server.get());
+    }
+    // Without the hub lock: the other callers of the hub go on meanwhile.
+    for (CServerWorker* server : servers)
+        server->Flush();
+}
+
 std::int16_t CHubCore::GetDefaultMapping() const
 {
     std::lock_guard lock(lock_);

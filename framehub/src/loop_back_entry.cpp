@@ -11,6 +11,11 @@ CLoopBackEntry::CLoopBackEntry(int index, const CServerContext& context)
 {
 }
 
+CLoopBackEntry::~CLoopBackEntry()
+{
+    Stop();
+}
+
 bool CLoopBackEntry::Connect()
 {
     const auto& timing = context_.timing;
@@ -34,7 +39,11 @@ bool CLoopBackEntry::Connect()
 
 void CLoopBackEntry::AddMapping(const CMappingEntry& entry)
 {
-    std::lock_guard lock(lock_);
+    Ask([this, entry] { MapNow(entry); });
+}
+
+void CLoopBackEntry::MapNow(const CMappingEntry& entry)
+{
     if (!Connect())
         return;
     try {

@@ -9,13 +9,15 @@
 // and a hub that runs for long while clients come and go keeps nothing of
 // the ones that went.
 //
-// Threads: the automation calls arrive on the main thread; receive workers
+// Threads: the automation calls arrive on the main thread, which never
+// calls a server: each server's worker makes the calls asked of it
+// (server_worker.h); receive workers
 // put answers on the answer queue and hand them out when the hub lock is
 // free (try_lock); else the distribution thread takes them; the reader of
 // the clients' request pipes calls SendPipedFrame (hub lock, as the main
 // thread's CDSendFrame); the mapping store's writer thread writes client
 // mappings (its lock is a leaf).
-// Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
+// Lock order: the hub lock, a client lock, a call guard, a queue guard. A
 // thread that holds a later one never waits for an earlier one; the main
 // thread takes again the hub lock it holds. No thread waits for the end of
 // another while it holds a lock that the other takes.
@@ -121,6 +123,9 @@ public:
     // Waits until the client mappings stored so far are on disk; Shutdown
     // does it too.
     void FlushStoredMappings();
+    // Waits until every server has been told what the hub asked of it so
+    // far (mappings, registration); Shutdown does it too.
+    void FlushServerCalls();
 
     // The clients in table order.
     std::vector<CClientView> Clients() const;
