@@ -326,6 +326,32 @@ TEST_F(HubCoreTest, RemovedClientsAndMonitorsLeaveNoMemoryBehind)
     EXPECT_LT(after, before + 8 * kRecordBytes) << "grew by " << (after - before) << " bytes";
 }
 
+// A client's queue of 20 blocks is made with its first answer: a client
+// that got none holds no queue (ten thousand registered clients would
+// otherwise hold 21 KiB each).
+TEST_F(HubCoreTest, AClientHoldsNoAnswerQueueBeforeItsFirstAnswer)
+{
+    constexpr std::int32_t kClients = 64;
+    constexpr std::size_t kQueueBytes = 20 * sizeof(FrameBlock);
+    TestEvent event;
+    AddClient(owner, 1, "first", 100, 101, event);
+    core_->FlushServerCalls();  // the hub is registered at the server
+    const std::size_t before = AllocatedBytes();
+    for (std::int32_t id = 2; id <= kClients + 1; ++id) {
+        ASSERT_TRUE(core_->CDNewClient(owner, id, "client"));
+        ASSERT_TRUE(core_->CDAddMapping(owner, id, 100, 101, "dest", "comm"));
+    }
+    core_->FlushServerCalls();
+    const std::size_t registered = AllocatedBytes();
+    EXPECT_LT(registered - before, kClients * kQueueBytes / 4) << "grew by " << (registered - before) << " bytes";
+
+    server_->Answer(kHubId, Block(101, 7));
+    FrameBlock block;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return core_->CDReceiveFrame(owner, kClients + 1, block); }));
+    EXPECT_EQ(block.data[0], 7);
+    EXPECT_GE(AllocatedBytes() - registered, kClients * kQueueBytes) << "every client got its queue";
+}
+
 TEST_F(HubCoreTest, AConnectionLeavingTheBusTakesItsRegistrationsAlong)
 {
     TestEvent event;
