@@ -56,6 +56,26 @@ function(vlk_version_record target)
   endif()
 endfunction()
 
+# The window part of a server program (ui/window_part.h): the module
+# lib<target>.so in lib/vlk of the installation, built with the program.
+# Only its entry and version record leave it; the static libraries inside
+# stay its own, so it needs nothing of the program's symbols.
+#   vlk_window_part(target PROGRAM program SOURCE entry.cpp LIBS ... NAME "Display name")
+function(vlk_window_part target)
+  cmake_parse_arguments(W "" "PROGRAM;SOURCE;NAME" "LIBS" ${ARGN})
+  add_library(${target} MODULE ${W_SOURCE})
+  target_link_libraries(${target} PRIVATE ${W_LIBS})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  if(NOT VLK_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  vlk_warnings(${target})
+  vlk_version_record(${target} NAME "${W_NAME}")
+  install(TARGETS ${target} LIBRARY DESTINATION ${VLK_INSTALL_LIBDIR})
+  add_dependencies(${W_PROGRAM} ${target})
+endfunction()
+
 # A module's folder of tests, taken only when the tests are built.
 #   vlk_tests_subdirectory(tests)
 function(vlk_tests_subdirectory dir)

@@ -4,10 +4,11 @@
 // relay-sim on the same kind of pty, framed the same way) and against the
 // serial line server alone, measured in turns in one run; the exchanges per
 // second that each sustains; the cost of one bus call to each server; the
-// servers' memory after the burst; `zekctl info` end to end against the
-// exchanges it makes. Then the exchange time once more on a line that takes
-// a real line's byte time (relay-sim --baud), the chain/floor ratios of both
-// lines side by side; the chain over ser2net on 127.0.0.1 (RFC 2217 and raw
+// servers' memory after the burst; `zekctl info` and `zekctl read` end to
+// end against the exchanges they make, and the main program's connect +
+// read with its exchanges and time. Then the exchange time once more on a
+// line that takes a real line's byte time (relay-sim --baud), the
+// chain/floor ratios of both lines side by side; the chain over ser2net on 127.0.0.1 (RFC 2217 and raw
 // TCP) in front of the same pseudo-terminal against the chain on it, where
 // ser2net is installed; and every figure that has a goal beside its goal.
 //
@@ -27,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "device/device_client.h"
 #include "direct_line.h"
 #include "process_memory.h"
 #include "rpc_basis/rpc_frame.h"
@@ -329,44 +331,104 @@ std::vector<Goal> MeasureMemory(const chain::Chain& road)
     return goals;
 }
 
-// `zekctl info` as a user runs it, one command after the other, while the
-// hub runs; a monitor counts the requests it makes (the link's request
-// address). Its exchanges take what the chain's median exchange takes.
-// The first run also finds the library; the ratio is that of the others.
-double MeasureZekctlInfo(chain::Chain& road, double exchange_ms, int runs)
+// One run of a relay operation from its start to its end: "" when it
+// succeeded, else why not.
+using RelayRun = std::function<std::string()>;
+
+// A relay operation run one after the other: the first run (which may
+// learn which client library the line wants) and the runs after it, each
+// with the exchanges that relay-sim counted on the line.
+struct RunFigures {
+    double first_ms = 0;
+    std::size_t first_exchanges = 0;
+    Summary later_ms;
+    double later_exchanges = 0;  // the median
+};
+
+RunFigures TimeRuns(chain::Chain& road, const RelayRun& run, int runs)
 {
-    chain::Monitor monitor(road.connection(), 0x7FFFFF10, kFirstAddress, kFirstAddress + 1);
-    Require(monitor.started(), "no monitor at the hub");
-    const std::string zekctl = (testsupport::BuildBin() / "zekctl").string();
+    Require(runs >= 2, "a relay operation needs two runs at least");
+    RunFigures figures;
     std::vector<double> later_ms;
     std::vector<double> later_exchanges;
-    std::printf("\n2b. zekctl info end to end, %d commands one after another (ms)\n", runs);
     for (int i = 0; i < runs; ++i) {
         StopIfInterrupted();
-        monitor.Drain();
+        road.TakeRequests();
         const auto start = Clock::now();
-        const auto result = testsupport::Run({zekctl, "info"});
+        const std::string failure = run();
         const double ms = ElapsedMs(start);
-        Require(result.status == 0, "zekctl info failed: " + result.err);
-        int requests = 0;
-        for (const FrameBlock& block : monitor.Drain())
-            requests += block.address == kFirstAddress ? 1 : 0;
+        Require(failure.empty(), failure);
+        const std::size_t exchanges = road.TakeRequests().size();
         if (i == 0) {
-            std::printf("  %-34s %10.3f   (%d exchanges, %.3f ms of them)\n", "first command", ms, requests,
-                        requests * exchange_ms);
+            figures.first_ms = ms;
+            figures.first_exchanges = exchanges;
             continue;
         }
         later_ms.push_back(ms);
-        later_exchanges.push_back(requests);
+        later_exchanges.push_back(static_cast<double>(exchanges));
     }
-    Require(!later_ms.empty(), "zekctl info needs two runs at least");
-    const Summary e2e = Summarise(later_ms);
-    const double exchanges = Summarise(later_exchanges).median;
-    const double ratio = e2e.median / (exchanges * exchange_ms);
-    std::printf("  %-34s %10.3f   (median; %.0f exchanges, %.3f ms of them at the chain's median)\n",
-                "the commands after it", e2e.median, exchanges, exchanges * exchange_ms);
-    std::printf("  end to end / its exchanges: %.3f\n", ratio);
-    return ratio;
+    figures.later_ms = Summarise(later_ms);
+    figures.later_exchanges = Summarise(later_exchanges).median;
+    return figures;
+}
+
+void PrintRuns(const std::string& what, const RunFigures& figures, double exchange_ms)
+{
+    std::printf("  %-44s %10.3f   (%zu exchanges, %.3f ms of them)\n", (what + ", first").c_str(),
+                figures.first_ms, figures.first_exchanges, static_cast<double>(figures.first_exchanges) * exchange_ms);
+    std::printf("  %-44s %10.3f   (median; %.0f exchanges, %.3f ms of them at the chain's median)\n",
+                (what + ", the runs after it").c_str(), figures.later_ms.median, figures.later_exchanges,
+                figures.later_exchanges * exchange_ms);
+}
+
+RelayRun ZekctlRun(const std::string& command)
+{
+    return [zekctl = (testsupport::BuildBin() / "zekctl").string(), command] {
+        const auto result = testsupport::Run({zekctl, command});
+        return result.status == 0 ? std::string() : "zekctl " + command + " failed: " + result.err;
+    };
+}
+
+// Connect and read as the main program's relay thread makes them: the
+// libraries with their connection test, the hardware type for the
+// workspace, the parameter block.
+std::string ConnectAndRead()
+{
+    const auto device = zek::ConnectDevice();
+    if (!device)
+        return "the device client did not connect";
+    device->GetHardwareType();
+    vlk::dt_parameter block;
+    return device->ReadParameters(block) == zek::ReadBlockResult::Ok ? std::string() : "the device client's read failed";
+}
+
+// Relay operations as a user meets them, one after the other while the hub
+// runs: `zekctl info` and `zekctl read` as programs (2b), and the main
+// program's connect + read in this process (2c). Their exchanges take what
+// the chain's median exchange takes.
+struct OperationFigures {
+    double info_ratio = 0;       // zekctl info end to end over its exchanges
+    double read_exchanges = 0;   // zekctl read
+    double connect_and_read_exchanges = 0;
+};
+
+OperationFigures MeasureRelayOperations(chain::Chain& road, double exchange_ms, int runs)
+{
+    OperationFigures result;
+    std::printf("\n2b. zekctl end to end, %d commands of each one after another (ms)\n", runs);
+    const RunFigures info = TimeRuns(road, ZekctlRun("info"), runs);
+    PrintRuns("zekctl info", info, exchange_ms);
+    result.info_ratio = info.later_ms.median / (info.later_exchanges * exchange_ms);
+    std::printf("  zekctl info end to end / its exchanges: %.3f\n", result.info_ratio);
+    const RunFigures read = TimeRuns(road, ZekctlRun("read"), runs);
+    PrintRuns("zekctl read", read, exchange_ms);
+    result.read_exchanges = read.later_exchanges;
+
+    std::printf("\n2c. Connect + read as the main program makes them, %d times one after another (ms)\n", runs);
+    const RunFigures connect_and_read = TimeRuns(road, ConnectAndRead, runs);
+    PrintRuns("connect + read", connect_and_read, exchange_ms);
+    result.connect_and_read_exchanges = connect_and_read.later_exchanges;
+    return result;
 }
 
 // A chain whose line server has opened the relay's line, with a client
@@ -468,7 +530,7 @@ void Run(const Options& options)
     const chain::Relay pty{24, {}};
     Ratio on_pty;
     double one_client_rate = 0;
-    double command_ratio = 0;
+    OperationFigures operations;
     std::vector<Goal> memory_goals;
     {
         ReadyChain ready(pty);
@@ -479,7 +541,7 @@ void Run(const Options& options)
         chain::RelaySim floor_relay(pty, ready.road.env().root(), "throughput-floor-relay");
         CDirectLine floor_line(floor_relay.line_path());
         one_client_rate = MeasureThroughput(ready.road, *ready.client, floor_line, options);
-        command_ratio = MeasureZekctlInfo(ready.road, on_pty.chain_median_ms, options.commands);
+        operations = MeasureRelayOperations(ready.road, on_pty.chain_median_ms, options.commands);
         MeasureBusCalls(ready.road);
         memory_goals = MeasureMemory(ready.road);
     }
@@ -506,7 +568,9 @@ void Run(const Options& options)
         {"chain / floor, median, " + baud + " Bd line", on_line.median, true, 1.01},
         {"chain / floor, p99, " + baud + " Bd line", on_line.p99, true, 1.03},
         {"exchanges a second, 1 client", one_client_rate, false, 19.7},
-        {"zekctl info end to end / its exchanges", command_ratio, true, 1.3},
+        {"zekctl info end to end / its exchanges", operations.info_ratio, true, 1.3},
+        {"zekctl read, exchanges", operations.read_exchanges, true, 4},
+        {"main program connect + read, exchanges", operations.connect_and_read_exchanges, true, 4},
     };
     goals.insert(goals.end(), network_goals.begin(), network_goals.end());
     goals.insert(goals.end(), memory_goals.begin(), memory_goals.end());

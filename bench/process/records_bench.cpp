@@ -31,7 +31,7 @@ constexpr int kWindowPage = 500;  // CRecordsWindow::kPage
 records::Record WriteRecord(int i)
 {
     records::Record r = records_testing::SampleWrite(records::TakenNow(records::Operation::Write).taken_utc_ms);
-    r.port = LinePortName();  // what taking a record costs: the port's name from the settings
+    r.port = zek::LinePortName();  // what taking a record costs: the port's name from the settings
     r.bay = "Abgang " + std::to_string(i % 40);
     r.user = i % 3 == 0 ? "anna" : "bernd";
     r.file = "/home/anna/ZEK/Abgang " + std::to_string(i % 40) + ".zek";

@@ -1,7 +1,11 @@
 // vlk-bench-startup: how long framehub and uartgate take from the start of
 // their process to owning their bus name, started as D-Bus activation starts
 // them (-Embedding), each run a fresh process on a private bus; and their
-// memory once they own the name, before any client came.
+// memory once they own the name, before any client came. Measured without a
+// display (no window part is loaded: the goal), and for comparison with
+// Qt's offscreen platform, where the window part and its window come too.
+// The bench asks for the name every kPoll, sleeping between, so that its
+// own asking takes no core from the server it measures.
 //
 //   vlk-bench-startup [--runs N]
 //
@@ -15,11 +19,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/clients.h"
+#include "platform/bus_daemon.h"
 #include "run_guard.h"
 #include "process_memory.h"
 #include "stats.h"
@@ -32,6 +38,20 @@ using namespace std::chrono_literals;
 
 constexpr auto kStartBound = 20s;
 constexpr auto kStopBound = 10s;
+constexpr auto kPoll = 200us;
+constexpr double kStartGoalMs = 10;
+
+// Where the servers start: the environment they get.
+struct Setting {
+    const char* name;
+    std::vector<std::string> env;
+    bool goal;  // the start-up goal holds here
+};
+
+const Setting kSettings[] = {
+    {"no display", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}, true},
+    {"offscreen window", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen"}, false},
+};
 
 int ParseRuns(int argc, char** argv)
 {
@@ -43,24 +63,24 @@ int ParseRuns(int argc, char** argv)
 }
 
 // Asks the bus daemon, over one connection kept open, whether a name has an owner.
-class NameWatch {
+class OwnerProbe {
 public:
-    explicit NameWatch(const std::string& address)
-        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
-          daemon_(sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus"))
+    explicit OwnerProbe(const std::string& address)
+        : connection_(sdbus::createSessionBusConnectionWithAddress(address)), daemon_(*connection_)
     {
     }
 
     bool Owned(const std::string& name)
     {
-        bool owned = false;
-        daemon_->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
-        return owned;
+        std::string error;
+        const std::optional<bool> owned = daemon_.NameHasOwner(name, &error);
+        Require(owned.has_value(), "the bus daemon did not answer: " + error);
+        return *owned;
     }
 
 private:
     std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IProxy> daemon_;
+    vlk::BusDaemon daemon_;
 };
 
 struct Startup {
@@ -69,14 +89,15 @@ struct Startup {
 };
 
 // One start: from just before the fork until the name is owned.
-Startup StartOnce(const std::string& program, const std::string& bus_name, NameWatch& watch)
+Startup StartOnce(const std::string& program, const std::string& bus_name, const Setting& setting, OwnerProbe& probe)
 {
-    Require(!watch.Owned(bus_name), bus_name + " is owned before the start");
+    Require(!probe.Owned(bus_name), bus_name + " is owned before the start");
     const auto start = Clock::now();
-    testsupport::ChildProcess server({(testsupport::BuildBin() / program).string(), "-Embedding"});
-    while (!watch.Owned(bus_name)) {
+    testsupport::ChildProcess server({(testsupport::BuildBin() / program).string(), "-Embedding"}, setting.env);
+    while (!probe.Owned(bus_name)) {
         Require(server.Running(), program + " ended before it owned " + bus_name);
         Require(Clock::now() - start < kStartBound, program + " did not own " + bus_name + " in time");
+        std::this_thread::sleep_for(kPoll);
     }
     Startup result{ElapsedMs(start), {}};
     const auto memory = ReadProcessMemory(server.pid());
@@ -85,28 +106,31 @@ Startup StartOnce(const std::string& program, const std::string& bus_name, NameW
     server.Signal(SIGTERM);
     const auto status = server.Wait(kStopBound);
     Require(status.has_value(), program + " did not end on SIGTERM");
-    testsupport::WaitUntil([&] { return !watch.Owned(bus_name); });
+    testsupport::WaitUntil([&] { return !probe.Owned(bus_name); });
     return result;
 }
 
-void Measure(const std::string& program, const std::string& bus_name, int runs,
+void Measure(const std::string& program, const std::string& bus_name, const Setting& setting, int runs,
              std::vector<std::string>& summary_rows, std::vector<std::string>& memory_rows, std::vector<Goal>& goals)
 {
     testsupport::TestEnvironment env;
     testsupport::PrivateBus bus(env.service_dir());
-    NameWatch watch(bus.address());
+    OwnerProbe probe(bus.address());
     std::vector<double> times;
     std::optional<ProcessMemory> last;
     for (int i = 0; i < runs; ++i) {
         StopIfInterrupted();
-        const Startup run = StartOnce(program, bus_name, watch);
+        const Startup run = StartOnce(program, bus_name, setting, probe);
         times.push_back(run.ms);
         last = run.memory;
     }
     const Summary summary = Summarise(times);
-    summary_rows.push_back(SummaryRow(program, summary));
-    memory_rows.push_back(MemoryRow(program, *last));
-    goals.push_back({program + " start-up, median ms", summary.median, true, 20});
+    const std::string row = program + ", " + setting.name;
+    summary_rows.push_back(SummaryRow(row, summary));
+    memory_rows.push_back(MemoryRow(row, *last));
+    if (!setting.goal)
+        return;
+    goals.push_back({program + " start-up, median ms", summary.median, true, kStartGoalMs});
     goals.push_back({program + " PSS once started, MiB", last->pss_kib / 1024.0, true, 40});
 }
 
@@ -114,9 +138,13 @@ void Run(int runs)
 {
     std::vector<std::string> times, memory;
     std::vector<Goal> goals;
-    Measure("framehub", vlkbus::kHubName, runs, times, memory, goals);
-    Measure("uartgate", vlkbus::kSerialName, runs, times, memory, goals);
-    std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each\n", runs);
+    for (const Setting& setting : kSettings) {
+        Measure("framehub", vlkbus::kHubName, setting, runs, times, memory, goals);
+        Measure("uartgate", vlkbus::kSerialName, setting, runs, times, memory, goals);
+    }
+    std::printf("\n5. Start-up: process start to bus name owned, started with -Embedding, %d runs each;\n"
+                "   polled every %lld us (the goal holds without a display)\n",
+                runs, static_cast<long long>(kPoll.count()));
     std::printf("%s\n", SummaryHeader("ms").c_str());
     for (const std::string& row : times)
         std::printf("%s\n", row.c_str());

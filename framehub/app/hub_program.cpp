@@ -12,14 +12,13 @@
 #include "framehub/hub_automation.h"
 #include "framehub/server_name_watch.h"
 #include "framequeue/frame_pipe.h"
-#include "hub_texts.h"
-#include "hub_window.h"
+#include "hub_view.h"
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
 #include "ui/bus_pump.h"
-#include "ui/message_seam.h"
 #include "ui/quit_on_signal.h"
 #include "ui/raise_object.h"
+#include "ui/window_part.h"
 
 namespace framehub {
 
@@ -81,14 +80,40 @@ int UnregisterServer()
     return 1;
 }
 
-CHubProgram::CHubProgram(bool started_by_activation) : started_by_activation_(started_by_activation) {}
+CHubProgram::CHubProgram(bool started_by_activation, const vlk::CWindowPart* windows)
+    : started_by_activation_(started_by_activation), windows_(windows)
+{
+    idle_end_.setSingleShot(true);
+    idle_end_.setInterval(kIdleLinger);
+    connect(&idle_end_, &QTimer::timeout, this, [this] {
+        if (!view_ || !view_->InfoOpen())
+            EndWhenActivatedAndEmpty();
+    });
+}
 
 CHubProgram::~CHubProgram() = default;
 
 int CHubProgram::Fail(std::uint32_t text_id)
 {
-    vlk::ShowMessageAndWait(nullptr, {text_id, HubString(text::kFrameHub), HubString(text_id), QMessageBox::Critical});
+    const std::string text = FramehubResources().String(text_id);
+    if (windows_)
+        windows_->ShowFailure(text_id, FramehubResources().String(text::kFrameHub), text);
+    else
+        Report(text);
     return 1;
+}
+
+void CHubProgram::Raise()
+{
+    if (!view_)
+        throw sdbus::Error(vlk::kNoWindowError, "the frame hub runs without a window");
+    view_->ShowInFront();
+}
+
+void CHubProgram::EndWhenActivatedAndEmpty()
+{
+    if (started_by_activation_ && core_->ClientCount() == 0 && core_->MonitorCount() == 0)
+        emit Ended();
 }
 
 std::optional<int> CHubProgram::Start()
@@ -119,32 +144,32 @@ std::optional<int> CHubProgram::Start()
     if (!started_by_activation_ && !WriteActivationFiles(&error))
         Report(error);
 
-    window_ = std::make_unique<CHubWindow>(*core_, started_by_activation_);
-    connect(window_.get(), &QDialog::finished, this, &CHubProgram::Ended);
+    if (windows_) {
+        view_ = windows_->Windows<CHubWindowTable>().make_window(
+            *core_, {[this] { emit Ended(); }, [this] { EndWhenActivatedAndEmpty(); }});
+    }
     try {
         callers_ = std::make_unique<vlk::BusCallerTracker>(
             *connection_, [this](const std::string& name) { core_->RemoveRegistrationsOf(name); });
-        servers_ = std::make_unique<CServerNameWatch>(*connection_,
+        servers_ = std::make_unique<CServerNameWatch>(*connection_, ServerBusNames(),
                                                       [this](const std::string& name) { core_->ServerLeft(name); });
         application_ = std::make_unique<CHubApplicationObject>(*connection_, *core_, *callers_);
         if (framepipe::Enabled())
             frame_pipe_ = std::make_unique<CHubFramePipeObject>(*connection_, *core_, *callers_);
         configuration_ = std::make_unique<CHubConfigurationObject>(*connection_, *core_);
-        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kApplicationPath,
-                                                     [this] { window_->ShowInFront(); });
+        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kApplicationPath, [this] { Raise(); });
         for (const char* name : kBusNames)
             connection_->requestName(name);
     } catch (const sdbus::Error& failure) {
         Report(failure.getMessage());
         return 1;
     }
-    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    pump_ = std::make_unique<vlk::CBusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
     // Started by activation the window shows as well, and goes at once (into
     // the tray, or minimised without one) when a default mapping is set.
-    window_->show();
-    if (started_by_activation_ && core_->GetDefaultMapping() != 0)
-        window_->HideIntoTray();
+    if (view_)
+        view_->ShowAtStart(started_by_activation_ && core_->GetDefaultMapping() != 0);
     return std::nullopt;
 }
 
@@ -164,20 +189,33 @@ void CHubProgram::Refresh()
         this,
         [this] {
             refresh_posted_ = false;
-            window_->Refresh();
+            if (view_)
+                view_->Refresh();
         },
         Qt::QueuedConnection);
 }
 
 void CHubProgram::HideMainWindow()
 {
-    QMetaObject::invokeMethod(this, [this] { window_->HideIntoTray(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (view_)
+                view_->HideIntoTray();
+        },
+        Qt::QueuedConnection);
 }
 
 void CHubProgram::LastRegistrationLeft()
 {
     // Queued, so that the reply to the removal goes out first.
-    QMetaObject::invokeMethod(this, [this] { window_->LastRegistrationLeft(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (started_by_activation_ && !(view_ && view_->InfoOpen()))
+                idle_end_.start();
+        },
+        Qt::QueuedConnection);
 }
 
 void CHubProgram::ShowMessage(const std::string& caption, const std::string& text)
@@ -185,8 +223,10 @@ void CHubProgram::ShowMessage(const std::string& caption, const std::string& tex
     QMetaObject::invokeMethod(
         this,
         [this, caption, text] {
-            vlk::ShowMessage(window_->isVisible() ? window_.get() : nullptr,
-                             {0, QString::fromStdString(caption), QString::fromStdString(text)});
+            if (view_)
+                view_->ShowMessage(caption, text);
+            else
+                Report(caption + ": " + text);
         },
         Qt::QueuedConnection);
 }

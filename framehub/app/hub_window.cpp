@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framehub/framehub_texts.h"
@@ -33,12 +32,9 @@ constexpr std::uint32_t kMonitors = 1003;
 constexpr std::uint32_t kExit = 2;
 constexpr std::uint32_t kTrayShow = 32771;
 constexpr std::uint32_t kTrayExit = 32772;
-constexpr int kEndedByLastRegistration = 1;
 constexpr std::uint32_t kAboutProgramText = 1010;
 constexpr std::uint32_t kAboutModules = 1006;
 constexpr std::uint32_t kAboutOk = 1;
-
-// Where the help may be: beside the program, or in the installed tree.
 
 QString Text(std::uint32_t control)
 {
@@ -52,8 +48,8 @@ QPushButton* Button(std::uint32_t id, QStyle::StandardPixmap image, const QStyle
 
 }  // namespace
 
-CHubWindow::CHubWindow(CHubCore& core, bool started_by_activation, QWidget* parent)
-    : QDialog(parent), core_(core), started_by_activation_(started_by_activation)
+CHubWindow::CHubWindow(CHubCore& core, CHubViewEvents events, QWidget* parent)
+    : QDialog(parent), core_(core), events_(std::move(events))
 {
     setWindowTitle(Text(0));
     setWindowIcon(HubIcon());
@@ -102,16 +98,16 @@ CHubWindow::CHubWindow(CHubCore& core, bool started_by_activation, QWidget* pare
     tray_->Show();
 
     info_ = new CInfoMappingDialog(core_, this);
-    connect(info_, &QDialog::finished, this, &CHubWindow::InfoClosed);
-
-    idle_end_ = new QTimer(this);
-    idle_end_->setSingleShot(true);
-    idle_end_->setInterval(kIdleLinger);
-    connect(idle_end_, &QTimer::timeout, this, [this] {
-        if (!info_->isVisible())
-            EndWhenActivatedAndEmpty();
-    });
+    connect(info_, &QDialog::finished, this, [this] { events_.info_closed(); });
+    connect(this, &QDialog::finished, this, [this] { events_.ended(); });
     Refresh();
+}
+
+void CHubWindow::ShowAtStart(bool hide_at_once)
+{
+    show();
+    if (hide_at_once)
+        HideIntoTray();
 }
 
 void CHubWindow::Refresh()
@@ -132,21 +128,14 @@ void CHubWindow::ShowInFront()
     Refresh();
 }
 
-void CHubWindow::LastRegistrationLeft()
+bool CHubWindow::InfoOpen() const
 {
-    if (started_by_activation_ && !info_->isVisible())
-        idle_end_->start();
+    return info_->isVisible();
 }
 
-void CHubWindow::EndWhenActivatedAndEmpty()
+void CHubWindow::ShowMessage(const std::string& caption, const std::string& text)
 {
-    if (started_by_activation_ && core_.ClientCount() == 0 && core_.MonitorCount() == 0)
-        done(kEndedByLastRegistration);
-}
-
-void CHubWindow::InfoClosed()
-{
-    EndWhenActivatedAndEmpty();
+    vlk::ShowMessage(isVisible() ? this : nullptr, {0, QString::fromStdString(caption), QString::fromStdString(text)});
 }
 
 void CHubWindow::reject()

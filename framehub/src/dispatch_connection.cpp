@@ -2,20 +2,27 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "dbus/bus_frame.h"
 #include "dbus/uartgate_application_proxy.h"
 #include "dbus/uartgate_pipe_proxy.h"
+#include "platform/bus_daemon.h"
+#include "platform/journal.h"
 
 namespace framehub {
 
 namespace {
 
-constexpr const char* kBusDaemon = "org.freedesktop.DBus";
-constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kServerObjectPath = "/Application";
+
+// Questions to the bus that failed, one line a kind every 10 s at most.
+vlk::CJournal& Journal()
+{
+    static vlk::CJournal journal("framehub");
+    return journal;
+}
 
 // A method of layouts A, B and loop-back: by name on the interface that
 // bears the server's name.
@@ -65,11 +72,15 @@ sdbus::IConnection& CDispatchConnection::Bus()
     return *bus_;
 }
 
-sdbus::IProxy& CDispatchConnection::BusDaemon()
+vlk::BusDaemon* CDispatchConnection::Daemon(std::string& error)
 {
-    if (!bus_daemon_)
-        bus_daemon_ = sdbus::createProxy(Bus(), kBusDaemon, kBusDaemonPath);
-    return *bus_daemon_;
+    try {
+        if (!daemon_)
+            daemon_ = std::make_unique<vlk::BusDaemon>(Bus());
+    } catch (const sdbus::Error& failure) {
+        error = "no bus connection: " + failure.getMessage();
+    }
+    return daemon_.get();
 }
 
 void CDispatchConnection::Attach()
@@ -84,49 +95,48 @@ void CDispatchConnection::Release()
 {
     line_server_.reset();
     server_.reset();
-    bus_daemon_.reset();
+    activatable_.reset();
+    daemon_.reset();
     bus_.reset();
 }
 
 bool CDispatchConnection::NameHasOwner()
 {
-    try {
-        bool owned = false;
-        BusDaemon().callMethod("NameHasOwner").onInterface(kBusDaemon).withArguments(bus_name_).storeResultsTo(owned);
-        return owned;
-    } catch (const sdbus::Error&) {
-        return false;
-    }
+    std::string error;
+    vlk::BusDaemon* daemon = Daemon(error);
+    const std::optional<bool> owned = daemon ? daemon->NameHasOwner(bus_name_, &error) : std::nullopt;
+    if (!owned)
+        Journal().Report("owner " + bus_name_, "cannot ask whether " + bus_name_ + " runs: " + error);
+    return owned.value_or(false);
 }
 
-bool CDispatchConnection::Activate()
+vlk::StartResult CDispatchConnection::Start()
 {
-    try {
-        std::uint32_t outcome = 0;
-        BusDaemon()
-            .callMethod("StartServiceByName")
-            .onInterface(kBusDaemon)
-            .withArguments(bus_name_, std::uint32_t{0})
-            .withTimeout(timing_.activation_timeout)
-            .storeResultsTo(outcome);
-        return true;  // started (1) or running already (2)
-    } catch (const sdbus::Error&) {
-        return false;
-    }
+    std::string error;
+    vlk::BusDaemon* daemon = Daemon(error);
+    const vlk::StartResult started =
+        daemon ? daemon->StartByName(bus_name_, vlk::BusDaemon::Clock::now() + timing_.activation_timeout, &error)
+               : vlk::StartResult::Failed;
+    if (!vlk::Runs(started))
+        Journal().Report("start " + bus_name_, bus_name_ + " " + vlk::StartResultText(started) + ": " + error);
+    return started;
 }
 
 bool CDispatchConnection::IsActivatable(const std::string& name)
 {
-    try {
-        std::vector<std::string> names;
-        BusDaemon().callMethod("ListActivatableNames").onInterface(kBusDaemon).storeResultsTo(names);
-        for (const auto& activatable : names) {
-            if (activatable == name)
-                return true;
+    std::optional<std::vector<std::string>> names = activatable_;
+    if (!names) {
+        std::string error;
+        vlk::BusDaemon* daemon = Daemon(error);
+        names = daemon ? daemon->ActivatableNames(&error) : std::nullopt;
+        if (!names) {
+            Journal().Report("activatable", "cannot ask which servers the bus starts: " + error);
+            return false;
         }
-    } catch (const sdbus::Error&) {
+        if (keep_activatable_)
+            activatable_ = names;
     }
-    return false;
+    return std::find(names->begin(), names->end(), name) != names->end();
 }
 
 namespace {

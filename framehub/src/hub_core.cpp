@@ -62,6 +62,7 @@ bool CHubCore::Initialise()
         default_mapping_ = store_.ReadDefault();
         servers_ = BuildServerTable(context_);
         CDispatchConnection asking("", DispatchLayout::None, context_.timing);
+        asking.KeepActivatableNames();
         for (auto& server : servers_)
             server->ResolveClsid(asking);
         distribution_.Start();

@@ -2,8 +2,6 @@
 
 #include <sdbus-c++/Error.h>
 
-#include <thread>
-
 namespace framehub {
 
 CLoopBackEntry::CLoopBackEntry(int index, const CServerContext& context)
@@ -18,18 +16,14 @@ CLoopBackEntry::~CLoopBackEntry()
 
 bool CLoopBackEntry::Connect()
 {
-    const auto& timing = context_.timing;
     try {
         if (!ResolveClsid(mapping_))
             return false;
-        if (mapping_.NameHasOwner()) {
-            mapping_.Attach();
-            return true;
-        }
-        if (mapping_.Attached() || !mapping_.Activate())
+        // A server attached before whose name went is not started again.
+        if (mapping_.Attached() && !mapping_.NameHasOwner())
             return false;
-        for (int i = 0; i < timing.loop_back_poll_attempts && !mapping_.NameHasOwner(); ++i)
-            std::this_thread::sleep_for(timing.loop_back_poll_interval);
+        if (!vlk::Runs(mapping_.Start()))
+            return false;
         mapping_.Attach();
         return true;
     } catch (const sdbus::Error&) {

@@ -1,20 +1,40 @@
 #include "framehub/server_name_watch.h"
 
-#include <sdbus-c++/sdbus-c++.h>
+#include <sdbus-c++/Error.h>
+
+#include "framehub/dispatch_connection.h"
+#include "framehub/server_kinds.h"
+#include "platform/bus_daemon.h"
 
 namespace framehub {
 
-CServerNameWatch::CServerNameWatch(sdbus::IConnection& connection, LostHandler on_lost)
-    : bus_(sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")),
-      on_lost_(std::move(on_lost))
+std::vector<std::string> ServerBusNames()
 {
-    bus_->uponSignal("NameOwnerChanged")
-        .onInterface("org.freedesktop.DBus")
-        .call([this](const std::string& name, const std::string& old_owner, const std::string&) {
-            if (OwnerLost(name, old_owner) && on_lost_)
-                on_lost_(name);
-        });
-    bus_->finishRegistration();
+    std::vector<std::string> names;
+    for (const ServerKind& kind : kServerKinds) {
+        if (*kind.prog_id)
+            names.emplace_back(kind.prog_id);
+    }
+    return names;
+}
+
+CServerNameWatch::CServerNameWatch(sdbus::IConnection& connection, const std::vector<std::string>& names,
+                                   LostHandler on_lost)
+    : on_lost_(std::move(on_lost))
+{
+    for (const std::string& name : names) {
+        std::string error;
+        auto watch = vlk::NameWatch::Create(
+            connection, name,
+            [this](const vlk::NameWatch::Change& change) {
+                if (OwnerLost(change.name, change.old_owner) && on_lost_)
+                    on_lost_(change.name);
+            },
+            &error);
+        if (!watch)
+            throw sdbus::Error(std::string(kLocalErrorPrefix) + "Watch", "cannot watch " + name + ": " + error);
+        watches_.push_back(std::move(watch));
+    }
 }
 
 CServerNameWatch::~CServerNameWatch() = default;

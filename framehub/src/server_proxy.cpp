@@ -14,6 +14,7 @@
 
 #include "framehub/hub_host.h"
 #include "framequeue/frame_pipe.h"
+#include "platform/bus_daemon.h"
 #include "platform/events.h"
 #include "platform/journal.h"
 #include "thread_priority.h"
@@ -27,8 +28,7 @@ namespace {
 bool IsTransportError(const sdbus::Error& error)
 {
     const std::string_view name = error.getName();
-    return name.starts_with("org.freedesktop.DBus.Error.") || name.starts_with("System.Error.") ||
-           name.starts_with(kLocalErrorPrefix);
+    return vlk::BusErrorKindOf(name) != vlk::BusErrorKind::ServerError || name.starts_with(kLocalErrorPrefix);
 }
 
 // The text of a server's own error: "<source> - <description>".
@@ -88,18 +88,11 @@ void CServerProxy::Tell(const char* what, Call&& call)
 
 bool CServerProxy::Connect(CDispatchConnection& connection)
 {
-    const auto& timing = context_.timing;
     try {
         if (connection.Attached())
             return true;
-        if (!ResolveClsid(connection))
+        if (!ResolveClsid(connection) || !vlk::Runs(connection.Start()))
             return false;
-        if (!connection.NameHasOwner()) {
-            if (!connection.Activate())
-                return false;
-            for (int i = 0; i < timing.poll_attempts && !connection.NameHasOwner(); ++i)
-                std::this_thread::sleep_for(timing.poll_interval);
-        }
         connection.Attach();
         return true;
     } catch (const sdbus::Error&) {
@@ -387,7 +380,7 @@ bool CInProcessServerProxy::Connect(CDispatchConnection& connection)
     try {
         if (connection.Attached())
             return true;
-        if (!ResolveClsid(connection) || !connection.Activate())
+        if (!ResolveClsid(connection) || !vlk::Runs(connection.Start()))
             return false;
         connection.Attach();
         return true;

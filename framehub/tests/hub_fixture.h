@@ -45,13 +45,10 @@ public:
     std::vector<std::string> messages;
 };
 
-// Short waits, so that tests run fast; calls stay generously bounded.
+// The hub's timing for the tests: calls stay generously bounded.
 inline framehub::CServerTiming FastTiming()
 {
     framehub::CServerTiming timing;
-    timing.poll_interval = std::chrono::milliseconds(10);
-    timing.loop_back_poll_interval = std::chrono::milliseconds(10);
-    timing.loop_back_poll_attempts = 10;
     timing.call_timeout = std::chrono::milliseconds(5000);
     return timing;
 }

@@ -24,6 +24,7 @@
 #include "framehub/hub_core.h"
 #include "hub_program.h"
 #include "hub_window.h"
+#include "hub_window_part.h"
 #include "info_mapping_dialog.h"
 #include "platform/dbus_activation.h"
 #include "platform/registry.h"
@@ -75,13 +76,13 @@ protected:
 
     void StartHub(bool started_by_activation = false)
     {
-        program_ = std::make_unique<CHubProgram>(started_by_activation);
+        program_ = std::make_unique<CHubProgram>(started_by_activation, windows_.get());
         ASSERT_FALSE(program_->Start().has_value());
         QObject::connect(program_.get(), &CHubProgram::Ended, [this] { ++ended_; });
         uitest::DeliverPostedEvents();
     }
 
-    CHubWindow& Window() const { return *program_->window(); }
+    CHubWindow& Window() const { return static_cast<CHubWindow&>(*program_->view()); }
     CInfoMappingDialog& Info() const { return *Window().info(); }
     QString Count(std::uint32_t id) const { return vlk::FindControl<QLabel>(Window(), id)->text(); }
     void Click(const QWidget& window, std::uint32_t id) const { vlk::FindControl<QPushButton>(window, id)->click(); }
@@ -154,6 +155,7 @@ protected:
     uitest::ScriptedMessages messages_;
     std::unique_ptr<ScriptedLineServer> server_;
     std::unique_ptr<sdbus::IConnection> connection_;
+    const std::unique_ptr<vlk::CWindowPart> windows_ = vlk::CWindowPart::Linked(framehub::HubWindowPart());
     std::unique_ptr<CHubProgram> program_;
     int ended_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "framehub/hub_core.h"
 #include "hub_program.h"
 #include "hub_window.h"
+#include "hub_window_part.h"
 #include "info_mapping_dialog.h"
 
 int main(int argc, char** argv)
@@ -23,7 +24,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
-    framehub::CHubProgram program(false);
+    const auto windows = vlk::CWindowPart::Linked(framehub::HubWindowPart());
+    framehub::CHubProgram program(false, windows.get());
     if (const auto status = program.Start())
         return *status;
     framehub::CHubCore& core = *program.core();
@@ -35,7 +37,7 @@ int main(int argc, char** argv)
     core.CDAddMapping(caller, 2, 102, 103, "RPC_DSP", "PALM");
     core.RemapClient(2, 0);
 
-    framehub::CInfoMappingDialog& info = *program.window()->info();
+    framehub::CInfoMappingDialog& info = *static_cast<framehub::CHubWindow*>(program.view())->info();
     info.Open();
     // The refreshes that the registrations posted rebuild the tree first.
     QApplication::processEvents();

@@ -118,13 +118,17 @@ TEST(ServerNameWatch, ReportsWellKnownNamesWhoseOwnerLeftAndNothingElse)
     std::mutex mutex;
     std::vector<std::string> lost;  // guarded by mutex
     auto watching = sdbus::createSessionBusConnection();
-    framehub::CServerNameWatch watch(*watching, [&](const std::string& name) {
-        std::lock_guard lock(mutex);
-        lost.push_back(name);
-    });
+    framehub::CServerNameWatch watch(*watching, {"VLK_Test.Released", "VLK_Test.Ended"},
+                                     [&](const std::string& name) {
+                                         std::lock_guard lock(mutex);
+                                         lost.push_back(name);
+                                     });
     watching->enterEventLoopAsync();
 
     sdbus::createSessionBusConnection().reset();  // a connection without a name comes and goes
+    auto unwatched = sdbus::createSessionBusConnection();  // a name the hub does not serve through
+    unwatched->requestName("VLK_Test.Unwatched");
+    unwatched.reset();
     auto released = sdbus::createSessionBusConnection();
     released->requestName("VLK_Test.Released");
     released->releaseName("VLK_Test.Released");

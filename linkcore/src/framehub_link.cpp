@@ -18,16 +18,13 @@
 #include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
 #include "linkcore/link_errors.h"
+#include "platform/bus_daemon.h"
 #include "platform/events.h"
 
 namespace linkcore {
 
 namespace {
 
-constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
-constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
-constexpr const char* kBusDaemonInterface = "org.freedesktop.DBus";
-constexpr auto kOwnerPollInterval = std::chrono::milliseconds(10);
 constexpr int kEventNameAttempts = 8;
 constexpr std::size_t kLinkNumbers = 256;
 
@@ -123,7 +120,7 @@ public:
 
 struct CFramehubLink::CallerBus {
     std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<sdbus::IProxy> daemon;
+    std::unique_ptr<vlk::BusDaemon> daemon;
     std::unique_ptr<HubProxy> hub;
 };
 
@@ -392,7 +389,7 @@ std::uint32_t CFramehubLink::EnsureBusLocked()
     try {
         auto bus = std::make_unique<CallerBus>();
         bus->connection = ConnectBounded(kCallTimeout);
-        bus->daemon = sdbus::createProxy(*bus->connection, kBusDaemonName, kBusDaemonPath);
+        bus->daemon = std::make_unique<vlk::BusDaemon>(*bus->connection);
         bus->hub = std::make_unique<HubProxy>(*bus->connection);
         bus_ = std::move(bus);
         return 0;
@@ -408,32 +405,12 @@ void CFramehubLink::DropBusLocked()
 
 std::uint32_t CFramehubLink::EnsureHubRunningLocked()
 {
-    const auto has_owner = [this] {
-        bool owned = false;
-        bus_->daemon->callMethod("NameHasOwner").onInterface(kBusDaemonInterface).withArguments(std::string(kHubBusName)).storeResultsTo(owned);
-        return owned;
-    };
-    try {
-        if (has_owner())
-            return 0;
-        // One bound for the start and the wait for the name together.
-        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
-        std::uint32_t started = 0;
-        bus_->daemon->callMethod("StartServiceByName")
-            .onInterface(kBusDaemonInterface)
-            .withTimeout(kActivationTimeout)
-            .withArguments(std::string(kHubBusName), std::uint32_t{0})
-            .storeResultsTo(started);
-        while (!has_owner()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return kLinkHubUnreachable;
-            std::this_thread::sleep_for(kOwnerPollInterval);
-        }
-        return 0;
-    } catch (const sdbus::Error&) {
-        // No activation file, activation failed, or the daemon did not answer in time.
-        return kLinkHubUnreachable;
-    }
+    // One bound for the start and the wait for the name together. No
+    // activation file, a failed start and a daemon that did not answer in
+    // time all leave the hub unreachable, which the caller is told.
+    const vlk::StartResult started =
+        bus_->daemon->StartByName(kHubBusName, vlk::BusDaemon::Clock::now() + kActivationTimeout);
+    return vlk::Runs(started) ? 0 : kLinkHubUnreachable;
 }
 
 std::uint32_t CFramehubLink::EnsureEventLocked()

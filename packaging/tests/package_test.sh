@@ -3,7 +3,8 @@
 # lintian passes them), they hold exactly the expected files, and unpacked
 # into a scratch root (never into the system) every program there finds its
 # libraries in the package or the system and starts (--version) with
-# nothing from the build tree. Skipped (77) where dpkg-buildpackage or a
+# nothing from the build tree, and each server started there where a window
+# can show loads its window part from the package. Skipped (77) where dpkg-buildpackage or a
 # build dependency is missing (scripts/install-packages installs them), and
 # in sanitizer builds (the package is built without sanitizers).
 #
@@ -109,6 +110,33 @@ for program in "$root"/usr/bin/*; do
     fail "${program#"$root"} --version says '$first', not version $version"
   else
     echo "ok: ${program#"$root"} --version: $first"
+  fi
+done
+
+# Each server from the root on a bus of its own, started as activation
+# starts it, where a window can show (Qt's offscreen platform): its window
+# part is the package's, and its window answers Raise.
+runtime=$work/runtime
+mkdir -p "$runtime" && chmod 700 "$runtime"
+for server in framehub:VLK_Framehub.Application:libFramehubWindow.so \
+              uartgate:VLK_ZEK_Serial.Application:libUartgateWindow.so; do
+  IFS=: read -r program name part <<<"$server"
+  out=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen \
+    dbus-run-session -- bash -c '
+      "$1" -Embedding 2>/dev/null & pid=$!
+      for _ in $(seq 100); do
+        busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus NameHasOwner s "$2" |
+          grep -q true && break
+        sleep 0.1
+      done
+      grep -qF "$3" "/proc/$pid/maps" || echo "its window part $3 is not loaded"
+      busctl --user call "$2" /Application VLK.Window Raise 2>&1 || echo "Raise failed"
+      kill "$pid"; wait "$pid"' check "$root/usr/bin/$program" "$name" "$root/usr/lib/vlk/$part" 2>&1 |
+      grep -v '^dbus-daemon\[')
+  if [ -n "$out" ]; then
+    fail "$program from the package: $out"
+  else
+    echo "ok: $program from the package shows its window from $part"
   fi
 done
 

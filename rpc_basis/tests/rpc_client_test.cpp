@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "linkcore/link_errors.h"
 #include "scripted_link.h"
 
 namespace {
@@ -453,6 +454,40 @@ TEST(RpcResultText, NamesEachCode)
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(rpc::RpcResultText(code), text) << code;
+}
+
+// The user's sentence and the kind come from the same row as the name; a
+// code without a row is named by its number and counts as an error.
+TEST(RpcResultWords, EachCodeHasItsSentenceAndKind)
+{
+    using Kind = rpc::RpcResultKind;
+    const struct {
+        std::uint32_t code;
+        const char* sentence;
+        Kind kind;
+    } cases[] = {
+        {0, "success", Kind::Success},
+        {1, "no relay answers (no answer)", Kind::NoAnswer},
+        {2, "not provided", Kind::Error},
+        {3, "the relay's answer does not fit the request (malformed answer)", Kind::Error},
+        {4, "wrong program on the relay (wrong server)", Kind::Error},
+        {5, "device status 5", Kind::Error},
+        {6, "nothing to talk through", Kind::Error},
+        {8, "the library has no link to the frame hub (link not active)", Kind::HubLinkBroken},
+        {linkcore::kLinkNoBus, "no session bus (no session bus)", Kind::HubLinkBroken},
+        {linkcore::kLinkHubUnreachable, "link to the hub lost (frame hub not reachable)", Kind::HubLinkBroken},
+        {linkcore::kLinkRegistrationRefused, "link to the hub lost (frame hub refused the registration)",
+         Kind::HubLinkBroken},
+        {linkcore::kLinkFrameRefused, "link to the hub lost (frame hub refused the frame)", Kind::HubLinkBroken},
+        {linkcore::kLinkNoRequest, "no request to send", Kind::Error},
+        {linkcore::kLinkNotOpen, "link to the hub lost (link not open)", Kind::HubLinkBroken},
+        {1000, "link error 1000", Kind::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(rpc::RpcResultSentence(c.code), c.sentence);
+        EXPECT_EQ(rpc::RpcResultKindOf(c.code), c.kind);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/dbus_activation.h"
 #include "platform/program_info.h"
 #include "serial_program.h"
+#include "serial_view.h"
 #include "ui/server_main.h"
 
 namespace {
@@ -15,12 +16,14 @@ constexpr const char* kUsage =
     "blocks over it (D-Bus VLK_ZEK_Serial.Application on the session bus).\n"
     "\n"
     "  (nothing)       run and show the window (a running copy is brought to the front)\n"
-    "  -Embedding      run as started by D-Bus activation: no window\n"
+    "  -Embedding      run as started by D-Bus activation: the window shows while no\n"
+    "                  port is connected\n"
     "  /REGSERVER      write the activation file (for starting on demand) and end\n"
     "  /UNREGSERVER    remove it and end\n"
     "  -h, --help      this text\n"
     "  --version       the program's version\n"
-    "A normal start also renews the activation file.\n";
+    "A normal start also renews the activation file. Without a display (DISPLAY,\n"
+    "WAYLAND_DISPLAY and QT_QPA_PLATFORM unset) it runs without a window.\n";
 
 }  // namespace
 
@@ -36,5 +39,5 @@ int main(int argc, char** argv)
     case vlk::RegistrationSwitch::None:
         break;
     }
-    return vlk::RunServerProgram<uartgate::CSerialProgram>(argc, argv);
+    return vlk::RunServerProgram<uartgate::CSerialProgram>(argc, argv, uartgate::kWindowPartFile, "uartgate");
 }

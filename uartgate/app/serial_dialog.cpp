@@ -65,8 +65,8 @@ QIcon SerialIcon()
 
 }  // namespace
 
-CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, QWidget* parent)
-    : QDialog(parent), core_(core), open_line_(std::move(open_line))
+CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, CSerialViewEvents events, QWidget* parent)
+    : QDialog(parent), core_(core), events_(std::move(events))
 {
     setWindowTitle(Text(0));
     setWindowIcon(SerialIcon());
@@ -137,6 +137,7 @@ CVLK_ZEK_SerialDlg::CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, 
     core_.SetLineStateWatcher([this](bool) {
         QMetaObject::invokeMethod(this, &CVLK_ZEK_SerialDlg::UpdateButtonStates, Qt::QueuedConnection);
     });
+    connect(this, &QDialog::finished, this, [this] { events_.ended(); });
     UpdateButtonStates();
 }
 
@@ -176,6 +177,14 @@ void CVLK_ZEK_SerialDlg::UpdateButtonStates()
     }
 }
 
+void CVLK_ZEK_SerialDlg::ShowAtStart(bool follow_line)
+{
+    if (follow_line)
+        FollowLine();
+    else
+        show();
+}
+
 void CVLK_ZEK_SerialDlg::FollowLine()
 {
     follow_line_ = true;
@@ -192,7 +201,7 @@ void CVLK_ZEK_SerialDlg::Connect()
     }
     connecting_ = true;
     UpdateButtonStates();
-    open_line_(kBaudRate, static_cast<std::uint16_t>(index),
+    events_.open_line(kBaudRate, static_cast<std::uint16_t>(index),
                [self = QPointer(this)](bool opened, const std::string& error) {
                    if (self)
                        self->Connected(opened, error);

@@ -18,7 +18,11 @@
 // activation follows the line with its window: shown while no port is
 // connected (the user picks and connects one there), hidden once one is.
 //
-// GUI thread only. The window ends by done(), which emits finished().
+// It lives in the window part (serial_window_part.cpp) and serves the
+// program as its CSerialView.
+//
+// GUI thread only. The window ends by done(), which emits finished(): the
+// program is told (CSerialViewEvents::ended) and leaves its event loop.
 
 #include <QDialog>
 
@@ -26,6 +30,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "serial_view.h"
 
 class QComboBox;
 class QLineEdit;
@@ -39,28 +45,23 @@ namespace uartgate {
 
 class CSerialCore;
 
-class CVLK_ZEK_SerialDlg : public QDialog {
+class CVLK_ZEK_SerialDlg : public QDialog, public CSerialView {
     Q_OBJECT
 public:
-    // Opens the line away from the GUI thread and calls the callback on it
-    // when the open has ended (CSerialProgram::OpenLine).
-    using LineOpener = std::function<void(std::uint16_t baud_rate, std::uint16_t port_index,
-                                          std::function<void(bool opened, const std::string& error)> done)>;
-
-    CVLK_ZEK_SerialDlg(CSerialCore& core, LineOpener open_line, QWidget* parent = nullptr);
+    CVLK_ZEK_SerialDlg(CSerialCore& core, CSerialViewEvents events, QWidget* parent = nullptr);
     ~CVLK_ZEK_SerialDlg() override;
 
+    void ShowAtStart(bool follow_line) override;
     // "Connect" and the port list while not connected, "Disconnect" while
     // connected.
     void UpdateButtonStates();
-    // ZEKCloseApp: closes the port and ends, without a question.
-    void CloseApp();
-    // "Hide" and ZEKHideApp; only a window that shows is hidden.
-    void HideIntoTray();
-    // "Show" of the tray, and a copy of the program started by hand.
-    void ShowInFront();
+    void CloseApp() override;
+    // Also "Hide".
+    void HideIntoTray() override;
+    // Also "Show" of the tray, and a copy of the program started by hand.
+    void ShowInFront() override;
     // Fills the port list from the core's list, the open or stored port chosen.
-    void FillPorts();
+    void FillPorts() override;
     // From now on the window shows while the line is not connected and
     // hides (or minimises) whenever it becomes connected.
     void FollowLine();
@@ -83,7 +84,7 @@ private:
     void OpenAbout();
 
     CSerialCore& core_;
-    const LineOpener open_line_;
+    const CSerialViewEvents events_;
     bool connecting_ = false;  // an open is under way
     QComboBox* ports_;
     QLineEdit* network_port_;

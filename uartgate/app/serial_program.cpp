@@ -8,13 +8,13 @@
 
 #include "platform/dbus_activation.h"
 #include "platform/single_instance.h"
-#include "serial_dialog.h"
+#include "serial_view.h"
 #include "tty_watch.h"
 #include "uartgate/serial_texts.h"
 #include "ui/bus_pump.h"
-#include "ui/message_seam.h"
 #include "ui/quit_on_signal.h"
 #include "ui/raise_object.h"
+#include "ui/window_part.h"
 
 namespace uartgate {
 
@@ -47,8 +47,9 @@ int RegisterServer(bool add)
     return done ? 0 : 1;
 }
 
-CSerialProgram::CSerialProgram(bool started_by_activation, SerialPortRoots roots)
+CSerialProgram::CSerialProgram(bool started_by_activation, const vlk::CWindowPart* windows, SerialPortRoots roots)
     : started_by_activation_(started_by_activation),
+      windows_(windows),
       roots_(roots),
       core_(std::move(roots)),
       opener_(std::make_unique<CLineOpener>(core_))
@@ -59,10 +60,19 @@ CSerialProgram::~CSerialProgram() = default;
 
 int CSerialProgram::Fail(TextId id, const std::string& detail)
 {
-    const QString text = QString::fromStdString(Texts().String(id) + (detail.empty() ? "" : "\n" + detail));
-    vlk::ShowMessageAndWait(nullptr, {id, QString::fromStdString(Texts().Dialog(kDialogMain, 0)), text,
-                                      QMessageBox::Critical});
+    const std::string text = Texts().String(id) + (detail.empty() ? "" : "\n" + detail);
+    if (windows_)
+        windows_->ShowFailure(id, Texts().Dialog(kDialogMain, 0), text);
+    else
+        Report(text);
     return 1;
+}
+
+void CSerialProgram::Raise()
+{
+    if (!view_)
+        throw sdbus::Error(vlk::kNoWindowError, "the serial line server runs without a window");
+    view_->ShowInFront();
 }
 
 std::optional<int> CSerialProgram::Start()
@@ -90,30 +100,29 @@ std::optional<int> CSerialProgram::Start()
         Report(error);
     core_.ReadPortIndex();
 
-    window_ = std::make_unique<CVLK_ZEK_SerialDlg>(
-        core_, [this](std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done) {
-            OpenLine(baud_rate, port_index, std::move(done));
-        });
-    connect(window_.get(), &QDialog::finished, this, &CSerialProgram::Ended);
+    if (windows_) {
+        view_ = windows_->Windows<CSerialWindowTable>().make_window(
+            core_, {[this](std::uint16_t baud_rate, std::uint16_t port_index,
+                           LineOpened done) { OpenLine(baud_rate, port_index, std::move(done)); },
+                    [this] { emit Ended(); }});
+    }
     try {
         automation_ = std::make_unique<COleAuto>(*connection_, core_, *this);
-        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kObjectPath, [this] { window_->ShowInFront(); });
+        raise_ = std::make_unique<vlk::CRaiseObject>(*connection_, kObjectPath, [this] { Raise(); });
         connection_->requestName(kBusName);
     } catch (const sdbus::Error& e) {
         Report(e.getMessage());
         return 1;
     }
-    pump_ = std::make_unique<vlk::BusPump>(*connection_);
+    pump_ = std::make_unique<vlk::CBusPump>(*connection_);
     quit_on_signal_ = std::make_unique<vlk::CQuitOnSignal>();
     tty_watch_ = std::make_unique<CTtyWatch>(roots_, [this] {
         core_.BuildPortList();
         PortListChanged();
     });
     // Started by activation, the window is where the user connects a port.
-    if (started_by_activation_)
-        window_->FollowLine();
-    else
-        window_->show();
+    if (view_)
+        view_->ShowAtStart(started_by_activation_);
     return std::nullopt;
 }
 
@@ -132,17 +141,29 @@ void CSerialProgram::Stop()
 void CSerialProgram::CloseApp()
 {
     // After the reply to the call has gone out.
-    QMetaObject::invokeMethod(this, [this] { window_->CloseApp(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (view_) {
+                view_->CloseApp();
+                return;
+            }
+            core_.ClosePort();
+            emit Ended();
+        },
+        Qt::QueuedConnection);
 }
 
 void CSerialProgram::HideApp()
 {
-    window_->HideIntoTray();
+    if (view_)
+        view_->HideIntoTray();
 }
 
 void CSerialProgram::PortListChanged()
 {
-    window_->FillPorts();
+    if (view_)
+        view_->FillPorts();
 }
 
 void CSerialProgram::OpenLine(std::uint16_t baud_rate, std::uint16_t port_index, LineOpened done)

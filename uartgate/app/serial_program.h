@@ -2,9 +2,12 @@
 // The uartgate program around the serial line core: the single-instance
 // rule (a second copy raises the running copy's window, says so and ends),
 // the bus connection served on the GUI thread, the automation object and
-// the window interface, the window, and the start-up and shutdown order.
-// What the automation object asks of the program (ZEKCloseApp, ZEKHideApp)
-// goes to the window.
+// the window interface, the window when the window part is there
+// (serial_view.h), and the start-up and shutdown order. What the automation
+// object asks of the program (ZEKCloseApp, ZEKHideApp) goes to the window;
+// without the window part the server serves the same, ZEKCloseApp ends it
+// all the same, its messages go to stderr and Raise is refused with an
+// error.
 //
 // Threads: everything here lives on the GUI thread; the core's own threads
 // reach the window only through its line state watcher, the line opener's
@@ -24,22 +27,24 @@ namespace sdbus {
 class IConnection;
 }
 namespace vlk {
-class BusPump;
+class CBusPump;
 class CQuitOnSignal;
 class CRaiseObject;
 class SingleInstanceLock;
+class CWindowPart;
 }  // namespace vlk
 
 namespace uartgate {
 
+class CSerialView;
 class CTtyWatch;
-class CVLK_ZEK_SerialDlg;
 
 class CSerialProgram : public QObject, public CAppControl {
     Q_OBJECT
 public:
-    // The port list is looked for below roots (tests give trees of their own).
-    explicit CSerialProgram(bool started_by_activation, SerialPortRoots roots = {});
+    // windows: the window part, null for none; it outlives the program. The
+    // port list is looked for below roots (tests give trees of their own).
+    CSerialProgram(bool started_by_activation, const vlk::CWindowPart* windows, SerialPortRoots roots = {});
     ~CSerialProgram() override;
 
     // Everything up to the event loop. Nothing when the program runs on;
@@ -48,7 +53,7 @@ public:
     // After the event loop: the port closed and its index stored.
     void Stop();
 
-    CVLK_ZEK_SerialDlg* window() const { return window_.get(); }
+    CSerialView* view() const { return view_.get(); }
     CSerialCore& core() { return core_; }
 
     // What the automation object asks: ZEKCloseApp (after its reply has
@@ -65,17 +70,20 @@ signals:
 private:
     // Shows a start-up failure and gives the exit status.
     int Fail(TextId id, const std::string& detail = {});
+    // Raise: the window in front; an error reply without one.
+    void Raise();
 
     const bool started_by_activation_;
+    const vlk::CWindowPart* const windows_;
     const SerialPortRoots roots_;
     CSerialCore core_;
     std::unique_ptr<CLineOpener> opener_;  // goes before the window and the automation object that use it
     std::unique_ptr<vlk::SingleInstanceLock> instance_;
     std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<CVLK_ZEK_SerialDlg> window_;
+    std::unique_ptr<CSerialView> view_;  // while the window part is there
     std::unique_ptr<COleAuto> automation_;
     std::unique_ptr<vlk::CRaiseObject> raise_;
-    std::unique_ptr<vlk::BusPump> pump_;
+    std::unique_ptr<vlk::CBusPump> pump_;
     std::unique_ptr<vlk::CQuitOnSignal> quit_on_signal_;
     std::unique_ptr<CTtyWatch> tty_watch_;  // the list follows the system's serial devices
 };

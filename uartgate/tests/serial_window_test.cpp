@@ -29,6 +29,7 @@
 #include "platform/registry.h"
 #include "serial_dialog.h"
 #include "serial_program.h"
+#include "serial_window_part.h"
 #include "testsupport/testsupport.h"
 #include "uartgate/serial_port.h"
 #include "uartgate/serial_settings.h"
@@ -74,13 +75,13 @@ protected:
 
     void StartServer(bool started_by_activation = false)
     {
-        program_ = std::make_unique<CSerialProgram>(started_by_activation);
+        program_ = std::make_unique<CSerialProgram>(started_by_activation, windows_.get());
         ASSERT_FALSE(program_->Start().has_value());
         QObject::connect(program_.get(), &CSerialProgram::Ended, [this] { ++ended_; });
         uitest::DeliverPostedEvents();
     }
 
-    CVLK_ZEK_SerialDlg& Window() const { return *program_->window(); }
+    CVLK_ZEK_SerialDlg& Window() const { return static_cast<CVLK_ZEK_SerialDlg&>(*program_->view()); }
     QComboBox& Ports() const { return *vlk::FindControl<QComboBox>(Window(), 1001); }
     QPushButton& Button(std::uint32_t id) const { return *vlk::FindControl<QPushButton>(Window(), id); }
 
@@ -122,6 +123,7 @@ protected:
     int pty_index_ = 0;
     uitest::ScriptedMessages messages_;
     std::unique_ptr<sdbus::IConnection> connection_;
+    const std::unique_ptr<vlk::CWindowPart> windows_ = vlk::CWindowPart::Linked(uartgate::SerialWindowPart());
     std::unique_ptr<CSerialProgram> program_;
     int ended_ = 0;
 };

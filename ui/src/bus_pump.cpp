@@ -12,7 +12,7 @@
 
 namespace vlk {
 
-BusPump::BusPump(sdbus::IConnection& connection, QObject* parent)
+CBusPump::CBusPump(sdbus::IConnection& connection, QObject* parent)
     : QObject(parent), connection_(connection)
 {
     const int fd = connection_.getEventLoopPollData().fd;
@@ -20,14 +20,14 @@ BusPump::BusPump(sdbus::IConnection& connection, QObject* parent)
     write_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
     write_->setEnabled(false);
     timer_.setSingleShot(true);
-    connect(read_.get(), &QSocketNotifier::activated, this, &BusPump::Pump);
-    connect(write_.get(), &QSocketNotifier::activated, this, &BusPump::Pump);
-    connect(&timer_, &QTimer::timeout, this, &BusPump::Pump);
+    connect(read_.get(), &QSocketNotifier::activated, this, &CBusPump::Pump);
+    connect(write_.get(), &QSocketNotifier::activated, this, &CBusPump::Pump);
+    connect(&timer_, &QTimer::timeout, this, &CBusPump::Pump);
     // Messages may already be queued from before the loop started.
-    QTimer::singleShot(0, this, &BusPump::Pump);
+    QTimer::singleShot(0, this, &CBusPump::Pump);
 }
 
-void BusPump::Pump()
+void CBusPump::Pump()
 {
     try {
         while (connection_.processPendingRequest()) {
@@ -42,7 +42,7 @@ void BusPump::Pump()
     }
 }
 
-void BusPump::Rearm()
+void CBusPump::Rearm()
 {
     const auto data = connection_.getEventLoopPollData();
     write_->setEnabled((data.events & POLLOUT) != 0);

@@ -1,13 +1,8 @@
 #include "ui/raise_object.h"
 
+#include "platform/bus_daemon.h"
+
 namespace vlk {
-
-namespace {
-
-constexpr char kBusDaemon[] = "org.freedesktop.DBus";
-constexpr char kBusDaemonPath[] = "/org/freedesktop/DBus";
-
-}  // namespace
 
 CRaiseObject::CRaiseObject(sdbus::IConnection& connection, const std::string& path, std::function<void()> raise)
     : AdaptorInterfaces(connection, path), raise_(std::move(raise))
@@ -30,13 +25,10 @@ bool RaiseRunningCopy(const std::string& bus_name, const std::string& path, std:
     try {
         auto connection = sdbus::createSessionBusConnection();
         connection->setMethodCallTimeout(timeout);
-        std::string owner;
-        sdbus::createProxy(*connection, kBusDaemon, kBusDaemonPath)
-            ->callMethod("GetNameOwner")
-            .onInterface(kBusDaemon)
-            .withArguments(bus_name)
-            .storeResultsTo(owner);
-        auto window = sdbus::createProxy(*connection, owner, path);
+        const std::optional<std::string> owner = BusDaemon(*connection).NameOwner(bus_name);
+        if (!owner)
+            return false;  // no program owns the name (or the bus cannot tell): nothing to raise
+        auto window = sdbus::createProxy(*connection, *owner, path);
         auto call = window->createMethodCall(VLK::Window_adaptor::INTERFACE_NAME, "Raise");
         window->callMethod(call);
         return true;

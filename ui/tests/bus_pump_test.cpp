@@ -34,7 +34,7 @@ TEST(BusPump, ServesCallsOnTheMainThread)
         return 2 * v;
     });
     object->finishRegistration();
-    vlk::BusPump pump(*connection);
+    vlk::CBusPump pump(*connection);
 
     constexpr int kCallers = 4;
     constexpr int kCalls = 25;
@@ -76,7 +76,7 @@ TEST(BusPump, LostBusEndsTheLoopWithStatusOne)
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     auto connection = sdbus::createSessionBusConnection();
-    vlk::BusPump pump(*connection);
+    vlk::CBusPump pump(*connection);
 
     QTimer::singleShot(50, [&] { kill(bus->daemon_pid(), SIGKILL); });
     QTimer::singleShot(20000, &app, [&] { app.exit(2); });  // bound, not a measurement

@@ -1,5 +1,5 @@
 // The pieces the servers' windows share: saved placements and their
-// clamping onto screens, the platform chosen without a display, the module
+// clamping onto screens, whether windows can show, the module
 // list of the About boxes, the message seam, the hiding rule, and the Raise
 // interface between two copies of a program.
 
@@ -17,11 +17,11 @@
 #include <fstream>
 
 #include "testsupport/testsupport.h"
-#include "ui/display_fallback.h"
 #include "ui/loaded_modules_view.h"
 #include "ui/message_seam.h"
 #include "ui/raise_object.h"
 #include "ui/server_tray.h"
+#include "ui/window_part.h"
 #include "ui/window_placement.h"
 #include "uitest/ui_testing.h"
 
@@ -71,26 +71,25 @@ TEST(WindowPlacementTest, APlacementOffEveryScreenIsMovedOntoOne)
     }
 }
 
-TEST(DisplayFallbackTest, OffscreenOnlyWithoutAnyDisplayOrChosenPlatform)
+TEST(WindowPartTest, WindowsOnlyWithADisplayOrAChosenPlatform)
 {
     const struct {
         const char* display;
         const char* wayland;
         const char* platform;
-        bool chosen;
+        bool windows;
     } cases[] = {
-        {"", "", "", true},
-        {":0", "", "", false},
-        {"", "wayland-0", "", false},
-        {"", "", "xcb", false},
+        {"", "", "", false},
+        {":0", "", "", true},
+        {"", "wayland-0", "", true},
+        {"", "", "offscreen", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.display) + "|" + c.wayland + "|" + c.platform);
         testsupport::ScopedEnv display("DISPLAY", c.display);
         testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
         testsupport::ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
-        EXPECT_EQ(vlk::ChooseOffscreenWithoutDisplay(), c.chosen);
-        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), c.chosen ? "offscreen" : c.platform);
+        EXPECT_EQ(vlk::WindowsCanShow(), c.windows);
     }
 }
 

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framehub/server_kinds.h"
 #include "framehub/server_timing.h"
 #include "framequeue/frame_block.h"
+#include "platform/bus_daemon.h"
 #include "platform/unique_fd.h"
 
 namespace sdbus {
@@ -49,12 +52,21 @@ public:
     // Drops the server object and the bus connection.
     void Release();
 
-    // Questions to the bus, on this connection's own bus connection.
+    // Questions to the bus daemon (platform/bus_daemon.h), on this
+    // connection's own bus connection. A question the bus cannot answer
+    // leaves a line in the journal and answers false: the caller does not
+    // connect, and asks again with its next call.
     bool NameHasOwner();
-    // Asks the bus to start the server; true when it runs afterwards.
-    bool Activate();
+    // Starts the server unless it runs, and waits until it owns its name,
+    // within the activation time-out; a start that fails leaves a line in
+    // the journal.
+    vlk::StartResult Start();
     // True when the bus could start a server of that name.
     bool IsActivatable(const std::string& name);
+    // For a connection that asks about every server in one go (the hub's
+    // start): the names the bus can start are asked once and kept until
+    // Release, one call in place of one per server.
+    void KeepActivatableNames() { keep_activatable_ = true; }
 
     // Calls of the server's layout; the server's BOOL result.
     bool NewClient(std::int32_t id, const std::string& name);
@@ -72,13 +84,16 @@ public:
 
 private:
     sdbus::IConnection& Bus();
-    sdbus::IProxy& BusDaemon();
+    // Null, with the error, when there is no bus connection.
+    vlk::BusDaemon* Daemon(std::string& error);
 
     const std::string bus_name_;
     const DispatchLayout layout_;
     const CServerTiming timing_;
     std::unique_ptr<sdbus::IConnection> bus_;
-    std::unique_ptr<sdbus::IProxy> bus_daemon_;
+    std::unique_ptr<vlk::BusDaemon> daemon_;
+    bool keep_activatable_ = false;
+    std::optional<std::vector<std::string>> activatable_;  // kept when keep_activatable_
     std::unique_ptr<sdbus::IProxy> server_;
     std::unique_ptr<CLineServerCalls> line_server_;  // layout C, on server_
 };

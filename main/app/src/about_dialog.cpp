@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "ui/about_box.h"
 #include "ui/modal.h"
 

@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "docs/texts.h"
 #include "commands/command_ids.h"
+#include "documents/texts.h"
 
 namespace zek {
 namespace {
@@ -19,43 +19,47 @@ using vlk::zek_text::kMenuToolbars;
 struct CCommandEntry {
     CommandId id;
     std::uint32_t menu;     // the menu whose text it shows; 0: a toolbar or key command
-    std::uint32_t text_id;  // the string with its prompt and tool tip; 0: none
+    std::uint32_t text_id;  // the string with its prompt and tool tip; 0: none, or its same_as's
+    // The command whose handler and state it takes (a menu entry beside its
+    // toolbar button); 0: its own.
+    CommandId same_as = 0;
     const char* shortcut = "";
     const char* icon = nullptr;  // its toolbar image
 };
 
+// Columns: command, menu, text, same as, shortcut, toolbar image.
 constexpr CCommandEntry kCommands[] = {
     {kPrintSetup, kMenuFrame, 0},
     {kRecentFile1, kMenuFrame, 0},
     {kRecentFile2, kMenuFrame, 0},
     {kRecentFile3, kMenuFrame, 0},
     {kRecentFile4, kMenuFrame, 0},
-    {kAbout, kMenuFrame, 0, "", "about"},
+    {kAbout, kMenuFrame, 0, 0, "", "about"},
     {kExit, kMenuFrame, 0},
     {kWritePassword, kMenuFrame, 0},
     {kIGrPassword, kMenuFrame, 0},
     {kDirectories, kMenuFrame, 0},
     {kLanguage, kMenuFrame, 0},
-    {kConnect, 0, kConnect, "", "connect"},
-    {kDisconnect, 0, kDisconnect, "", "disconnect"},
-    {kRelaySave, 0, kRelaySave, "", "relay-save"},
-    {kRelayToPc, 0, kRelayToPc, "", "relay-to-pc"},
-    {kPcToRelay, 0, kPcToRelay, "", "pc-to-relay"},
-    {kMenuConnect, kMenuFrame, kConnect},
-    {kMenuDisconnect, kMenuFrame, kDisconnect},
-    {kMenuRelaySave, kMenuFrame, kRelaySave},
-    {kMenuRelayToPc, kMenuFrame, kRelayToPc},
-    {kMenuPcToRelay, kMenuFrame, kPcToRelay},
-    {kNewSet, 0, kNewSet, "", "new-set"},
-    {kAddPcFile, 0, kAddPcFile, "", "open-set"},
-    {kPcSave, 0, kPcSave, "", "save-set"},
-    {kPcClose, 0, kPcClose, "", "close-sets"},
-    {kRemovePcBranch, 0, kRemovePcBranch, "", "remove-tree"},
-    {kMenuNewSet, kMenuFrame, kNewSet, "Ctrl+N"},
-    {kMenuOpen, kMenuFrame, kAddPcFile, "Ctrl+O"},
-    {kMenuPcSave, kMenuFrame, kPcSave},
-    {kMenuPcClose, kMenuFrame, kPcClose},
-    {kMenuRemoveTree, kMenuFrame, kRemovePcBranch},
+    {kConnect, 0, kConnect, 0, "", "connect"},
+    {kDisconnect, 0, kDisconnect, 0, "", "disconnect"},
+    {kRelaySave, 0, kRelaySave, 0, "", "relay-save"},
+    {kRelayToPc, 0, kRelayToPc, 0, "", "relay-to-pc"},
+    {kPcToRelay, 0, kPcToRelay, 0, "", "pc-to-relay"},
+    {kMenuConnect, kMenuFrame, 0, kConnect},
+    {kMenuDisconnect, kMenuFrame, 0, kDisconnect},
+    {kMenuRelaySave, kMenuFrame, 0, kRelaySave},
+    {kMenuRelayToPc, kMenuFrame, 0, kRelayToPc},
+    {kMenuPcToRelay, kMenuFrame, 0, kPcToRelay},
+    {kNewSet, 0, kNewSet, 0, "", "new-set"},
+    {kAddPcFile, 0, kAddPcFile, 0, "", "open-set"},
+    {kPcSave, 0, kPcSave, 0, "", "save-set"},
+    {kPcClose, 0, kPcClose, 0, "", "close-sets"},
+    {kRemovePcBranch, 0, kRemovePcBranch, 0, "", "remove-tree"},
+    {kMenuNewSet, kMenuFrame, 0, kNewSet, "Ctrl+N"},
+    {kMenuOpen, kMenuFrame, 0, kAddPcFile, "Ctrl+O"},
+    {kMenuPcSave, kMenuFrame, 0, kPcSave},
+    {kMenuPcClose, kMenuFrame, 0, kPcClose},
+    {kMenuRemoveTree, kMenuFrame, 0, kRemovePcBranch},
     {kPalmConnect, 0, kPalmConnect},
     {kPalmDisconnect, 0, kPalmDisconnect},
     {kPalmSave, 0, kPalmSave},
@@ -64,23 +68,23 @@ constexpr CCommandEntry kCommands[] = {
     {kPalmToPc, 0, kPalmToPc},
     {kPcToPalm, 0, kPcToPalm},
     {kPalmClose, 0, kPalmClose},
-    {kMenuPalmConnect, kMenuFrame, kPalmConnect},
-    {kMenuPalmDisconnect, kMenuFrame, kPalmDisconnect},
-    {kMenuPalmSave, kMenuFrame, kPalmSave},
-    {kMenuPalmDelete, kMenuFrame, kPalmDelete},
-    {kMenuPalmRename, kMenuFrame, kPalmRename},
-    {kMenuPalmToPc, kMenuFrame, kPalmToPc},
-    {kMenuPcToPalm, kMenuFrame, kPcToPalm},
-    {kMenuPalmClose, kMenuFrame, kPalmClose},
+    {kMenuPalmConnect, kMenuFrame, 0, kPalmConnect},
+    {kMenuPalmDisconnect, kMenuFrame, 0, kPalmDisconnect},
+    {kMenuPalmSave, kMenuFrame, 0, kPalmSave},
+    {kMenuPalmDelete, kMenuFrame, 0, kPalmDelete},
+    {kMenuPalmRename, kMenuFrame, 0, kPalmRename},
+    {kMenuPalmToPc, kMenuFrame, 0, kPalmToPc},
+    {kMenuPcToPalm, kMenuFrame, 0, kPcToPalm},
+    {kMenuPalmClose, kMenuFrame, 0, kPalmClose},
     {kPalmFolder, kMenuFrame, 0},
-    {kIGrPermission, 0, kIGrPermission, "", "igr-permission"},
-    {kPrint, 0, kPrint, "", "print"},
-    {kPrintMarked, 0, kPrintMarked, "", "print-marked"},
-    {kCurve, kMenuFrame, kCurve, "", "curve"},
+    {kIGrPermission, 0, kIGrPermission, 0, "", "igr-permission"},
+    {kPrint, 0, kPrint, 0, "", "print"},
+    {kPrintMarked, 0, kPrintMarked, 0, "", "print-marked"},
+    {kCurve, kMenuFrame, kCurve, 0, "", "curve"},
     {kCsvExport, kMenuFrame, kCsvExport},
-    {kRefresh, kMenuFrame, kRefresh, "F5"},
+    {kRefresh, kMenuFrame, kRefresh, 0, "F5"},
     {kCoordination, kMenuFrame, kCoordination},
-    {kRecords, kMenuFrame, kRecords, "", "records"},
+    {kRecords, kMenuFrame, kRecords, 0, "", "records"},
     {kToggleWorkspace, kMenuToolbars, kToggleWorkspace},
     {kToggleToolbar, kMenuToolbars, 0},
     {kToggleStatusBar, kMenuFrame, 0},
@@ -122,12 +126,19 @@ constexpr CommandId kToolbar[] = {
 
 constexpr CommandId kToolbarsEntries[] = {kToggleToolbar, kToggleWorkspace};
 
+// The string with its prompt and tool tip; empty when it has none.
+QString StringOf(const CCommandEntry& command)
+{
+    const std::uint32_t id = command.text_id ? command.text_id : command.same_as;
+    return id ? Text(id) : QString();
+}
+
 QString MenuTextOf(const CCommandEntry& command)
 {
     const QString text = command.menu ? MenuText(command.menu, command.id) : QString();
     if (!text.isEmpty())
         return text;
-    const QString string = command.text_id ? Text(command.text_id) : QString();
+    const QString string = StringOf(command);
     const QString tip = TipOf(string);
     return command.menu || tip.isEmpty() ? PromptOf(string) : tip;
 }
@@ -137,7 +148,7 @@ QAction* MakeAction(const CCommandEntry& command, QWidget& owner)
     auto* action = new QAction(MenuTextOf(command), &owner);
     action->setData(command.id);
     action->setObjectName(QString::number(command.id));
-    const QString string = command.text_id ? Text(command.text_id) : QString();
+    const QString string = StringOf(command);
     action->setStatusTip(PromptOf(string));
     const QString tip = TipOf(string);
     action->setToolTip(tip.isEmpty() ? CaptionOf(action->text()) : tip);
@@ -153,8 +164,17 @@ QAction* MakeAction(const CCommandEntry& command, QWidget& owner)
 
 CCommandCatalogue::CCommandCatalogue(QWidget& owner)
 {
-    for (const CCommandEntry& command : kCommands)
+    for (const CCommandEntry& command : kCommands) {
         actions_[command.id] = MakeAction(command, owner);
+        if (command.same_as)
+            same_as_[command.id] = command.same_as;
+    }
+}
+
+CommandId CCommandCatalogue::HandlerOf(CommandId id) const
+{
+    const auto it = same_as_.find(id);
+    return it == same_as_.end() ? id : it->second;
 }
 
 QAction* CCommandCatalogue::Action(CommandId id) const

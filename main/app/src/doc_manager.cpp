@@ -2,7 +2,7 @@
 
 #include <QMdiArea>
 
-#include "docs/document.h"
+#include "documents/document.h"
 #include "views/child_frame.h"
 #include "views/view.h"
 

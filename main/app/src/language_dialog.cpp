@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/language_support.h"
 #include "platform/module_version.h"
 #include "ui/control_id.h"
@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kDialog = 169;
 constexpr std::uint32_t kList = 1080;
-constexpr std::uint32_t kApplicationKey = 1477;
 constexpr std::uint32_t kRestartNeeded = 57362;
 
 // The language's name, and its own name where that differs ("German
@@ -38,7 +37,7 @@ std::string LanguageName(const vlk::LanguageEntry& entry)
 
 std::unique_ptr<vlk::CLanguageSupport> MakeLanguageSupport()
 {
-    auto support = std::make_unique<vlk::CLanguageSupport>(Text(kApplicationKey).toStdString(), std::string(),
+    auto support = std::make_unique<vlk::CLanguageSupport>(Text(kApplicationName).toStdString(), std::string(),
                                                            *vlk_module_version());
     support->SetDisplayName(LanguageName);
     return support;

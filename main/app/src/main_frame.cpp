@@ -23,15 +23,15 @@
 #include "app/password_dialogs.h"
 #include "app/recent_files.h"
 #include "app/set_commands.h"
-#include "docs/texts.h"
 #include "app/workspace_bar.h"
 #include "app/zek_app.h"
 #include "commands/command_ids.h"
+#include "documents/texts.h"
+#include "documents/zek_doc_parameter.h"
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
-#include "ui/multi_tree.h"
-#include "docs/zek_doc.h"
 #include "ui/modal.h"
+#include "ui/multi_tree.h"
 #include "views/child_frame.h"
 #include "views/records_window.h"
 #include "views/view.h"
@@ -43,19 +43,9 @@ using namespace cmd;
 using Frame = CMainFrame;
 
 constexpr std::uint32_t kToolbarTitle = 101;
-constexpr std::uint32_t kApplicationName = 1477;
 constexpr std::uint32_t kCannotConnect = 1449;
 constexpr QSize kToolbarButton(38, 29);
 constexpr QSize kFirstSize(1024, 700);
-
-QStringList OpenSetNames(const COpenSets& sets, DocKind kind)
-{
-    QStringList names;
-    for (const COpenSet& set : sets.records())
-        if (set.kind == kind)
-            names << set.name;
-    return names;
-}
 
 }  // namespace
 
@@ -64,35 +54,9 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
     static const CCommandRow<Frame> rows[] = {
         {kConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
         {kDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
-        {kNewSet, &Frame::OnNewSet},
-        {kAddPcFile, &Frame::OnAddPcFile},
         {kIGrPermission, &Frame::OnToggleIGrPermission, nullptr, &Frame::HasIGrPermission},
-        {kPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
-        {kPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
-        {kPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
-        {kPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
-        {kPcToPalm, &Frame::OnPcToPalm, &Frame::IsPalmConnected},
-        {kPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
-        {kPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
         {kPrintMarked, &Frame::OnPrintMarked, &Frame::HasCaretItem},
-        {kCoordination, &Frame::OnCoordination},
         {kRecords, &Frame::OnRecords},
-        {kPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
-        {kMenuConnect, &Frame::OnConnectRelay, &Frame::CanConnect},
-        {kMenuDisconnect, &Frame::OnDisconnectRelay, &Frame::CanDisconnect},
-        {kMenuNewSet, &Frame::OnNewSet},
-        {kMenuOpen, &Frame::OnAddPcFile},
-        {kMenuPcClose, &Frame::OnClosePcSets, &Frame::PcSetOpen},
-        {kMenuPalmConnect, &Frame::OnPalmConnect, &Frame::CanConnect},
-        {kMenuPalmDisconnect, &Frame::OnPalmDisconnect, &Frame::IsPalmConnected},
-        {kMenuPalmDelete, &Frame::OnPalmDelete, &Frame::PalmSetRule},
-        {kMenuPalmRename, &Frame::OnPalmRename, &Frame::PalmSetRule},
-        {kMenuPalmToPc, &Frame::OnPalmToPc, &Frame::PalmCopyRule},
-        {kMenuPcToPalm, &Frame::OnPcToPalm, &Frame::IsPalmConnected},
-        {kMenuPalmClose, &Frame::OnClosePalmSets, &Frame::PalmSetOpen},
-        {kPalmFolder, &Frame::OnPalmFolder},
-        {kRemovePcBranch, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
-        {kMenuRemoveTree, &Frame::OnRemovePcBranch, &Frame::HasPcBranch},
         {kToggleWorkspace, &Frame::OnToggleWorkspace, nullptr, &Frame::WorkspaceShown},
         {kToggleToolbar, &Frame::OnToggleToolbar, nullptr, &Frame::ToolbarShown},
         {kToggleStatusBar, &Frame::OnToggleStatusBar, nullptr, &Frame::StatusBarShown},
@@ -100,10 +64,6 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
         {kWindowTile, &Frame::OnTile, &Frame::HasChildren},
         {kWindowArrange, &Frame::OnArrangeIcons, &Frame::HasChildren},
         {kExit, &Frame::OnExit},
-        {kRecentFile1, &Frame::OnRecentFile<0>, &Frame::HasRecentFile<0>},
-        {kRecentFile2, &Frame::OnRecentFile<1>, &Frame::HasRecentFile<1>},
-        {kRecentFile3, &Frame::OnRecentFile<2>, &Frame::HasRecentFile<2>},
-        {kRecentFile4, &Frame::OnRecentFile<3>, &Frame::HasRecentFile<3>},
     };
     return rows;
 }
@@ -111,6 +71,7 @@ std::span<const CCommandRow<CMainFrame>> CMainFrame::Rows()
 CMainFrame::CMainFrame(CZEKApp& app, CDocManager& documents)
     : app_(app), documents_(documents), mdi_(new QMdiArea(this)), relay_(new CRelayLink(this))
 {
+    AnswerFrom(*this, Rows());
     app_.state().relay = relay_;
     connect(relay_, &CRelayLink::BusyChanged, this, &CMainFrame::UpdateCommands);
     connect(relay_, &CRelayLink::BusyChanged, this, [this](bool busy) {
@@ -140,7 +101,8 @@ bool CMainFrame::LoadFrame()
 {
     commands_ = std::make_unique<CCommandCatalogue>(*this);
     for (QAction* action : commands_->Actions())
-        connect(action, &QAction::triggered, this, [this, id = action->data().toUInt()] { Route(id); });
+        connect(action, &QAction::triggered, this,
+                [this, id = commands_->HandlerOf(action->data().toUInt())] { Route(id); });
 
     window_menu_ = commands_->BuildMenuBar(*menuBar());
     connect(window_menu_, &QMenu::aboutToShow, this, &CMainFrame::UpdateWindowMenu);
@@ -165,7 +127,7 @@ bool CMainFrame::LoadFrame()
 
     documents_.AttachArea(*mdi_);
     sets_ = new CSetCommands(app_.state(), documents_, *workspace_);
-    palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, this);
+    palm_ = new CPalmCommands(app_.state(), documents_, *workspace_, *sets_, *this);
     connect(sets_, &CSetCommands::PalmSetActivated, palm_, &CPalmCommands::Open);
     connect(&workspace_->tree(), &vlk::CMultiTree::RightClick, this, [this] { ShowTreeMenu(QCursor::pos()); });
     connect(&workspace_->tree(), &vlk::CMultiTree::MenuKey, this, [this] {
@@ -207,6 +169,10 @@ std::vector<CCommandTarget*> CMainFrame::Route() const
         route.push_back(&child->document());
     }
     route.push_back(const_cast<CMainFrame*>(this));
+    if (sets_)
+        route.push_back(sets_);
+    if (palm_)
+        route.push_back(palm_);
     route.push_back(&app_);
     return route;
 }
@@ -235,7 +201,7 @@ void CMainFrame::UpdateCommands()
         return;
     const std::vector<CCommandTarget*> route = Route();
     for (QAction* action : commands_->Actions()) {
-        const CommandId id = action->data().toUInt();
+        const CommandId id = commands_->HandlerOf(action->data().toUInt());
         std::optional<CCommandState> state;
         for (const CCommandTarget* target : route)
             if ((state = target->CommandState(id)))
@@ -244,16 +210,6 @@ void CMainFrame::UpdateCommands()
         action->setCheckable(state && state->checkable);
         action->setChecked(state && state->checked);
     }
-}
-
-bool CMainFrame::RunCommand(CommandId id)
-{
-    return CCommandRows<CMainFrame>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CMainFrame::CommandState(CommandId id) const
-{
-    return CCommandRows<CMainFrame>(Rows()).State(*this, id);
 }
 
 void CMainFrame::WatchDocument(QObject* document)
@@ -415,8 +371,6 @@ bool CMainFrame::IsIdle() const
     return connection_state_ == ConnectionState::None;
 }
 
-// Relay and handheld exclude each other: neither connects while one is
-// connected or a relay connect is still on its way.
 bool CMainFrame::CanConnect() const
 {
     return IsIdle() && !relay_->busy();
@@ -430,44 +384,6 @@ bool CMainFrame::CanDisconnect() const
 bool CMainFrame::IsRelayConnected() const
 {
     return connection_state_ == ConnectionState::Relay;
-}
-
-bool CMainFrame::IsPalmConnected() const
-{
-    return connection_state_ == ConnectionState::Palm;
-}
-
-bool CMainFrame::PalmSetRule() const
-{
-    return IsPalmConnected() && workspace_->IsCaretOfKind(ItemData::PalmSet) &&
-           !workspace_->IsCaretSetOpen(ItemData::PalmSet, OpenSetNames(app_.state().open_sets, DocKind::PalmSet));
-}
-
-bool CMainFrame::PalmCopyRule() const
-{
-    return IsPalmConnected() && workspace_->IsCaretOfKind(ItemData::PalmSet);
-}
-
-bool CMainFrame::PalmSetOpen() const
-{
-    return app_.state().open_sets.AnyOfKind(DocKind::PalmSet);
-}
-
-bool CMainFrame::PcSetOpen() const
-{
-    return app_.state().open_sets.AnyOfKind(DocKind::PcSet);
-}
-
-template <int Index>
-bool CMainFrame::HasRecentFile() const
-{
-    return Index < sets_->recent_files().files().size();
-}
-
-template <int Index>
-void CMainFrame::OnRecentFile()
-{
-    sets_->AddRecentFile(sets_->recent_files().files().value(Index));
 }
 
 void CMainFrame::UpdateRecentFiles()
@@ -485,11 +401,6 @@ void CMainFrame::UpdateRecentFiles()
 bool CMainFrame::HasCaretItem() const
 {
     return workspace_->HasCaretItem();
-}
-
-bool CMainFrame::HasPcBranch() const
-{
-    return workspace_->FindItemByData(ItemData::PcRoot) != nullptr;
 }
 
 bool CMainFrame::HasIGrPermission() const
@@ -595,74 +506,10 @@ void CMainFrame::OnDisconnectRelay()
     workspace_->RemoveRelayBranch();
     relay_->Disconnect();
 }
-void CMainFrame::OnNewSet()
-{
-    sets_->NewSet();
-}
 
-void CMainFrame::OnAddPcFile()
-{
-    sets_->AddPcFile();
-}
-
-void CMainFrame::OnClosePcSets()
-{
-    sets_->CloseOpenSetsOfKind(DocKind::PcSet);
-}
-
-void CMainFrame::OnRemovePcBranch()
-{
-    sets_->RemovePcBranch();
-}
-
-void CMainFrame::OnPalmConnect()
-{
-    if (palm_->Connect())
-        SetConnectionState(ConnectionState::Palm);
-}
-
-void CMainFrame::OnPalmDisconnect()
-{
-    if (palm_->Disconnect())
-        SetConnectionState(ConnectionState::None);
-}
-
-void CMainFrame::OnPalmDelete()
-{
-    palm_->DeleteMarked();
-}
-
-void CMainFrame::OnPalmRename()
-{
-    palm_->RenameCaret();
-}
-
-void CMainFrame::OnPalmToPc()
-{
-    palm_->CopyMarkedToPc();
-}
-
-void CMainFrame::OnPcToPalm()
-{
-    palm_->CopyPcFilesToPalm();
-}
-
-void CMainFrame::OnPalmFolder()
-{
-    palm_->ChooseFolder();
-}
-void CMainFrame::OnClosePalmSets()
-{
-    sets_->CloseOpenSetsOfKind(DocKind::PalmSet);
-}
 void CMainFrame::OnPrintMarked()
 {
     CMarkedPrint::Start(app_.state(), workspace_->MarkedSets(), this);
-}
-
-void CMainFrame::OnCoordination()
-{
-    sets_->Coordinate(workspace_->MarkedSets());
 }
 
 // One records window: a second command brings it forward.

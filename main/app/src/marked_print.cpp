@@ -1,32 +1,30 @@
 #include "app/marked_print.h"
 
 #include <QStandardItem>
+#include <QWidget>
 
 #include "app/workspace_bar.h"
+#include "device/device_client.h"
 #include "device/palm_client.h"
-#include "docs/program_state.h"
-#include "model/parameter_file.h"
+#include "documents/program_state.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
+#include "model/parameter_file.h"
 #include "relay/relay_link.h"
 #include "ui/message_box.h"
 
 namespace zek {
-namespace {
 
-constexpr std::uint32_t kChecksumWrong = 1454;
-
-}  // namespace
-
-void CMarkedPrint::Start(CProgramState& state, const std::vector<QStandardItem*>& items, QObject* parent)
+void CMarkedPrint::Start(CProgramState& state, const std::vector<QStandardItem*>& items, QWidget* window)
 {
     std::deque<CItem> queue;
     for (const QStandardItem* item : items)
         queue.push_back({static_cast<int>(DataOf(*item)), item->text()});
-    (new CMarkedPrint(state, std::move(queue), parent))->Next();
+    (new CMarkedPrint(state, std::move(queue), window))->Next();
 }
 
-CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QObject* parent)
-    : QObject(parent), state_(state), items_(std::move(items))
+CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QWidget* window)
+    : QObject(window), state_(state), window_(window), items_(std::move(items))
 {
     if (!state_.relay)
         return;
@@ -36,7 +34,7 @@ CMarkedPrint::CMarkedPrint(CProgramState& state, std::deque<CItem> items, QObjec
         if (result == ReadBlockResult::Ok)
             sets_.push_back({waiting_for_.toStdString(), block});
         else if (result == ReadBlockResult::ChecksumWrong)
-            vlk::ShowMessage(nullptr, {kChecksumWrong, QString::fromStdString(vlk::ZekResources().String(kChecksumWrong)), {}});
+            vlk::ShowMessage(window_, {kChecksumWrongText, Text(kChecksumWrongText), {}});
         Next();
     });
     connect(state_.relay, &CRelayLink::TripValuesRead, this,
@@ -61,7 +59,7 @@ void CMarkedPrint::Next()
     }
     if (!waiting_for_.isEmpty())
         return;
-    Print(MarkedSetsToPrint(sets_));
+    Print(MarkedSetsToPrint(sets_), window_);
     deleteLater();
 }
 

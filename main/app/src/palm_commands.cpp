@@ -8,16 +8,20 @@
 #include <system_error>
 
 #include "app/doc_manager.h"
+#include "app/main_frame.h"
 #include "app/set_commands.h"
-#include "docs/texts.h"
 #include "app/workspace_bar.h"
+#include "commands/command_ids.h"
 #include "device/palm_client.h"
-#include "docs/palm_names.h"
-#include "docs/parameter_files.h"
-#include "docs/zek_doc.h"
+#include "documents/document_host.h"
+#include "documents/palm_names.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
 #include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"
 #include "palmcallwire/set_names.h"
+#include "passwords/password_store.h"
 #include "ui/folder_browser.h"
 #include "ui/message_box.h"
 #include "ui/wait_cursor.h"
@@ -39,29 +43,40 @@ enum : std::uint32_t {
     kAskDeleteChanged = 57359,
     kAskDeleteOpen = 57360,
     kNoHandheld = 57367,
-    kFailedToSetRegistry = 1452,
 };
 
-void Tell(std::uint32_t id, const QString& text = {})
+QStringList OpenSetNames(const COpenSets& sets)
 {
-    vlk::ShowMessage(nullptr, {id, text.isEmpty() ? Text(id) : text, {}});
-}
-
-bool Ask(std::uint32_t id, const QString& name = {})
-{
-    const QString text =
-        name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
-    // Every question here deletes, replaces or closes: Enter keeps things.
-    return vlk::ShowMessage(nullptr, {id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
-                                      vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
+    QStringList names;
+    for (const COpenSet& set : sets.records())
+        if (set.kind == DocKind::PalmSet)
+            names << set.name;
+    return names;
 }
 
 }  // namespace
 
-CPalmCommands::CPalmCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace,
-                             CSetCommands& sets, QWidget* window)
-    : QObject(window), state_(state), documents_(documents), workspace_(workspace), sets_(sets), window_(window)
+std::span<const CCommandRow<CPalmCommands>> CPalmCommands::Rows()
 {
+    using Palm = CPalmCommands;
+    static const CCommandRow<Palm> rows[] = {
+        {cmd::kPalmConnect, &Palm::Connect, &Palm::CanConnect},
+        {cmd::kPalmDisconnect, &Palm::Disconnect, &Palm::IsConnected},
+        {cmd::kPalmDelete, &Palm::DeleteMarked, &Palm::CaretSetClosed},
+        {cmd::kPalmRename, &Palm::RenameCaret, &Palm::CaretSetClosed},
+        {cmd::kPcToPalm, &Palm::CopyPcFilesToPalm, &Palm::IsConnected},
+        {cmd::kPalmToPc, &Palm::CopyMarkedToPc, &Palm::CaretIsSet},
+        {cmd::kPalmClose, &Palm::CloseSets, &Palm::SetOpen},
+        {cmd::kPalmFolder, &Palm::ChooseFolder},
+    };
+    return rows;
+}
+
+CPalmCommands::CPalmCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace,
+                             CSetCommands& sets, CMainFrame& frame)
+    : QObject(&frame), state_(state), documents_(documents), workspace_(workspace), sets_(sets), frame_(frame)
+{
+    AnswerFrom(*this, Rows());
 }
 
 CPalmCommands::~CPalmCommands()
@@ -69,11 +84,27 @@ CPalmCommands::~CPalmCommands()
     state_.palm = nullptr;
 }
 
+// The commands' questions and messages, and the client's, go to the
+// program's host, whose main frame is their window.
+void CPalmCommands::Tell(std::uint32_t id, const QString& text)
+{
+    state_.host->ShowMessage({id, text.isEmpty() ? Text(id) : text, {}});
+}
+
+bool CPalmCommands::Ask(std::uint32_t id, const QString& name)
+{
+    const QString text =
+        name.isEmpty() ? Text(id) : QString::fromStdString(vlk::ZekResources().FormatString(id, {name.toStdString()}));
+    // Every question here deletes, replaces or closes: Enter keeps things.
+    return state_.host->ShowMessage({id, text, {}, vlk::MessageButtons::YesNo, vlk::MessageIcon::Question,
+                                     vlk::MessageAnswer::No}) == vlk::MessageAnswer::Yes;
+}
+
 CPalmClient& CPalmCommands::Client()
 {
     if (!client_) {
-        client_ = std::make_unique<CPalmClient>([](std::uint32_t id, const std::string& text) {
-            vlk::ShowMessage(nullptr, {id, QString::fromStdString(text), {}});
+        client_ = std::make_unique<CPalmClient>([this](std::uint32_t id, const std::string& text) {
+            state_.host->ShowMessage({id, QString::fromStdString(text), {}});
         });
         state_.palm = client_.get();
     }
@@ -98,28 +129,59 @@ void CPalmCommands::RefreshBranch()
     workspace_.AddPalmBranch(state_.palm_names.Reset(names));
 }
 
-bool CPalmCommands::Connect()
+// Relay and handheld exclude each other (CMainFrame::CanConnect).
+bool CPalmCommands::CanConnect() const
+{
+    return frame_.CanConnect();
+}
+
+bool CPalmCommands::IsConnected() const
+{
+    return frame_.connection_state() == ConnectionState::Palm;
+}
+
+bool CPalmCommands::CaretSetClosed() const
+{
+    return CaretIsSet() && !workspace_.IsCaretSetOpen(ItemData::PalmSet, OpenSetNames(state_.open_sets));
+}
+
+bool CPalmCommands::CaretIsSet() const
+{
+    return IsConnected() && workspace_.IsCaretOfKind(ItemData::PalmSet);
+}
+
+bool CPalmCommands::SetOpen() const
+{
+    return state_.open_sets.AnyOfKind(DocKind::PalmSet);
+}
+
+void CPalmCommands::Connect()
 {
     vlk::CWaitCursor wait;
     if (!Client().IsConnected()) {
         Tell(kNoHandheld);
-        return false;
+        return;
     }
     RefreshBranch();
-    return true;
+    frame_.SetConnectionState(ConnectionState::Palm);
 }
 
-bool CPalmCommands::Disconnect()
+void CPalmCommands::Disconnect()
 {
     if (state_.open_sets.AnyOfKind(DocKind::PalmSet)) {
         if (!Ask(kAskClosePalmSets))
-            return false;
+            return;
         sets_.CloseOpenSetsOfKind(DocKind::PalmSet);
         if (state_.open_sets.AnyOfKind(DocKind::PalmSet))
-            return false;
+            return;
     }
     workspace_.RemoveBranch(ItemData::PalmRoot, ItemData::PalmSet);
-    return true;
+    frame_.SetConnectionState(ConnectionState::None);
+}
+
+void CPalmCommands::CloseSets()
+{
+    sets_.CloseOpenSetsOfKind(DocKind::PalmSet);
 }
 
 void CPalmCommands::Open(QStandardItem* item)
@@ -162,7 +224,7 @@ void CPalmCommands::RenameCaret()
     vlk::CWaitCursor wait;
     QStandardItem* item = workspace_.CaretItem();
     const QString old_name = item->text();
-    const std::optional<QString> name = AskNewName(window_, old_name, [this](const QString& typed) {
+    const std::optional<QString> name = AskNewName(&frame_, old_name, [this](const QString& typed) {
         const auto adapted = Client().AdaptName(typed.toStdString());
         return adapted ? std::optional<QString>(ShownPalmName(*adapted)) : std::nullopt;
     });
@@ -179,7 +241,7 @@ void CPalmCommands::CopyPcFilesToPalm()
 {
     if (!StillConnected())
         return;
-    const QStringList paths = ChooseParameterFilesToOpen();
+    const QStringList paths = ChooseParameterFilesToOpen(*state_.host);
     vlk::CWaitCursor wait;
     for (const QString& path : paths) {
         const auto name = Client().AdaptName(QFileInfo(path).fileName().toStdString());
@@ -215,7 +277,7 @@ void CPalmCommands::CopyMarkedToPc()
     if (marked.empty())
         return;
     vlk::CFolderBrowser browser(vlk::ZekResources(), Text(kTargetFolderTitle), Text(kTargetFolderText),
-                                ParameterDirectory(), window_);
+                                ParameterDirectory(*state_.host), &frame_);
     if (browser.Run() != 1)
         return;
     const QDir folder(browser.ChosenPath());
@@ -237,7 +299,7 @@ void CPalmCommands::CopyMarkedToPc()
         if (std::filesystem::exists(path, ignored) &&
             !Ask(vlk::zek_text::kAskReplaceFile, folder.filePath(ShownPalmName(*file_name))))
             continue;
-        if (!WriteParameterFileFor(path, block))
+        if (!WriteParameterFileFor(*state_.host, path, block))
             return;
     }
 }
@@ -247,7 +309,7 @@ void CPalmCommands::ChooseFolder()
     const auto current = palm::HandheldFolder();
     const QString caption = CaptionOf(MenuText(vlk::zek_text::kMenuFrame, vlk::zek_text::kCmdPalmFolder));
     vlk::CFolderBrowser browser(vlk::ZekResources(), caption, Text(vlk::zek_text::kPalmFolderPrompt),
-                                current ? QString::fromStdString(current->string()) : QDir::homePath(), window_);
+                                current ? QString::fromStdString(current->string()) : QDir::homePath(), &frame_);
     if (browser.Run() == 1 && palm::SetHandheldFolder(browser.ChosenPath().toStdString()) != vlk::RegStatus::Ok)
         Tell(kFailedToSetRegistry);
 }

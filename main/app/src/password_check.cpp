@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "ui/message_box.h"
 
 namespace zek {

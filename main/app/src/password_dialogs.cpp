@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/password_check.h"
-#include "app/password_store.h"
-#include "docs/texts.h"
+#include "documents/texts.h"
+#include "passwords/password_store.h"
 #include "ui/control_id.h"
 #include "ui/message_box.h"
 

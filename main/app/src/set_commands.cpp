@@ -3,16 +3,18 @@
 #include <QStandardItem>
 
 #include "app/doc_manager.h"
-#include "docs/texts.h"
 #include "app/workspace_bar.h"
-#include "docs/parameter_files.h"
-#include "docs/zek_doc.h"
+#include "commands/command_ids.h"
+#include "device/palm_client.h"
+#include "documents/document_host.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
+#include "documents/zek_doc_pc_parameter.h"
+#include "model/parameter_file.h"
 #include "ui/message_box.h"
 #include "views/compare_window.h"
 #include "views/coordination_window.h"
 #include "views/hardware_type_dialog.h"
-#include "device/palm_client.h"
-#include "model/parameter_file.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -21,34 +23,80 @@
 namespace zek {
 namespace {
 
-constexpr std::uint32_t kNewSetName = 1479;
 constexpr std::uint32_t kAlreadyListed = 57364;
 constexpr std::uint32_t kAskSave = 57361;
 constexpr std::uint32_t kAskClosePcSets = 57370;
 
-vlk::MessageAnswer Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons)
-{
-    return vlk::ShowMessage(nullptr, {id, text, {}, buttons, vlk::MessageIcon::Question});
-}
-
 }  // namespace
+
+std::span<const CCommandRow<CSetCommands>> CSetCommands::Rows()
+{
+    using Sets = CSetCommands;
+    static const CCommandRow<Sets> rows[] = {
+        {cmd::kNewSet, &Sets::NewSet},
+        {cmd::kAddPcFile, &Sets::AddPcFile},
+        {cmd::kPcClose, &Sets::ClosePcSets, &Sets::PcSetOpen},
+        {cmd::kRemovePcBranch, &Sets::RemovePcBranch, &Sets::HasPcBranch},
+        {cmd::kCoordination, &Sets::CoordinateMarked},
+        {cmd::kRecentFile1, &Sets::OpenRecentFile<0>, &Sets::HasRecentFile<0>},
+        {cmd::kRecentFile2, &Sets::OpenRecentFile<1>, &Sets::HasRecentFile<1>},
+        {cmd::kRecentFile3, &Sets::OpenRecentFile<2>, &Sets::HasRecentFile<2>},
+        {cmd::kRecentFile4, &Sets::OpenRecentFile<3>, &Sets::HasRecentFile<3>},
+    };
+    return rows;
+}
 
 CSetCommands::CSetCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace)
     : QObject(&workspace), state_(state), documents_(documents), workspace_(workspace)
 {
+    AnswerFrom(*this, Rows());
     connect(&workspace_, &CWorkspaceBar::ItemActivated, this, &CSetCommands::Open);
+}
+
+// The commands' questions and messages go to the program's host, whose
+// main frame is their window.
+vlk::MessageAnswer CSetCommands::Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons)
+{
+    return state_.host->ShowMessage({id, text, {}, buttons, vlk::MessageIcon::Question});
+}
+
+bool CSetCommands::PcSetOpen() const
+{
+    return state_.open_sets.AnyOfKind(DocKind::PcSet);
+}
+
+bool CSetCommands::HasPcBranch() const
+{
+    return workspace_.FindItemByData(ItemData::PcRoot) != nullptr;
+}
+
+template <int Index>
+bool CSetCommands::HasRecentFile() const
+{
+    return Index < recent_.files().size();
+}
+
+template <int Index>
+void CSetCommands::OpenRecentFile()
+{
+    AddRecentFile(recent_.files().value(Index));
+}
+
+void CSetCommands::CoordinateMarked()
+{
+    Coordinate(workspace_.MarkedSets());
 }
 
 void CSetCommands::NewSet()
 {
     state_.current_pc_path.clear();
     ++state_.new_set_counter;
-    workspace_.AddPcSet(QString("%1 %2").arg(Text(kNewSetName)).arg(state_.new_set_counter));
+    workspace_.AddPcSet(QString("%1 %2").arg(Text(kNewSetTitle)).arg(state_.new_set_counter));
 }
 
 void CSetCommands::AddPcFile()
 {
-    const QString path = ChooseParameterFileToOpen();
+    const QString path = ChooseParameterFileToOpen(*state_.host);
     if (!path.isEmpty())
         AddPcFile(path);
 }
@@ -56,12 +104,12 @@ void CSetCommands::AddPcFile()
 bool CSetCommands::AddPcFile(const QString& path)
 {
     if (workspace_.FindPcFile(path)) {
-        vlk::ShowMessage(nullptr, {kAlreadyListed, Text(kAlreadyListed), {}, vlk::MessageButtons::Ok,
-                                   vlk::MessageIcon::Information});
+        state_.host->ShowMessage(
+            {kAlreadyListed, Text(kAlreadyListed), {}, vlk::MessageButtons::Ok, vlk::MessageIcon::Information});
         return false;
     }
     vlk::dt_parameter scratch;
-    if (!ReadParameterFileFor(path, scratch))
+    if (!ReadParameterFileFor(*state_.host, path, scratch))
         return false;
     state_.current_pc_path = path;
     workspace_.AddPcSet(path);
@@ -88,7 +136,7 @@ void CSetCommands::AddRecentFile(const QString& path)
     recent_.Remove(path);
     emit RecentFilesChanged();
     const std::uint32_t id = vlk::zek_text::kRecentFileGone;
-    vlk::ShowMessage(nullptr, {id, QString::fromStdString(vlk::ZekResources().FormatString(id, {path.toStdString()})), {}});
+    state_.host->ShowMessage({id, FormattedText(id, path), {}});
 }
 
 void CSetCommands::RemovePcBranch()
@@ -152,7 +200,7 @@ void CSetCommands::OpenPcSet(const QString& name)
     if (Activate(DocKind::PcSet, name))
         return;
     if (CZEKDocPCParameter::IsNewSetName(name)) {
-        const std::int32_t hardware_type = AskHardwareType(nullptr);
+        const std::int32_t hardware_type = AskHardwareType(documents_.area()->window());
         if (hardware_type == 0)
             return;
         state_.current_hardware_type = hardware_type;
@@ -251,7 +299,7 @@ void CSetCommands::Coordinate(const std::vector<QStandardItem*>& items)
             sets.push_back({*kind, item->text()});
     if (sets.size() < 2) {
         const std::uint32_t id = vlk::zek_text::kCoordNeedsTwo;
-        vlk::ShowMessage(documents_.area()->window(), {id, Text(id), {}});
+        state_.host->ShowMessage({id, Text(id), {}});
         return;
     }
     CCoordinationSource source;

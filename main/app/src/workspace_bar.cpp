@@ -7,9 +7,10 @@
 
 #include "ui/multi_tree.h"
 
-#include "docs/parameter_files.h"
-#include "docs/texts.h"
 #include "commands/command_ids.h"
+#include "documents/parameter_files.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
 
 namespace zek {
 namespace {
@@ -20,10 +21,9 @@ constexpr int kDataRole = Qt::UserRole + 1;
 constexpr const char* kIcons[] = {"item-relay", "item-parameters", "item-trip-values", "item-pc",
                                   "item-pc-set", "item-palm",      "item-palm-set"};
 
-constexpr std::uint32_t kRelayFamily = 1477;
+// The first relay family is named as the program is ("ZEK").
+constexpr std::uint32_t kRelayFamily = kApplicationName;
 constexpr std::uint32_t kSecondFamily = 130;
-constexpr std::uint32_t kParameters = 1456;
-constexpr std::uint32_t kTripValues = 1476;
 constexpr std::uint32_t kPcRoot = 1478;
 constexpr std::uint32_t kPalmRoot = 57350;
 
@@ -94,8 +94,8 @@ QStandardItem* CWorkspaceBar::AddChild(QStandardItem* parent, ItemData data, con
 void CWorkspaceBar::AddRelayBranch(std::int32_t hardware_type)
 {
     QStandardItem* root = AddRoot(ItemData::RelayRoot, Text(hardware_type > 4 ? kSecondFamily : kRelayFamily));
-    AddChild(root, ItemData::RelayParameters, Text(kParameters));
-    AddChild(root, ItemData::RelayTripValues, Text(kTripValues));
+    AddChild(root, ItemData::RelayParameters, Text(kParameterTitle));
+    AddChild(root, ItemData::RelayTripValues, Text(kTripValuesTitle));
     tree_->expand(root->index());
 }
 

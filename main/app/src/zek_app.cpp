@@ -9,17 +9,21 @@
 #include "app/language_dialog.h"
 #include "app/main_frame.h"
 #include "app/password_dialogs.h"
-#include "app/password_store.h"
 #include "app/set_commands.h"
-#include "docs/texts.h"
 #include "commands/command_ids.h"
-#include "docs/zek_doc.h"
+#include "documents/texts.h"
+#include "documents/zek_doc_ausloesewerte.h"
+#include "documents/zek_doc_palm_parameter.h"
+#include "documents/zek_doc_parameter.h"
+#include "documents/zek_doc_pc_parameter.h"
 #include "lang/language_support.h"
+#include "passwords/password_store.h"
 #include "ui/folder_choice_dialog.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
 #include "ui/qt_translations.h"
 #include "views/print_export.h"
+#include "views/view_ausloesewerte.h"
 #include "views/view_parameter.h"
 
 namespace zek {
@@ -27,8 +31,6 @@ namespace {
 
 using namespace cmd;
 using App = CZEKApp;
-
-constexpr std::uint32_t kFailedToSetRegistry = 1452;
 
 template <typename Document>
 std::function<std::unique_ptr<CDocument>()> Make(CProgramState& state)
@@ -58,17 +60,19 @@ std::span<const CCommandRow<CZEKApp>> CZEKApp::Rows()
 }
 
 // The program-wide values start as CProgramState gives them.
-CZEKApp::CZEKApp() : documents_(std::make_unique<CDocManager>(state_)) {}
+CZEKApp::CZEKApp() : documents_(std::make_unique<CDocManager>(state_))
+{
+    AnswerFrom(*this, Rows());
+    state_.host = this;
+}
 
 CZEKApp::~CZEKApp() = default;
 
 bool CZEKApp::InitInstance()
 {
-    state_.confirm_write = [this] { return ConfirmWrite(); };
-    state_.grant_igr = [this] { return frame_->GrantIGrPermission(); };
     std::setlocale(LC_ALL, "");
     UseLanguage();
-    QApplication::setApplicationDisplayName(Text(1477));
+    QApplication::setApplicationDisplayName(Text(kApplicationName));
     RegisterTemplates();
     frame_ = std::make_unique<CMainFrame>(*this, *documents_);
     if (!frame_->LoadFrame())
@@ -86,8 +90,16 @@ void CZEKApp::UseLanguage()
     vlk::UseQtTranslations(TextsLanguageCode());
 }
 
-// A write to the relay goes on unasked only when no write password is set;
-// settings that cannot be read refuse it.
+vlk::MessageAnswer CZEKApp::ShowMessage(const vlk::CMessage& message)
+{
+    return vlk::ShowMessage(frame_.get(), message);
+}
+
+bool CZEKApp::GrantIGrPermission()
+{
+    return frame_ && frame_->GrantIGrPermission();
+}
+
 bool CZEKApp::ConfirmWrite()
 {
     std::string why;
@@ -128,16 +140,6 @@ void CZEKApp::RegisterTemplates()
                              MakeView<CViewParameter>});
     documents_->AddTemplate({162, DocKind::PalmSet, "CZEKDocPalmParameter", Make<CZEKDocPalmParameter>(state_),
                              MakeView<CViewParameter>});
-}
-
-bool CZEKApp::RunCommand(CommandId id)
-{
-    return CCommandRows<CZEKApp>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CZEKApp::CommandState(CommandId id) const
-{
-    return CCommandRows<CZEKApp>(Rows()).State(*this, id);
 }
 
 void CZEKApp::OnAbout()

@@ -14,13 +14,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/password_store.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "model/value_conversion.h"
+#include "passwords/password_store.h"
 #include "platform/registry.h"
 #include "ui/multi_tree.h"
 #include "views/coordination_window.h"

@@ -15,7 +15,7 @@
 #include "app/doc_manager.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "docs/document.h"
+#include "documents/document.h"
 #include "lang/zek_texts.h"
 #include "views/view.h"
 #include "zek_fixture.h"
@@ -30,11 +30,14 @@ namespace {
 
 using namespace cmd;
 
+// A separator in a list of the toolbar's commands.
+constexpr CommandId kSeparator = 0;
+
 std::vector<CommandId> ToolbarIds(QToolBar& bar)
 {
     std::vector<CommandId> ids;
     for (QAction* action : bar.actions())
-        ids.push_back(action->isSeparator() ? 0 : action->data().toUInt());
+        ids.push_back(action->isSeparator() ? kSeparator : action->data().toUInt());
     return ids;
 }
 
@@ -46,9 +49,10 @@ TEST_F(ZekTest, StartsWithTheGermanFrameAndTheConnectCommandsEnabled)
     for (QAction* action : f.menuBar()->actions())
         menus << action->text();
     EXPECT_EQ(menus, (QStringList{"&Datei", "&Relais", "PC Parameter", "&Palm", "&View", "&Window", "&Help"}));
-    EXPECT_EQ(ToolbarIds(f.toolbar()), (std::vector<CommandId>{2818, 2820, 2822, 2827, 2830, 0, 2823, 2824, 2825,
-                                                               2850, 2868, 0, 2836, 2840, 2849, 2873, 2891, 0,
-                                                               57664}));
+    EXPECT_EQ(ToolbarIds(f.toolbar()),
+              (std::vector<CommandId>{kConnect, kDisconnect, kRelaySave, kRelayToPc, kPcToRelay, kSeparator,
+                                      kNewSet, kAddPcFile, kPcSave, kPcClose, kRemovePcBranch, kSeparator,
+                                      kIGrPermission, kPrint, kPrintMarked, kCurve, kRecords, kSeparator, kAbout}));
     EXPECT_EQ(f.toolbar().windowTitle(), "Standard");
     EXPECT_EQ(f.dockWidgetArea(&f.workspace_bar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(f.workspace_bar().windowTitle(), "Workspace");
@@ -202,7 +206,7 @@ TEST_F(ZekTest, TheToolbarMenuHoldsTheBars)
     EXPECT_EQ(entries, (QStringList{"Standard Toolbar", "&Workspace"}));
 }
 
-// A document that answers 2825 and may refuse to close, in a view that answers 2840.
+// A document that answers kPcSave and may refuse to close, in a view that answers kPrint.
 class RoutedDocument : public CDocument {
 public:
     RoutedDocument() : CDocument(static_cast<int>(DocKind::PcSet)) {}
@@ -252,6 +256,32 @@ TEST_F(RoutingTest, CommandsGoToTheActiveViewAndItsDocument)
     ASSERT_TRUE(f.Execute(kPrint));
     ASSERT_TRUE(f.Execute(kPcSave));
     EXPECT_EQ(view->prints, 1);
+    EXPECT_EQ(document->saves, 1);
+}
+
+// A menu entry is the toolbar button it is the same as: it runs the
+// button's handler and is enabled when the button is.
+TEST_F(RoutingTest, AMenuEntryRunsAndFollowsItsToolbarButton)
+{
+    CMainFrame& f = Start();
+    const std::pair<CommandId, CommandId> twins[] = {
+        {kMenuConnect, kConnect},           {kMenuDisconnect, kDisconnect},     {kMenuRelaySave, kRelaySave},
+        {kMenuRelayToPc, kRelayToPc},       {kMenuPcToRelay, kPcToRelay},       {kMenuNewSet, kNewSet},
+        {kMenuOpen, kAddPcFile},            {kMenuPcSave, kPcSave},             {kMenuPcClose, kPcClose},
+        {kMenuRemoveTree, kRemovePcBranch}, {kMenuPalmConnect, kPalmConnect},   {kMenuPalmDisconnect, kPalmDisconnect},
+        {kMenuPalmSave, kPalmSave},         {kMenuPalmDelete, kPalmDelete},     {kMenuPalmRename, kPalmRename},
+        {kMenuPalmToPc, kPalmToPc},         {kMenuPcToPalm, kPcToPalm},         {kMenuPalmClose, kPalmClose},
+    };
+    for (const ConnectionState state : {ConnectionState::None, ConnectionState::Relay, ConnectionState::Palm}) {
+        f.SetConnectionState(state);
+        for (const auto& [menu, button] : twins)
+            EXPECT_EQ(Enabled(menu), Enabled(button)) << menu << " in state " << static_cast<int>(state);
+    }
+    EXPECT_TRUE(Enabled(kMenuPalmDisconnect));
+    f.SetConnectionState(ConnectionState::None);
+    RoutedDocument* document = Open();
+    EXPECT_TRUE(Enabled(kMenuPcSave));
+    ASSERT_TRUE(f.Execute(kMenuPcSave));
     EXPECT_EQ(document->saves, 1);
 }
 

@@ -13,7 +13,7 @@
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
 #include "device/palm_client.h"
-#include "docs/zek_doc.h"
+#include "documents/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
 #include "palmcallwire/handheld_folder.h"
@@ -265,8 +265,8 @@ TEST_F(PalmTest, DeleteActsOnMarkedHandheldSetsOnlyAndAsksForOpenOnes)
     ASSERT_NE(eins, nullptr);
     eins->MarkChanged(true);
     frame().workspace_bar().tree().MarkAll(false);
-    frame().workspace_bar().tree().SetItemState(frame().workspace_bar().FindItemByData(ItemData::RelayParameters)->index(),
-                                                vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
+    const QModelIndex relay_set = frame().workspace_bar().FindItemByData(ItemData::RelayParameters)->index();
+    frame().workspace_bar().tree().SetItemState(relay_set, vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
     frame().workspace_bar().tree().SetItemState(Item("Eins"), vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
     frame().workspace_bar().tree().SetItemState(Item("Zwei"), vlk::CMultiTree::kMarked, vlk::CMultiTree::kMarked);
     frame().workspace_bar().tree().setCurrentIndex(Item("Zwei"));

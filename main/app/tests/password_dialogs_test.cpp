@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/password_dialogs.h"
-#include "app/password_store.h"
 #include "commands/command_ids.h"
 #include "lang/zek_texts.h"
+#include "passwords/password_store.h"
 #include "platform/registry.h"
 #include "ui/control_id.h"
 #include "zek_fixture.h"
@@ -255,7 +255,8 @@ TEST_F(ZekTest, TheDirectoryDialogStartsAtTheParameterDirectoryAndStoresTheChoic
     dialogs.Expect([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Verzeichnisse");
         EXPECT_EQ(vlk::FindControl<QLabel>(&d, 1001)->text(), QString::fromStdString((dir.path() / "Relais").string()));
-        vlk::FindControl<QLineEdit>(&d, 1003)->setText(QString::fromStdString((dir.path() / "relais" / "neu").string()));
+        const QString typed = QString::fromStdString((dir.path() / "relais" / "neu").string());
+        vlk::FindControl<QLineEdit>(&d, 1003)->setText(typed);
         vlk::FindControl<QPushButton>(&d, 1002)->click();
         vlk::FindControl<QPushButton>(&d, 1004)->click();
     });

@@ -22,25 +22,26 @@
 #include <functional>
 #include <map>
 
-#include "app/password_store.h"
-#include "dbus/clients.h"
-#include "device/relay_operations.h"
-#include "rpc_basis/rpc_result.h"
 #include "app/workspace_bar.h"
 #include "commands/command_ids.h"
-#include "docs/texts.h"
-#include "docs/zek_doc.h"
+#include "dbus/clients.h"
+#include "device/relay_operations.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
+#include "documents/zek_doc_ausloesewerte.h"
 #include "lang/zek_texts.h"
 #include "model/parameter_file.h"
-#include "platform/registry.h"
 #include "models/records_table_model.h"
+#include "passwords/password_store.h"
+#include "platform/registry.h"
 #include "records/recorder.h"
 #include "relay/relay_link.h"
+#include "rpc_basis/rpc_result.h"
 #include "testsupport/chain_fixture.h"
 #include "ui/control_id.h"
 #include "ui/multi_tree.h"
-#include "views/child_frame.h"
 #include "ui/separator_list_ctrl.h"
+#include "views/child_frame.h"
 #include "views/records_window.h"
 #include "views/view_parameter.h"
 #include "zek_fixture.h"
@@ -381,7 +382,7 @@ TEST_F(RelayTest, AReadBackOfThePreviousSetIsToldAsSuch)
         SCOPED_TRACE(c.message);
         Change(set);
         ASSERT_TRUE(frame().Execute(kRelaySave));
-        WriteReport report;
+        CWriteReport report;
         report.previous = relay;
         report.sent = set.parameters();
         report.taken = c.taken;

@@ -9,9 +9,10 @@
 #include "uartgate/line_state.h"
 #include "uartgate/serial_settings.h"
 
+namespace zek {
+
 namespace {
 
-constexpr std::uint32_t kChecksumWrongMessage = 1454;
 constexpr int kConnectionTestReads = 3;
 // The label buffer holds the longer of the two device-information layouts.
 constexpr std::size_t kLabelBuffer = 256;
@@ -54,7 +55,9 @@ void CDeviceClient::Show(const std::string& text) const
 bool CDeviceClient::Record(std::uint32_t result)
 {
     last_result_ = result;
-    return result == 0;
+    if (result != rpc::kRpcOk)
+        device_info_held_ = false;
+    return result == rpc::kRpcOk;
 }
 
 bool CDeviceClient::TestConnection()
@@ -75,8 +78,8 @@ ReadBlockResult CDeviceClient::ReadFromRelay(vlk::dt_parameter& read)
     if (!client_)
         return ReadBlockResult::NoClient;
     // A type that the line failed to bring is a failed read, not type 0.
-    DeviceInfo info;
-    if (!ReadDeviceInfo(info))
+    CDeviceInfo info;
+    if (!HeldDeviceInfo(info))
         return ReadBlockResult::ReadFailed;
     read.hardware_type = info.hardware_type;
     if (!Record(client_->ReadParameter(read.block.data())))
@@ -101,9 +104,7 @@ ReadBlockResult CDeviceClient::ReadParameters(vlk::dt_parameter& block)
     vlk::dt_parameter read = block;
     const ReadBlockResult result = ReadFromRelay(read);
     if (result == ReadBlockResult::ChecksumWrong) {
-        Show(vlk::ZekResources().String(kChecksumWrongMessage));
-        if (read.hardware_type == 0)
-            read.hardware_type = GetHardwareType();
+        Show(vlk::ZekResources().String(kChecksumWrongText));
         vlk::SetDefaultParameters(read, read.hardware_type);
         read.range_type = vlk::range::kRelative;
     }
@@ -117,6 +118,7 @@ bool CDeviceClient::WriteParameters(vlk::dt_parameter block)
     if (!client_)
         return false;
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
+    device_info_held_ = false;
     return Record(client_->WriteParameter(Word(block, 0), Word(block, 4), Word(block, 8), Word(block, 12)));
 }
 
@@ -125,7 +127,7 @@ bool CDeviceClient::ReadTripValues(std::uint8_t (&record)[10])
     return client_ && Record(client_->ReadTripValues(record));
 }
 
-bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
+bool CDeviceClient::ReadDeviceInfo(CDeviceInfo& info)
 {
     if (!client_)
         return false;
@@ -138,13 +140,22 @@ bool CDeviceClient::ReadDeviceInfo(DeviceInfo& info)
     info.label.assign(label, strnlen(label, sizeof label));
     info.hardware_type = type;
     last_device_info_ = info;
+    device_info_held_ = true;
+    return true;
+}
+
+bool CDeviceClient::HeldDeviceInfo(CDeviceInfo& info)
+{
+    if (!client_ || !device_info_held_)
+        return ReadDeviceInfo(info);
+    info = *last_device_info_;
     return true;
 }
 
 std::uint8_t CDeviceClient::GetHardwareType()
 {
-    DeviceInfo info;
-    return ReadDeviceInfo(info) ? info.hardware_type : 0;
+    CDeviceInfo info;
+    return HeldDeviceInfo(info) ? info.hardware_type : 0;
 }
 
 void CDeviceClient::ReleaseClient()
@@ -197,7 +208,7 @@ void RememberLibrary(const std::string& value_name, const std::string& library)
         key.WriteString(value_name, library);
 }
 
-bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
+bool ObservedTest(CDeviceClient& device, const CConnectObserver& observer)
 {
     if (observer.testing)
         observer.testing(device);
@@ -210,7 +221,7 @@ bool ObservedTest(CDeviceClient& device, const ConnectObserver& observer)
 }  // namespace
 
 std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_message,
-                                             const ConnectObserver& observer)
+                                             const CConnectObserver& observer)
 {
     const std::string value_name = LibraryValueName();
     const char* first = FirstLibrary(value_name);
@@ -219,9 +230,11 @@ std::unique_ptr<CDeviceClient> ConnectDevice(CDeviceClient::MessageSink show_mes
     if (!ObservedTest(*device, observer)) {
         device.reset();
         device = std::make_unique<CDeviceClient>(second, show_message);
+        if (!ObservedTest(*device, observer))
+            return nullptr;
     }
-    if (!ObservedTest(*device, observer))
-        return nullptr;
     RememberLibrary(value_name, device->library_file());
     return device;
 }
+
+}  // namespace zek

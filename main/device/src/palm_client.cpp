@@ -6,6 +6,8 @@
 #include "palmcallwire/set_block.h"
 #include "palmcallwire/set_names.h"
 
+namespace zek {
+
 namespace {
 
 constexpr std::uint32_t kNotConnected = 57346;
@@ -129,3 +131,5 @@ void CPalmClient::ReleaseClient()
 {
     client_.reset();
 }
+
+}  // namespace zek

@@ -1,23 +1,14 @@
 #include "device/relay_fault.h"
 
-#include <algorithm>
-#include <array>
-
 #include "framehub/framehub_texts.h"
 #include "lang/zek_texts.h"
-#include "linkcore/link_errors.h"
 #include "platform/single_instance.h"
 #include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
 
-namespace {
+namespace zek {
 
-// Codes by which the client library says that its link to the hub broke.
-constexpr std::array<std::uint32_t, 6> kLinkCodes{
-    rpc::kRpcLinkNotActive,        linkcore::kLinkNoBus,
-    linkcore::kLinkHubUnreachable, linkcore::kLinkRegistrationRefused,
-    linkcore::kLinkFrameRefused,   linkcore::kLinkNotOpen,
-};
+namespace {
 
 struct FaultWords {
     RelayFault fault;
@@ -49,12 +40,16 @@ RelayFault SilentChain()
 
 RelayFault DiagnoseFault(std::uint32_t result_code)
 {
-    if (result_code == rpc::kRpcOk)
+    switch (rpc::RpcResultKindOf(result_code)) {
+    case rpc::RpcResultKind::Success:
         return RelayFault::None;
-    if (std::find(kLinkCodes.begin(), kLinkCodes.end(), result_code) != kLinkCodes.end())
+    case rpc::RpcResultKind::HubLinkBroken:
         return RelayFault::HubGone;
-    if (result_code == rpc::kRpcTimeout)
+    case rpc::RpcResultKind::NoAnswer:
         return SilentChain();
+    case rpc::RpcResultKind::Error:
+        break;
+    }
     return RelayFault::RelayAnswered;
 }
 
@@ -69,3 +64,5 @@ std::string FaultText(RelayFault fault, std::uint32_t result_code)
     }
     return {};
 }
+
+}  // namespace zek

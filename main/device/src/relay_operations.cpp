@@ -2,6 +2,8 @@
 
 #include "rpc_basis/rpc_result.h"
 
+namespace zek {
+
 namespace {
 
 // The code of the client's failed call; one without a client has no link.
@@ -11,9 +13,9 @@ std::uint32_t FailureCode(const CDeviceClient& device)
                                                                      : std::uint32_t{rpc::kRpcLinkNotActive};
 }
 
-ReadReport Failed(const CDeviceClient& device, ReadBlockResult result)
+CReadReport Failed(const CDeviceClient& device, ReadBlockResult result)
 {
-    ReadReport report;
+    CReadReport report;
     report.result = result;
     // Without a client the library has no link to the relay at all.
     if (result == ReadBlockResult::ReadFailed || result == ReadBlockResult::NoClient) {
@@ -23,7 +25,7 @@ ReadReport Failed(const CDeviceClient& device, ReadBlockResult result)
     return report;
 }
 
-RelayHolds Holds(const ReadReport& read_back, const vlk::dt_parameter& sent,
+RelayHolds Holds(const CReadReport& read_back, const vlk::dt_parameter& sent,
                  const std::optional<vlk::dt_parameter>& previous)
 {
     if (read_back.result != ReadBlockResult::Ok)
@@ -35,19 +37,19 @@ RelayHolds Holds(const ReadReport& read_back, const vlk::dt_parameter& sent,
 
 }  // namespace
 
-ReadReport ReadParametersReport(CDeviceClient& device)
+CReadReport ReadParametersReport(CDeviceClient& device)
 {
     vlk::dt_parameter block;
     const ReadBlockResult result = device.ReadParameters(block);
-    ReadReport report = Failed(device, result);
+    CReadReport report = Failed(device, result);
     report.block = block;
     return report;
 }
 
-WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
-                             const std::optional<vlk::dt_parameter>& previous)
+CWriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
+                              const std::optional<vlk::dt_parameter>& previous)
 {
-    WriteReport report;
+    CWriteReport report;
     report.previous = previous;
     report.sent = block;
     report.sent.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(report.sent);
@@ -69,3 +71,5 @@ WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& blo
     report.holds = Holds(report.read_back, report.sent, previous);
     return report;
 }
+
+}  // namespace zek

@@ -2,6 +2,8 @@
 
 #include "uartgate/serial_settings.h"
 
+namespace zek {
+
 records::Record RelayRecord(const CDeviceClient& device, records::Operation operation)
 {
     records::Record r = records::TakenNow(operation);
@@ -28,3 +30,5 @@ records::Block RecordBlock(const vlk::dt_parameter& block)
 {
     return block.block;
 }
+
+}  // namespace zek

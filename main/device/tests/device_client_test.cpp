@@ -3,7 +3,10 @@
 // by activation, relay-sim on a pseudo-terminal.
 
 #include "device/device_client.h"
+#include "device/relay_fault.h"
+#include "linkcore/link_errors.h"
 #include "platform/registry.h"
+#include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,9 @@
 
 #include "testsupport/chain_fixture.h"
 #include "lang/zek_texts.h"
+#include "rpc_zek/zek_variant.h"
 
+namespace zek {
 namespace {
 
 using Block = std::array<std::uint8_t, 16>;
@@ -66,6 +71,27 @@ TEST(DeviceClientLoading, ALibraryThatCannotServeLeavesTheWrapperWithoutAClient)
     }
 }
 
+// A code that tells its fault by itself, without a look at the servers:
+// the kind of the result codes' table decides.
+TEST(RelayFaultOfACode, TheLinkCodesMeanTheHubAndTheOthersAnAnswer)
+{
+    const std::pair<std::uint32_t, RelayFault> cases[] = {
+        {rpc::kRpcOk, RelayFault::None},
+        {rpc::kRpcLinkNotActive, RelayFault::HubGone},
+        {linkcore::kLinkNoBus, RelayFault::HubGone},
+        {linkcore::kLinkHubUnreachable, RelayFault::HubGone},
+        {linkcore::kLinkRegistrationRefused, RelayFault::HubGone},
+        {linkcore::kLinkFrameRefused, RelayFault::HubGone},
+        {linkcore::kLinkNotOpen, RelayFault::HubGone},
+        {linkcore::kLinkNoRequest, RelayFault::RelayAnswered},
+        {rpc::kRpcMalformedAnswer, RelayFault::RelayAnswered},
+        {rpc::kRpcWrongServer, RelayFault::RelayAnswered},
+        {5, RelayFault::RelayAnswered},  // a server's status
+    };
+    for (const auto& [code, fault] : cases)
+        EXPECT_EQ(DiagnoseFault(code), fault) << code;
+}
+
 // Which library each connection test used and whether it passed.
 struct ConnectionTest {
     std::string library;
@@ -78,14 +104,14 @@ struct ConnectionTest {
     }
 };
 
-TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
+TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesOnce)
 {
     struct Case {
         int program;
         std::vector<ConnectionTest> tests;
     };
     const Case cases[] = {
-        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+        {21, {{kCallwire8Library, true, 0}}},
         {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
     };
     for (const Case& c : cases) {
@@ -94,7 +120,7 @@ TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
         ASSERT_TRUE(road.ConnectLine());
         std::vector<ConnectionTest> tests;
         int announced = 0;
-        ConnectObserver observer;
+        CConnectObserver observer;
         observer.testing = [&](const CDeviceClient&) { ++announced; };
         observer.tested = [&](const CDeviceClient& d, bool passed) {
             tests.push_back({d.library_file(), passed, d.last_result()});
@@ -104,7 +130,7 @@ TEST(DeviceClientConnect, TriesCallwire8FirstAndKeepsTheLibraryThatPassesTwice)
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(device->library_file(), c.tests.back().library);
         EXPECT_EQ(tests, c.tests);
-        EXPECT_EQ(announced, 2);
+        EXPECT_EQ(announced, static_cast<int>(c.tests.size()));
         EXPECT_TRUE(shown.texts.empty());
     }
 }
@@ -115,24 +141,30 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
     ASSERT_TRUE(road.ConnectLine());
     const auto connect = [] {
         std::vector<ConnectionTest> tests;
-        ConnectObserver observer;
+        CConnectObserver observer;
         observer.tested = [&](const CDeviceClient& d, bool passed) {
             tests.push_back({d.library_file(), passed, d.last_result()});
         };
         EXPECT_NE(ConnectDevice({}, observer), nullptr);
         return tests;
     };
+    // The requests on the line: a library refused at its identification
+    // asks nothing more; the one that passes is tested once.
+    using Procedures = std::vector<std::uint16_t>;
+    const Procedures refused_then_passed{zek::kProcIdentify, zek::kProcIdentify, zek::kProcReadTripValues};
+    const Procedures passed{zek::kProcIdentify, zek::kProcReadTripValues};
     struct Step {
         int program;  // of the relay on the line
         std::vector<ConnectionTest> tests;
+        Procedures requests;
     };
     const Step steps[] = {
-        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}},
-        {24, {{kCallwire32Library, true, 0}, {kCallwire32Library, true, 0}}},
+        {24, {{kCallwire8Library, false, 4}, {kCallwire32Library, true, 0}}, refused_then_passed},
+        {24, {{kCallwire32Library, true, 0}}, passed},
         // Another relay on the same line: the remembered library fails once
         // and the other one is remembered in its place.
-        {21, {{kCallwire32Library, false, 4}, {kCallwire8Library, true, 0}}},
-        {21, {{kCallwire8Library, true, 0}, {kCallwire8Library, true, 0}}},
+        {21, {{kCallwire32Library, false, 4}, {kCallwire8Library, true, 0}}, refused_then_passed},
+        {21, {{kCallwire8Library, true, 0}}, passed},
     };
     int program = 24;
     for (const Step& step : steps) {
@@ -142,7 +174,9 @@ TEST(DeviceClientConnect, TriesTheLibraryThatPassedOnTheLineFirst)
             ASSERT_TRUE(road.ConnectLine());
             program = step.program;
         }
+        road.TakeRequests();
         EXPECT_EQ(connect(), step.tests);
+        EXPECT_EQ(road.TakeRequests(), step.requests);
     }
 }
 
@@ -234,3 +268,4 @@ TEST_F(DeviceClientChain, AWrongChecksumGivesTheRelaysOwnDefaultsAndWritesNothin
 }
 
 }  // namespace
+}  // namespace zek

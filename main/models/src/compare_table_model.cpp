@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "lang/zek_texts.h"
+#include "models/parameter_table_model.h"
 
 namespace zek {
 namespace {
 
-constexpr std::uint32_t kParameterTitle = 1456;
 // The name of the hardware type's row, as the hardware-type dialog calls it.
 constexpr std::uint32_t kHardwareDialog = 173;
 
@@ -86,7 +86,7 @@ QVariant CCompareTableModel::headerData(int section, Qt::Orientation orientation
         return {};
     switch (section) {
     case 0:
-        return QString::fromStdString(vlk::ZekResources().String(kParameterTitle));
+        return QString::fromStdString(vlk::ZekResources().String(kParameterColumnTitles[0]));
     case 1:
         return role == Qt::ToolTipRole ? first_name_ : first_shown_;
     case 2:

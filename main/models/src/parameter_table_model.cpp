@@ -10,7 +10,6 @@
 namespace zek {
 namespace {
 
-constexpr std::uint32_t kColumnTitles[] = {1456, 1457, 1458};
 const QColor kLockedBackground(193, 193, 193);
 const QColor kLockedText(115, 115, 115);
 
@@ -49,7 +48,7 @@ int CParameterTableModel::rowCount(const QModelIndex& parent) const
 
 int CParameterTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !block_ ? 0 : static_cast<int>(std::size(kColumnTitles));
+    return parent.isValid() || !block_ ? 0 : static_cast<int>(std::size(kParameterColumnTitles));
 }
 
 bool CParameterTableModel::IsLockedRow(int parameter_row) const
@@ -80,9 +79,9 @@ QVariant CParameterTableModel::data(const QModelIndex& index, int role) const
 QVariant CParameterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= static_cast<int>(std::size(kColumnTitles)))
+        section >= static_cast<int>(std::size(kParameterColumnTitles)))
         return {};
-    return QString::fromStdString(vlk::ZekResources().String(kColumnTitles[section]));
+    return QString::fromStdString(vlk::ZekResources().String(kParameterColumnTitles[section]));
 }
 
 }  // namespace zek

@@ -2,11 +2,12 @@
 
 #include "lang/zek_texts.h"
 #include "model/view_rows.h"
+#include "models/parameter_table_model.h"
 
 namespace zek {
 namespace {
 
-constexpr std::uint32_t kColumnTitles[] = {1456, 1457};
+constexpr std::uint32_t kColumnTitles[] = {kParameterColumnTitles[0], kParameterColumnTitles[1]};
 
 }  // namespace
 

@@ -16,9 +16,6 @@ QString Step(std::uint32_t id, const std::string& argument = {})
                                                    : vlk::ZekResources().FormatString(id, {argument}));
 }
 
-constexpr std::uint32_t kWriteFailedText = 1453;
-constexpr std::uint32_t kChecksumWrongText = 1454;
-
 // The record of a write with the block as found (read first when this
 // connection has read none) and the block as sent, with its fresh checksum.
 records::Record WriteRecord(CDeviceClient& device, std::optional<records::Block>& last_read,
@@ -40,7 +37,7 @@ records::Record WriteRecord(CDeviceClient& device, std::optional<records::Block>
 // The write's result as the record keeps it: written when the relay took
 // the set and holds it; a write that failed stays failed, with its cause and
 // what the read-back found.
-void SetWriteResult(records::Record& record, const WriteReport& report)
+void SetWriteResult(records::Record& record, const CWriteReport& report)
 {
     if (report.read_back.result == ReadBlockResult::Ok)
         record.as_left = RecordBlock(report.read_back.block);
@@ -136,7 +133,7 @@ void CRelayLink::Finished()
 void CRelayLink::Connect()
 {
     Run(Step(vlk::zek_text::kStepConnecting, kCallwire8Library), [this](CWorkerState& state) {
-        ConnectObserver observer;
+        CConnectObserver observer;
         observer.testing = [this](const CDeviceClient& device) {
             const QString step = Step(vlk::zek_text::kStepConnecting, device.library_file());
             Deliver([this, step] { emit Progress(step); });
@@ -175,7 +172,7 @@ void CRelayLink::Disconnect()
 void CRelayLink::ReadParameters()
 {
     Run(Step(vlk::zek_text::kStepReading), [this](CWorkerState& state) {
-        ReadReport report;
+        CReadReport report;
         if (state.device)
             report = ReadParametersReport(*state.device);
         else
@@ -201,7 +198,7 @@ void CRelayLink::WriteParameters(const vlk::dt_parameter& block, const std::opti
         std::optional<records::Record> record;
         if (state.device)
             record = WriteRecord(*state.device, state.last_read, block);
-        const WriteReport report = WriteAndReadBack(state.device.get(), block, previous);
+        const CWriteReport report = WriteAndReadBack(state.device.get(), block, previous);
         if (report.read_back.result == ReadBlockResult::Ok)
             state.last_read = RecordBlock(report.read_back.block);
         if (record) {

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
-#include "docs/document.h"
+#include "documents/document.h"
 #include "views/view.h"
 
 namespace zek {

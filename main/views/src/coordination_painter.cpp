@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "views/log_plot.h"
 
@@ -229,9 +229,10 @@ QStringList GradeTableCells(const CCoordinationPicture& picture, const vlk::Grad
         verdict = Text(kCoordMarginShort);
         break;
     case vlk::GradeVerdict::UpstreamFirst:
-        verdict = row.upstream_alone_from
-                      ? FormattedText(kCoordUpstreamAlone, QString::fromStdString(vlk::FormatCurrent(*row.upstream_alone_from)))
-                      : Text(kCoordUpstreamFirst);
+        if (const auto& alone = row.upstream_alone_from)
+            verdict = FormattedText(kCoordUpstreamAlone, QString::fromStdString(vlk::FormatCurrent(*alone)));
+        else
+            verdict = Text(kCoordUpstreamFirst);
         break;
     case vlk::GradeVerdict::NotCompared:
         verdict = Text(kCoordNotCompared);

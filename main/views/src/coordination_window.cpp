@@ -21,8 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "docs/program_state.h"
-#include "docs/texts.h"
+#include "documents/program_state.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "platform/registry.h"
@@ -323,7 +323,8 @@ void CCoordinationWindow::Recompute()
         picture_.axis = {false, {}, Text(kCoordNeedsTwo).toStdString()};
     } else if (!picture_.axis.ok) {
         const auto missing = std::find(scales.begin(), scales.end(), std::nullopt) - scales.begin();
-        picture_.axis.error = FormattedText(kCoordNoRatio, QString::fromStdString(picture_.sets[missing].name)).toStdString();
+        const QString name = QString::fromStdString(picture_.sets[missing].name);
+        picture_.axis.error = FormattedText(kCoordNoRatio, name).toStdString();
     } else {
         picture_.rows = vlk::GradeSets(picture_.sets, {picture_.margin});
     }
@@ -340,7 +341,8 @@ void CCoordinationWindow::FillTable()
     table_->setRowCount(int(picture_.rows.size()));
     for (int r = 0; r < int(picture_.rows.size()); ++r) {
         const vlk::GradeRow& row = picture_.rows[r];
-        const bool fails = row.verdict == vlk::GradeVerdict::MarginShort || row.verdict == vlk::GradeVerdict::UpstreamFirst;
+        const bool fails =
+            row.verdict == vlk::GradeVerdict::MarginShort || row.verdict == vlk::GradeVerdict::UpstreamFirst;
         const QStringList cells = GradeTableCells(picture_, row);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -374,8 +376,9 @@ bool CCoordinationWindow::SavePdf(const QString& path, QString* why) const
         writer.setResolution(logicalDpiX());
         writer.setTitle(Text(kCoordTitle));
         QPainter painter(&writer);
-        PaintCoordinationPage(painter, QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size()),
-                              picture_, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
+        const QSize page = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+        PaintCoordinationPage(painter, QRect(QPoint(0, 0), page), picture_,
+                              QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.size() && file.commit())
@@ -412,8 +415,9 @@ void CCoordinationWindow::Print()
     if (vlk::RunModal(dialog) != QDialog::Accepted)
         return;
     QPainter painter(&printer);
-    PaintCoordinationPage(painter, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
-                          picture_, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
+    const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    PaintCoordinationPage(painter, QRect(QPoint(0, 0), page), picture_,
+                          QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm"));
 }
 
 void CCoordinationWindow::ChoosePdf()

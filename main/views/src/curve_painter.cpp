@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
+#include "views/factor_dialog.h"
 #include "views/log_plot.h"
 
 namespace zek {
@@ -23,10 +24,10 @@ struct CStageLook {
     QColor colour;
 };
 const CStageLook kLooks[] = {
-    {vlk::param_row::kFactorI1, 1481, QColor(0, 70, 200)},
-    {vlk::param_row::kFactorI2, 1482, QColor(200, 40, 40)},
-    {vlk::param_row::kFactorIe1, 1483, QColor(0, 140, 60)},
-    {vlk::param_row::kFactorIe2, 1484, QColor(180, 100, 0)},
+    {vlk::param_row::kFactorI1, kStageNameI1, QColor(0, 70, 200)},
+    {vlk::param_row::kFactorI2, kStageNameI2, QColor(200, 40, 40)},
+    {vlk::param_row::kFactorIe1, kStageNameIe1, QColor(0, 140, 60)},
+    {vlk::param_row::kFactorIe2, kStageNameIe2, QColor(180, 100, 0)},
 };
 
 

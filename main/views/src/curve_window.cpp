@@ -11,13 +11,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "docs/zek_doc.h"
-#include "docs/texts.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
+#include "documents/zek_doc_ausloesewerte.h"
 #include "lang/zek_texts.h"
 #include "model/para_calc.h"
 #include "model/trip_values.h"
-#include "model/view_rows.h"
 #include "model/value_conversion.h"
+#include "model/view_rows.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 #include "ui/modal.h"
@@ -82,8 +83,8 @@ void CCurveView::PaintPage(QPainter& painter, const QRect& page) const
             settings << QString();
             continue;
         }
-        QString setting = QString::fromStdString(name) + ": " +
-                          QString::fromStdString(vlk::ParameterViewCell(calc, block, row, vlk::column::kValue)).simplified();
+        const std::string value = vlk::ParameterViewCell(calc, block, row, vlk::column::kValue);
+        QString setting = QString::fromStdString(name) + ": " + QString::fromStdString(value).simplified();
         const std::string pickup = vlk::ParameterViewCell(calc, block, row, vlk::column::kPickup);
         if (!pickup.empty())
             setting += "  (" + QString::fromStdString(pickup).simplified() + ')';
@@ -165,7 +166,7 @@ CCurveWindow::CCurveWindow(CZEKDoc& set, QWidget* parent) : QMdiSubWindow(parent
     layout->addWidget(view_, 1);
     setWidget(body);
     const auto title = [this, &set] {
-        setWindowTitle(QString::fromStdString(vlk::ZekResources().FormatString(kCurveTitle, {set.title().toStdString()})));
+        setWindowTitle(FormattedText(kCurveTitle, set.title()));
     };
     title();
     connect(&set, &CDocument::TitleChanged, this, title);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 
 namespace zek {

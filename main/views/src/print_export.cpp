@@ -1,9 +1,11 @@
 #include "views/print_export.h"
 
-#include "docs/parameter_files.h"
+#include "documents/parameter_files.h"
+#include "documents/zek_doc.h"
 #include "lang/zek_texts.h"
 #include "model/set_tables.h"
 #include "model/view_rows.h"
+#include "models/parameter_table_model.h"
 #include "platform/atomic_file.h"
 #include "records/record_sets.h"
 #include "ui/file_chooser.h"
@@ -14,8 +16,6 @@ namespace {
 
 constexpr const char* kSettingsName = "ZEK";
 constexpr const char* kExportFile = "ZEK_DATEI.TXT";
-constexpr std::uint32_t kColumnTitles[] = {1456, 1457, 1458};
-constexpr std::uint32_t kTripTitle = 1476;
 
 enum RowKind : std::int32_t { kData = 0, kSingleRule = 1, kBlank = 3, kTitles = 4 };
 
@@ -42,7 +42,7 @@ dt_print_data TitleRow(int columns, const std::string& title, const std::string&
     row.title = title;
     row.second_heading = heading;
     for (int i = 0; i < columns; ++i)
-        row.column_texts[static_cast<std::size_t>(i)] = Text(kColumnTitles[i]);
+        row.column_texts[static_cast<std::size_t>(i)] = Text(kParameterColumnTitles[i]);
     return row;
 }
 
@@ -82,7 +82,7 @@ PrintRows ParameterViewRowsToPrint(const std::string& set_name, const std::strin
 
 PrintRows TripViewRowsToPrint(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type)
 {
-    PrintRows rows{TitleRow(2, Text(kTripTitle), Text(kTripTitle))};
+    PrintRows rows{TitleRow(2, Text(kTripValuesTitle), Text(kTripValuesTitle))};
     AddTripRows(rows, record, hardware_type, range_type);
     return rows;
 }
@@ -108,7 +108,7 @@ PrintRows AsLeftReportRows(const records::Record& record)
     const std::string& heading = record.file.empty() ? record.device_label : record.file;
     dt_print_data title = TitleRow(3, Text(kRecordsReportTitle), heading);
     title.column_count = 4;  // name, as left, as found, the changed mark
-    title.column_texts = {Text(kColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
+    title.column_texts = {Text(kParameterColumnTitles[0]), Text(kRecordsAsLeft), Text(kRecordsAsFound), ""};
     PrintRows rows{title};
     const vlk::CParaCalc calc;
     for (const vlk::ComparedRow& row : vlk::CompareSets(calc, records::LeftSet(record), records::FoundSet(record), {}))
@@ -133,9 +133,9 @@ PrintRows AsLeftReportRows(const records::Record& record)
     return rows;
 }
 
-void Print(const PrintRows& rows)
+void Print(const PrintRows& rows, QWidget* parent)
 {
-    const dt_init_ExportData export_data{ParameterDirectory().toStdString(), kExportFile};
+    const dt_init_ExportData export_data{ParameterDirectory(parent).toStdString(), kExportFile};
     if (Handler()) {
         Handler()(rows, export_data);
         return;
@@ -144,21 +144,21 @@ void Print(const PrintRows& rows)
     driver.OnInitPrintDialog(kSettingsName, rows, export_data, "");
 }
 
-void SaveCsv(const std::string& csv)
+void SaveCsv(const std::string& csv, QWidget* parent)
 {
     vlk::CFileChoice choice;
     choice.mode = vlk::FileChoiceMode::Save;
-    choice.folder = ParameterDirectory();
+    choice.folder = ParameterDirectory(parent);
     choice.filters = {"CSV (*.csv)"};
     choice.default_suffix = "csv";
-    const QStringList chosen = vlk::ChooseFiles(nullptr, choice);
+    const QStringList chosen = vlk::ChooseFiles(parent, choice);
     if (chosen.isEmpty())
         return;
     const std::span bytes(reinterpret_cast<const unsigned char*>(csv.data()), csv.size());
     if (const auto failure = vlk::ReplaceFileAtomically(chosen.front().toStdString(), bytes)) {
         const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
             vlk::zek_text::kFileNotSaved, {chosen.front().toStdString(), failure->error.message()}));
-        vlk::ShowMessage(nullptr, {vlk::zek_text::kFileNotSaved, text, {}});
+        vlk::ShowMessage(parent, {vlk::zek_text::kFileNotSaved, text, {}});
     }
 }
 

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "docs/texts.h"
+#include "documents/texts.h"
 #include "models/compare_table_model.h"
 #include "models/records_table_model.h"
 #include "records/record_sets.h"
@@ -299,7 +299,7 @@ void CRecordsWindow::ApplyBayAndNote()
 void CRecordsWindow::PrintReport()
 {
     if (const records::Record* r = Chosen())
-        Print(AsLeftReportRows(*r));
+        Print(AsLeftReportRows(*r), window());
 }
 
 // The whole list as the filters narrow it, not only the pages shown.
@@ -313,7 +313,7 @@ void CRecordsWindow::ExportCsv()
             this, [this, csv = records::RecordsCsv(list), failure = s.message] {
                 ++answered_;
                 if (failure.empty())
-                    SaveCsv(csv);
+                    SaveCsv(csv, window());
                 else
                     ShowFailure(failure);
                 emit Answered();

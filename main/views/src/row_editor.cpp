@@ -36,11 +36,11 @@ constexpr std::uint32_t kFactorMessage = 1475;
 constexpr CRowDialog kDialogs[] = {
     {row::kRatedCurrent, Editor::RatedCurrent},
     {row::kCharacteristic, Editor::Characteristic},
-    {row::kFactorI1, Editor::Factor, 1481},
+    {row::kFactorI1, Editor::Factor, kStageNameI1},
     {row::kTimeI1, Editor::Value},
-    {row::kFactorI2, Editor::Factor, 1482},
+    {row::kFactorI2, Editor::Factor, kStageNameI2},
     {row::kTimeI2, Editor::Value},
-    {row::kFactorIe1, Editor::Factor, 1483},
+    {row::kFactorIe1, Editor::Factor, kStageNameIe1},
     {row::kTimeIe1, Editor::Value},
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "documents/texts.h"
 #include "lang/zek_texts.h"
 #include "ui/control_id.h"
 #include "ui/modal.h"
@@ -15,22 +16,17 @@ namespace {
 
 constexpr std::uint32_t kDialog = 157;
 
-QString Text(std::uint32_t control)
-{
-    return QString::fromStdString(vlk::ZekResources().Dialog(kDialog, control));
-}
-
 }  // namespace
 
 SaveAnswer AskToSave(QWidget* parent)
 {
     using namespace vlk::zek_text;
     QDialog dialog(parent);
-    dialog.setWindowTitle(QString::fromStdString(vlk::ZekResources().String(1477)));
-    auto* text = new QLabel(Text(kStatic1), &dialog);
+    dialog.setWindowTitle(Text(kApplicationName));
+    auto* text = new QLabel(DialogText(kDialog, kStatic1), &dialog);
     text->setWordWrap(true);
-    auto* save = new QPushButton(Text(kSavePromptSave), &dialog);
-    auto* dont_save = new QPushButton(Text(kSavePromptDontSave), &dialog);
+    auto* save = new QPushButton(DialogText(kDialog, kSavePromptSave), &dialog);
+    auto* dont_save = new QPushButton(DialogText(kDialog, kSavePromptDontSave), &dialog);
     vlk::SetControlId(save, kSavePromptSave);
     vlk::SetControlId(dont_save, kSavePromptDontSave);
     save->setDefault(true);

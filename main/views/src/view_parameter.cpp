@@ -5,18 +5,19 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "ui/separator_list_ctrl.h"
 #include <QVBoxLayout>
 
-#include "docs/texts.h"
-#include "docs/zek_doc.h"
-#include "lang/zek_texts.h"
-#include "models/parameter_table_model.h"
-#include "models/trip_table_model.h"
-#include "model/set_tables.h"
-#include "ui/control_id.h"
 #include "commands/command_ids.h"
+#include "documents/texts.h"
+#include "documents/zek_doc.h"
+#include "documents/zek_doc_ausloesewerte.h"
+#include "lang/zek_texts.h"
+#include "model/set_tables.h"
+#include "models/parameter_table_model.h"
+#include "ui/control_id.h"
+#include "ui/separator_list_ctrl.h"
 #include "views/curve_window.h"
+#include "views/place_bar.h"
 #include "views/print_export.h"
 #include "views/row_editor.h"
 #include "views/save_prompt.h"
@@ -28,13 +29,8 @@ namespace {
 struct CBar {
     std::uint32_t id;
     SetPlace place;
-    QColor colour;
 };
-const CBar kBars[] = {
-    {1110, SetPlace::Palm, QColor(0, 160, 0)},
-    {1109, SetPlace::Relay, QColor(0, 0, 255)},
-    {1108, SetPlace::Pc, QColor(255, 255, 0)},
-};
+constexpr CBar kBars[] = {{1110, SetPlace::Palm}, {1109, SetPlace::Relay}, {1108, SetPlace::Pc}};
 
 constexpr int kColumnWidth = 125;
 constexpr int kNoRow = 12;
@@ -55,17 +51,12 @@ CViewParameter::CViewParameter(CDocument& document, QWidget* parent)
     : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), note_(new QLabel(this)),
       table_(new CParameterTableModel(this))
 {
+    AnswerFrom(*this, Rows());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (std::size_t i = 0; i < std::size(kBars); ++i) {
-        bars_[i] = new QFrame(this);
-        vlk::SetControlId(bars_[i], kBars[i].id);
-        bars_[i]->setFixedHeight(4);
-        bars_[i]->setAutoFillBackground(true);
-        QPalette palette = bars_[i]->palette();
-        palette.setColor(QPalette::Window, kBars[i].colour);
-        bars_[i]->setPalette(palette);
+        bars_[i] = MakePlaceBar(kBars[i].id, kBars[i].place, this);
         bars_[i]->hide();
         layout->addWidget(bars_[i]);
     }
@@ -150,7 +141,7 @@ std::span<const CCommandRow<CViewParameter>> CViewParameter::Rows()
 
 void CViewParameter::ExportCsv()
 {
-    SaveCsv(vlk::ParameterCsv(vlk::CParaCalc(), set().parameters()));
+    SaveCsv(vlk::ParameterCsv(vlk::CParaCalc(), set().parameters()), window());
 }
 
 void CViewParameter::PrintTable()
@@ -159,17 +150,7 @@ void CViewParameter::PrintTable()
                                                                  set().title().toStdString(), set().parameters())
                                       : PrintRows{};
     if (!rows.empty())
-        Print(rows);
-}
-
-bool CViewParameter::RunCommand(CommandId id)
-{
-    return CCommandRows<CViewParameter>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CViewParameter::CommandState(CommandId id) const
-{
-    return CCommandRows<CViewParameter>(Rows()).State(*this, id);
+        Print(rows, window());
 }
 
 // The curve opens beside the table, in the same area.
@@ -232,96 +213,6 @@ bool CViewParameter::CanClose()
         break;
     }
     return false;
-}
-
-CViewAusloesewerte::CViewAusloesewerte(CDocument& document, QWidget* parent)
-    : CView(document, parent), list_(new vlk::CSeparatorListCtrl(this)), table_(new CTripTableModel(this)),
-      note_(new QLabel(Text(vlk::zek_text::kTripValuesDropped), this))
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QFrame(this);
-    vlk::SetControlId(bar, 1111);
-    bar->setFixedHeight(4);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, kBars[1].colour);
-    bar->setPalette(palette);
-    layout->addWidget(bar);
-    vlk::SetControlId(list_, kListId);
-    list_->setModel(table_);
-    list_->SetHighlightMode(static_cast<int>(vlk::HighlightMode::AllColumns));
-    list_->SetGridLines(true, false);
-    list_->SetShowSelectionAlways(true);
-    list_->setAccessibleName(document.title());
-    layout->addWidget(list_, 1);
-    note_->setWordWrap(true);
-    note_->setMargin(4);
-    note_->hide();
-    layout->addWidget(note_);
-    connect(&document, &CDocument::TitleChanged, list_, &QWidget::setAccessibleName);
-    connect(static_cast<CZEKDoc*>(&document), &CZEKDoc::ViewUpdateNeeded, this, &CViewAusloesewerte::BuildRows);
-}
-
-QSize CViewAusloesewerte::sizeHint() const
-{
-    return {330, 290};
-}
-
-std::span<const CCommandRow<CViewAusloesewerte>> CViewAusloesewerte::Rows()
-{
-    static const CCommandRow<CViewAusloesewerte> rows[] = {
-        {cmd::kPrint, &CViewAusloesewerte::PrintTable},
-        {cmd::kCsvExport, &CViewAusloesewerte::ExportCsv, &CViewAusloesewerte::HasValues},
-    };
-    return rows;
-}
-
-bool CViewAusloesewerte::RunCommand(CommandId id)
-{
-    return CCommandRows<CViewAusloesewerte>(Rows()).Run(*this, id);
-}
-
-std::optional<CCommandState> CViewAusloesewerte::CommandState(CommandId id) const
-{
-    return CCommandRows<CViewAusloesewerte>(Rows()).State(*this, id);
-}
-
-bool CViewAusloesewerte::HasValues() const
-{
-    return static_cast<const CZEKDocAusloesewerte&>(document()).has_values();
-}
-
-void CViewAusloesewerte::ExportCsv()
-{
-    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
-    SaveCsv(vlk::TripCsv(vlk::CParaCalc(), trip.record(), trip.hardware_type(), trip.range_type()));
-}
-
-void CViewAusloesewerte::PrintTable()
-{
-    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
-    if (trip.has_values())
-        Print(TripViewRowsToPrint(trip.record(), trip.hardware_type(), trip.range_type()));
-}
-
-void CViewAusloesewerte::OnInitialUpdate()
-{
-    static_cast<CZEKDocAusloesewerte&>(document()).Refresh();
-}
-
-void CViewAusloesewerte::BuildRows()
-{
-    const auto& trip = static_cast<const CZEKDocAusloesewerte&>(document());
-    note_->setVisible(trip.values_dropped());
-    if (!trip.has_values()) {
-        table_->Clear();
-        return;
-    }
-    table_->Show(trip.record(), trip.hardware_type(), trip.range_type());
-    list_->setColumnWidth(0, 200);
-    list_->setColumnWidth(1, 100);
 }
 
 }  // namespace zek

@@ -6,7 +6,10 @@
 //
 // The process id of a sender is asked of the bus once per connection and kept
 // until that connection leaves; unique names are never reused on a bus, so a
-// kept value cannot go stale. Use on the thread that serves the connection.
+// kept value cannot go stale. Each known caller connection has its own watch
+// (platform/bus_daemon.h), so the server hears only of its own callers
+// leaving, not of every name on the bus. Use on the thread that serves the
+// connection.
 
 #include <sys/types.h>
 
@@ -16,10 +19,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/bus_daemon.h"
 
 namespace sdbus {
 class IConnection;
-class IProxy;
 class Message;
 }  // namespace sdbus
 
@@ -43,22 +48,33 @@ public:
     // Called with the unique name of every connection that left the bus.
     using GoneHandler = std::function<void(const std::string& unique_name)>;
 
-    // Subscribes to the bus's NameOwnerChanged on the connection; the
-    // handler runs while the connection is served.
+    // The handler runs while the connection is served. Not owned: the
+    // connection outlives the tracker.
     BusCallerTracker(sdbus::IConnection& connection, GoneHandler on_gone);
     ~BusCallerTracker();
     BusCallerTracker(const BusCallerTracker&) = delete;
     BusCallerTracker& operator=(const BusCallerTracker&) = delete;
 
-    // The sender of a message; nothing when the bus cannot tell.
+    // The sender of a message; nothing when the bus cannot tell, or when
+    // the sender's connection has left already (what it registers now
+    // would never be removed).
     std::optional<BusCaller> CallerOf(const sdbus::Message& message);
 
 private:
-    void OwnerChanged(const std::string& name, const std::string& new_owner);
+    struct Known {
+        pid_t pid = -1;
+        std::unique_ptr<NameWatch> watch;  // tells when the connection leaves
+    };
 
-    std::unique_ptr<sdbus::IProxy> bus_;
+    void Left(const std::string& unique_name);
+
+    sdbus::IConnection& connection_;
+    BusDaemon daemon_;
     GoneHandler on_gone_;
-    std::unordered_map<std::string, pid_t> pids_;
+    std::unordered_map<std::string, Known> known_;
+    // Watches of connections that left: dropped on the next call, never
+    // inside their own handler.
+    std::vector<std::unique_ptr<NameWatch>> retired_;
 };
 
 }  // namespace vlk

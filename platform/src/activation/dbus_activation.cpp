@@ -5,6 +5,7 @@
 #include "common/error_text.h"
 #include "common/program_path.h"
 #include "platform/atomic_file.h"
+#include "platform/bus_daemon.h"
 
 #include <unistd.h>
 
@@ -96,8 +97,9 @@ void ReloadBusConfig()
 {
     try {
         auto connection = sdbus::createSessionBusConnection();
-        auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-        bus->callMethod("ReloadConfig").onInterface("org.freedesktop.DBus");
+        // Ignored when refused: asked for a name it does not know, the
+        // daemon looks into its service folders again itself.
+        (void)BusDaemon(*connection).ReloadConfig();
     } catch (const sdbus::Error&) {
         // No session bus: it reads the folder when it starts.
     }

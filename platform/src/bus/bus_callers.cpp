@@ -2,30 +2,40 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <errno.h>
+
+#include "platform/journal.h"
+
 namespace vlk {
 
-BusCallerTracker::BusCallerTracker(sdbus::IConnection& connection, GoneHandler on_gone)
-    : bus_(sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus")),
-      on_gone_(std::move(on_gone))
+namespace {
+
+// A caller that cannot be watched is refused; the journal says why, one
+// line a kind every 10 s at most.
+CJournal& Journal()
 {
-    bus_->uponSignal("NameOwnerChanged")
-        .onInterface("org.freedesktop.DBus")
-        .call([this](const std::string& name, const std::string&, const std::string& new_owner) {
-            OwnerChanged(name, new_owner);
-        });
-    bus_->finishRegistration();
+    static CJournal journal(program_invocation_short_name);
+    return journal;
+}
+
+}  // namespace
+
+BusCallerTracker::BusCallerTracker(sdbus::IConnection& connection, GoneHandler on_gone)
+    : connection_(connection), daemon_(connection), on_gone_(std::move(on_gone))
+{
 }
 
 BusCallerTracker::~BusCallerTracker() = default;
 
 std::optional<BusCaller> BusCallerTracker::CallerOf(const sdbus::Message& message)
 {
+    retired_.clear();
     BusCaller caller;
     caller.bus_name = message.getSender();
     if (caller.bus_name.empty())
         return std::nullopt;
-    if (auto it = pids_.find(caller.bus_name); it != pids_.end()) {
-        caller.pid = it->second;
+    if (auto it = known_.find(caller.bus_name); it != known_.end()) {
+        caller.pid = it->second.pid;
         return caller;
     }
     try {
@@ -33,18 +43,37 @@ std::optional<BusCaller> BusCallerTracker::CallerOf(const sdbus::Message& messag
     } catch (const sdbus::Error&) {
         return std::nullopt;
     }
-    pids_.emplace(caller.bus_name, caller.pid);
+    std::string error;
+    auto watch = NameWatch::Create(
+        connection_, caller.bus_name,
+        [this](const NameWatch::Change& change) {
+            if (change.new_owner.empty())
+                Left(change.name);
+        },
+        &error);
+    if (!watch) {
+        Journal().Report("watch", "cannot watch the caller " + caller.bus_name + ": " + error);
+        return std::nullopt;
+    }
+    // Watched from now on; a connection that left before is refused.
+    if (daemon_.NameHasOwner(caller.bus_name, &error) != true) {
+        if (!error.empty())
+            Journal().Report("owner", "cannot ask whether the caller " + caller.bus_name + " is there: " + error);
+        return std::nullopt;
+    }
+    known_.emplace(caller.bus_name, Known{caller.pid, std::move(watch)});
     return caller;
 }
 
-void BusCallerTracker::OwnerChanged(const std::string& name, const std::string& new_owner)
+void BusCallerTracker::Left(const std::string& unique_name)
 {
-    // Only unique names that lost their owner: a connection that left.
-    if (name.empty() || name.front() != ':' || !new_owner.empty())
+    auto it = known_.find(unique_name);
+    if (it == known_.end())
         return;
-    pids_.erase(name);
+    retired_.push_back(std::move(it->second.watch));
+    known_.erase(it);
     if (on_gone_)
-        on_gone_(name);
+        on_gone_(unique_name);
 }
 
 }  // namespace vlk

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -53,12 +54,14 @@ std::string ReadFirstLine(const fs::path& file)
 }  // namespace
 
 RelaySim::RelaySim(const Relay& relay, const fs::path& folder, const std::string& name)
-    : control_(folder / (name + "-control")), store_(folder / (name + "-store.zek"))
+    : control_(folder / (name + "-control")), store_(folder / (name + "-store.zek")),
+      requests_(folder / (name + "-requests"))
 {
     const fs::path path_file = folder / (name + "-line");
     std::vector<std::string> argv = {(BuildBin() / "relay-sim").string(), "--program",
                                      std::to_string(relay.program), "--path-file", path_file.string(),
-                                     "--control", control_.string(), "--store", store_.string()};
+                                     "--control", control_.string(), "--store", store_.string(),
+                                     "--requests", requests_.string()};
     argv.insert(argv.end(), relay.extra_args.begin(), relay.extra_args.end());
     process_ = std::make_unique<testsupport::ChildProcess>(argv, std::vector<std::string>{},
                                                            folder / (name + ".out"), folder / (name + ".err"));
@@ -88,6 +91,21 @@ std::array<std::uint8_t, 16> RelaySim::StoredBlock() const
     vlk::dt_parameter block;
     vlk::ReadParameterFile(store_.string(), block);
     return block.block;
+}
+
+std::vector<std::uint16_t> RelaySim::TakeRequests()
+{
+    std::ifstream in(requests_);
+    std::vector<std::uint16_t> procedures;
+    std::string line;
+    for (std::size_t n = 0; std::getline(in, line); ++n) {
+        int procedure = 0;
+        Require(std::sscanf(line.c_str(), "procedure %d", &procedure) == 1, "relay-sim logged: " + line);
+        if (n >= requests_taken_)
+            procedures.push_back(static_cast<std::uint16_t>(procedure));
+    }
+    requests_taken_ += procedures.size();
+    return procedures;
 }
 
 LoadedClient::LoadedClient(const std::string& library_file, std::uint16_t request_address,

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "model/parameter_block.h"
 #include "model/parameter_file.h"
@@ -183,25 +184,25 @@ std::uint32_t LineBaud(const Line& line)
     return BaudOfSpeed(cfgetospeed(&tio));
 }
 
-// --report: one line for each pause seen before a frame.
-class CReport {
+// A file that --report or --requests names: lines appended, each flushed at
+// once, so that a reader sees every line as soon as it is written.
+class CLogFile {
 public:
-    explicit CReport(const std::string& path) : file_(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
-    ~CReport()
+    explicit CLogFile(const std::string& path) : file_(path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {}
+    ~CLogFile()
     {
         if (file_ != nullptr)
             std::fclose(file_);
     }
-    CReport(const CReport&) = delete;
-    CReport& operator=(const CReport&) = delete;
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
     bool failed(const std::string& path) const { return !path.empty() && file_ == nullptr; }
 
-    void Pause(CPauseMeter::Clock::duration gap, std::uint32_t baud)
+    void Line(const std::string& text)
     {
         if (file_ == nullptr)
             return;
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(gap).count();
-        std::fprintf(file_, "pause %lld baud %u\n", static_cast<long long>(us), baud);
+        std::fprintf(file_, "%s\n", text.c_str());
         std::fflush(file_);
     }
 
@@ -209,16 +210,28 @@ private:
     std::FILE* file_;
 };
 
+// --report: one line for each pause seen before a frame.
+std::string PauseLine(CPauseMeter::Clock::duration gap, std::uint32_t baud)
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(gap).count();
+    return "pause " + std::to_string(us) + " baud " + std::to_string(baud);
+}
+
 // Serves the line until a signal ends it; the exit status. Bytes read are
 // fed to the relay once incoming says they are through the wire.
 int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int control, int signals,
           CWirePacer& incoming)
 {
-    CReport report(options.report);
-    if (report.failed(options.report)) {
-        std::fprintf(stderr, "relay-sim: cannot write %s\n", options.report.c_str());
-        return 1;
+    CLogFile report(options.report);
+    CLogFile requests(options.requests);
+    for (const auto& [log, path] : {std::pair{&report, &options.report}, {&requests, &options.requests}}) {
+        if (log->failed(*path)) {
+            std::fprintf(stderr, "relay-sim: cannot write %s\n", path->c_str());
+            return 1;
+        }
     }
+    sim.SetRequestObserver(
+        [&requests](std::uint16_t procedure) { requests.Line("procedure " + std::to_string(procedure)); });
     CPauseMeter meter;
     std::string pending;
     for (;;) {
@@ -255,7 +268,7 @@ int Serve(const SimOptions& options, Line& line, CRelaySimulator& sim, int contr
             const ssize_t n = read(line.fd, buf, sizeof buf);
             if (n > 0) {
                 meter.Feed({buf, static_cast<std::size_t>(n)}, CPauseMeter::Clock::now(),
-                           [&](CPauseMeter::Clock::duration gap) { report.Pause(gap, LineBaud(line)); });
+                           [&](CPauseMeter::Clock::duration gap) { report.Line(PauseLine(gap, LineBaud(line))); });
                 incoming.WaitThrough(static_cast<std::size_t>(n));
                 sim.Feed({buf, static_cast<std::size_t>(n)});
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

@@ -93,11 +93,14 @@ void CRelaySimulator::Feed(std::span<const std::uint8_t> bytes)
 
 void CRelaySimulator::DeliverReceived(const FrameBlock& request)
 {
+    const bool has_header = request.length >= rpc::kRpcHeaderSize;
+    const std::uint16_t procedure = has_header ? rpc::ReadRpcHeader(request.data.data()).function_index : 0;
+    if (has_header && on_request_)
+        on_request_(procedure);
     if (modes_.silent)
         return;
     const std::span<const std::uint8_t> frame(request.data.data(), request.length);
-    if (modes_.silent_writes && request.length >= rpc::kRpcHeaderSize &&
-        rpc::ReadRpcHeader(request.data.data()).function_index == zek::kProcWriteParameter)
+    if (modes_.silent_writes && has_header && procedure == zek::kProcWriteParameter)
         return;
     const auto kept = server_.parameter_block();
     const auto answer = server_.Answer(frame);

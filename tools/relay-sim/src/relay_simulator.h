@@ -52,6 +52,8 @@ public:
     using LineWriter = std::function<bool(std::span<const std::uint8_t>)>;
     // Called after a parameter write (procedure 2) was answered.
     using WriteObserver = std::function<void(const zek::CZekRpcServer::DeviceBlock&)>;
+    // Called for each request frame that arrives, answered or not: the procedure it calls.
+    using RequestObserver = std::function<void(std::uint16_t procedure)>;
 
     CRelaySimulator(const zek::ZekVariant& variant, LineWriter writer);
 
@@ -59,6 +61,7 @@ public:
     void SetFaultModes(const FaultModes& modes);
     const FaultModes& fault_modes() const { return modes_; }
     void SetWriteObserver(WriteObserver observer) { on_write_ = std::move(observer); }
+    void SetRequestObserver(RequestObserver observer) { on_request_ = std::move(observer); }
 
     // Bytes that arrived from the line.
     void Feed(std::span<const std::uint8_t> bytes);
@@ -73,6 +76,7 @@ private:
     zek::CZekRpcServer server_;
     LineWriter writer_;
     WriteObserver on_write_;
+    RequestObserver on_request_;
     FaultModes modes_;
     uartgate::CLineCodec codec_{this};
     std::size_t answers_ = 0;

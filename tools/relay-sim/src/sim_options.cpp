@@ -31,6 +31,8 @@ const char* const kUsage =
     "  --report FILE      append a line for each frame that follows a preamble:\n"
     "                     \"pause US baud N\", the gap after the preamble in\n"
     "                     microseconds and the speed the line's other side set\n"
+    "  --requests FILE    append a line for each request frame that arrives, answered\n"
+    "                     or not: \"procedure N\", the procedure it calls\n"
     "  --baud N           the line's speed (a standard rate, 1200 to 115200). On a\n"
     "                     pseudo-terminal every byte then takes its time on the wire\n"
     "                     (ten bits at 8N1) both ways; a --device is set to it (19200\n"
@@ -162,6 +164,7 @@ constexpr OptionRule kOptions[] = {
     {"--store", true, [](std::string_view v, SimOptions& o) { return !(o.store = v).empty(); }},
     {"--control", true, [](std::string_view v, SimOptions& o) { return !(o.control = v).empty(); }},
     {"--report", true, [](std::string_view v, SimOptions& o) { return !(o.report = v).empty(); }},
+    {"--requests", true, [](std::string_view v, SimOptions& o) { return !(o.requests = v).empty(); }},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ struct SimOptions {
     std::string store;       // PC parameter file that keeps the block
     std::string control;     // FIFO of control commands
     std::string report;      // where each request's pause and line speed are written
+    std::string requests;    // where the procedure number of each request is written
     int program = 24;        // 21 or 24
     int hardware = -1;       // -1: the default of the program
     std::optional<std::string> label;

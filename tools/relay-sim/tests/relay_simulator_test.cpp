@@ -172,6 +172,26 @@ TEST_F(RelaySimulatorTest, ParameterWriteIsKeptAndReported)
     EXPECT_EQ(Bytes(answer.begin() + rpc::kRpcHeaderSize, answer.end()), image);
 }
 
+// Every request frame is told, answered or not: what counts the exchanges on the line.
+TEST_F(RelaySimulatorTest, EveryRequestIsToldWithItsProcedureAnsweredOrNot)
+{
+    std::vector<std::uint16_t> told;
+    sim_.SetRequestObserver([&](std::uint16_t procedure) { told.push_back(procedure); });
+    FaultModes silent;
+    silent.silent = true;
+    FaultModes silent_writes;
+    silent_writes.silent_writes = true;
+    Exchange(100, Request(zek::kProcReadDeviceInfo, 1, {0, 0}));
+    sim_.SetFaultModes(silent);
+    Exchange(100, Request(zek::kProcReadTripValues, 2, {0, 0}));
+    sim_.SetFaultModes(silent_writes);
+    Exchange(100, Request(zek::kProcWriteParameter, 3, Bytes(16)));
+    Exchange(100, Bytes{0x01});  // too short for a header: no procedure to tell
+    EXPECT_EQ(answers_.frames.size(), 1u);
+    EXPECT_EQ(told, (std::vector<std::uint16_t>{zek::kProcReadDeviceInfo, zek::kProcReadTripValues,
+                                                zek::kProcWriteParameter}));
+}
+
 TEST(RelaySimControl, Commands)
 {
     const struct {
@@ -238,6 +258,8 @@ TEST(RelaySimOptions, CommandLine)
         {{"--device-version", "7"}, true},
         {{"--device-version", "65536"}, false},
         {{"--device-version"}, false},
+        {{"--requests", "requests.log"}, true},
+        {{"--requests"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

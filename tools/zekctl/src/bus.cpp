@@ -5,6 +5,7 @@
 
 #include "dbus/clients.h"
 #include "framehub/framehub_texts.h"
+#include "platform/bus_daemon.h"
 #include "platform/single_instance.h"
 #include "support.h"
 #include "uartgate/serial_texts.h"
@@ -16,34 +17,19 @@ const Server kLineServer{vlkbus::kSerialName, "the serial line server", "uartgat
 
 namespace {
 
-constexpr char kBusDaemon[] = "org.freedesktop.DBus";
-constexpr char kBusDaemonPath[] = "/org/freedesktop/DBus";
+using vlk::BusErrorKind;
 
 struct ErrorMeaning {
-    std::string_view name_prefix;
+    BusErrorKind kind;
     std::string_view words;
 };
 
 constexpr std::array kErrorMeanings{
-    ErrorMeaning{"org.freedesktop.DBus.Error.ServiceUnknown", "is not registered for starting on demand"},
-    ErrorMeaning{"org.freedesktop.DBus.Error.Spawn.", "could not be started"},
-    ErrorMeaning{"org.freedesktop.DBus.Error.NoReply", "did not answer"},
-    ErrorMeaning{"org.freedesktop.DBus.Error.Timeout", "did not answer"},
-    ErrorMeaning{"org.freedesktop.DBus.Error.NameHasNoOwner", "is not running"},
+    ErrorMeaning{BusErrorKind::ServiceUnknown, "is not registered for starting on demand"},
+    ErrorMeaning{BusErrorKind::SpawnFailed, "could not be started"},
+    ErrorMeaning{BusErrorKind::NoReply, "did not answer"},
+    ErrorMeaning{BusErrorKind::NameHasNoOwner, "is not running"},
 };
-
-template <typename Result>
-std::optional<Result> AskBusDaemon(sdbus::IConnection& bus, const char* method, const std::string& name)
-{
-    try {
-        const auto daemon = sdbus::createProxy(bus, kBusDaemon, kBusDaemonPath);
-        Result result{};
-        daemon->callMethod(method).onInterface(kBusDaemon).withArguments(name).storeResultsTo(result);
-        return result;
-    } catch (const sdbus::Error&) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -59,14 +45,12 @@ std::unique_ptr<sdbus::IConnection> OpenSessionBus(Output& output)
 
 bool NameHasOwner(sdbus::IConnection& bus, const std::string& name)
 {
-    return AskBusDaemon<bool>(bus, "NameHasOwner", name).value_or(false);
+    return vlk::BusDaemon(bus).NameHasOwner(name).value_or(false);
 }
 
 std::optional<pid_t> NameOwnerPid(sdbus::IConnection& bus, const std::string& name)
 {
-    if (const auto pid = AskBusDaemon<std::uint32_t>(bus, "GetConnectionUnixProcessID", name))
-        return static_cast<pid_t>(*pid);
-    return std::nullopt;
+    return vlk::BusDaemon(bus).OwnerPid(name);
 }
 
 std::optional<std::string> RunsElsewhere(sdbus::IConnection& bus, const Server& server)
@@ -81,13 +65,14 @@ std::optional<std::string> RunsElsewhere(sdbus::IConnection& bus, const Server& 
 
 int BusFailure(Output& output, const Server& server, const sdbus::Error& error)
 {
+    const BusErrorKind kind = vlk::BusErrorKindOf(error.getName());
     for (const ErrorMeaning& m : kErrorMeanings) {
-        if (error.getName().starts_with(m.name_prefix)) {
+        if (kind == m.kind) {
             std::string text = std::string(server.title) + " " + std::string(m.words);
-            if (m.name_prefix.ends_with("ServiceUnknown"))
+            if (kind == BusErrorKind::ServiceUnknown)
                 text += " (run scripts/install, or '" + std::string(server.program) + " /REGSERVER')";
             text += ": " + error.getMessage();
-            if (m.name_prefix.ends_with("Spawn.")) {
+            if (kind == BusErrorKind::SpawnFailed) {
                 if (const auto bus = sdbus::createSessionBusConnection(); const auto why = RunsElsewhere(*bus, server))
                     text += "; " + *why;
             }

@@ -26,8 +26,10 @@ extern const Server kLineServer;
 // Null after Fail (kDeviceFailed) when there is no session bus.
 std::unique_ptr<sdbus::IConnection> OpenSessionBus(Output& output);
 
+// False also when the bus cannot tell: the call to the server that follows
+// then fails and is reported.
 bool NameHasOwner(sdbus::IConnection& bus, const std::string& name);
-// The process that owns the name, if any.
+// The process that owns the name, if any (the bus daemon's, platform/bus_daemon.h).
 std::optional<pid_t> NameOwnerPid(sdbus::IConnection& bus, const std::string& name);
 
 // Whether the serial line server runs and holds one of its ports open

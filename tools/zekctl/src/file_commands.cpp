@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "model/edit_rules.h"
 #include "model/parameter_file.h"
 #include "model/view_rows.h"
@@ -65,7 +65,7 @@ int AcceptIGrPassword(const Arguments& args, Output& output)
         status != kOk)
         return status;
     bool store_failed = false;
-    CPasswordStore store([&](const std::string&) { store_failed = true; });
+    zek::CPasswordStore store([&](const std::string&) { store_failed = true; });
     if (store.CheckIGrPassword(password))
         return kOk;
     // The first check stores the initial password, which only root may do.

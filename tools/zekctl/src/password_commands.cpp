@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "password_input.h"
 #include "platform/registry.h"
 #include "support.h"
@@ -22,12 +22,12 @@ constexpr const char* kFailedToSetPassword = "Failed to set Password!";
 class Store {
 public:
     Store() : store_([this](const std::string& text) { messages_.push_back(text); }) {}
-    CPasswordStore* operator->() { return &store_; }
+    zek::CPasswordStore* operator->() { return &store_; }
     bool failed_to_write() const { return !messages_.empty(); }
 
 private:
     std::vector<std::string> messages_;
-    CPasswordStore store_;
+    zek::CPasswordStore store_;
 };
 
 int SettingsFailure(Output& output)
@@ -82,10 +82,10 @@ int PasswordSetWrite(const Arguments& args, Output& output)
         return status;
     Store store;
     std::string why;
-    const WritePasswordState state = store->WritePassword(&why);
-    if (state == WritePasswordState::Unreadable)
+    const zek::WritePasswordState state = store->WritePassword(&why);
+    if (state == zek::WritePasswordState::Unreadable)
         return Fail(output, "the write password cannot be read (" + why + "); nothing was changed", kSettingsFailed);
-    const bool has_password = state == WritePasswordState::Set;
+    const bool has_password = state == zek::WritePasswordState::Set;
     std::string current, password;
     if (const int status = GetPasswordChange(args, {"write password", has_password}, current, password, output);
         status != kOk)
@@ -109,12 +109,12 @@ int PasswordDeleteWrite(const Arguments& args, Output& output)
     Store store;
     std::string why;
     switch (store->WritePassword(&why)) {
-    case WritePasswordState::None:
+    case zek::WritePasswordState::None:
         output.out = "no write password is set\n";
         return kOk;
-    case WritePasswordState::Unreadable:
+    case zek::WritePasswordState::Unreadable:
         return Fail(output, "the write password cannot be read (" + why + "); nothing was changed", kSettingsFailed);
-    case WritePasswordState::Set:
+    case zek::WritePasswordState::Set:
         break;
     }
     std::string password;

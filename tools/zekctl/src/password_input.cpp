@@ -11,7 +11,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "platform/fd_io.h"
 #include "password_file.h"
 #include "support.h"
@@ -243,14 +243,14 @@ int GetPasswordChange(const Arguments& args, const PasswordChange& change, std::
 
 int AcceptWritePassword(const Arguments& args, Output& output)
 {
-    CPasswordStore store;
+    zek::CPasswordStore store;
     std::string why;
     switch (store.WritePassword(&why)) {
-    case WritePasswordState::None:
+    case zek::WritePasswordState::None:
         return kOk;
-    case WritePasswordState::Unreadable:
+    case zek::WritePasswordState::Unreadable:
         return Fail(output, "the write password cannot be read (" + why + "); nothing was written", kPasswordRefused);
-    case WritePasswordState::Set:
+    case zek::WritePasswordState::Set:
         break;
     }
     std::string password;
@@ -265,7 +265,7 @@ int AcceptWritePassword(const Arguments& args, Output& output)
 int IGrPasswordReadable(Output& output)
 {
     std::string why;
-    if (CPasswordStore().IGrPasswordReadable(&why))
+    if (zek::CPasswordStore().IGrPasswordReadable(&why))
         return kOk;
     return Fail(output, "the I>> password cannot be read (" + why + "); nothing was changed", kPasswordRefused);
 }

@@ -1,37 +1,19 @@
 #include "relay.h"
 
-#include <array>
 #include <optional>
-#include <string_view>
 
 #include "bus.h"
 #include "dbus/clients.h"
 #include "framehub/server_kinds.h"
-#include "linkcore/link_errors.h"
 #include "rpc_basis/rpc_result.h"
 #include "support.h"
 
 namespace zekctl {
 
+using zek::CDeviceClient;
+using zek::ReadBlockResult;
+
 namespace {
-
-struct Meaning {
-    std::uint32_t code;
-    std::string_view words;
-};
-
-// What a code tells the user beyond its name.
-constexpr std::array kMeanings{
-    Meaning{rpc::kRpcTimeout, "no relay answers"},
-    Meaning{rpc::kRpcMalformedAnswer, "the relay's answer does not fit the request"},
-    Meaning{rpc::kRpcWrongServer, "wrong program on the relay"},
-    Meaning{rpc::kRpcLinkNotActive, "the library has no link to the frame hub"},
-    Meaning{linkcore::kLinkNoBus, "no session bus"},
-    Meaning{linkcore::kLinkHubUnreachable, "link to the hub lost"},
-    Meaning{linkcore::kLinkRegistrationRefused, "link to the hub lost"},
-    Meaning{linkcore::kLinkFrameRefused, "link to the hub lost"},
-    Meaning{linkcore::kLinkNotOpen, "link to the hub lost"},
-};
 
 std::string TestOutcome(const CDeviceClient& device, bool passed)
 {
@@ -39,7 +21,7 @@ std::string TestOutcome(const CDeviceClient& device, bool passed)
         return "ok";
     if (!device.HasClient())
         return device.load_error().empty() ? "no CreateRpcZekClient in the library" : device.load_error();
-    return ResultInWords(device.last_result());
+    return rpc::RpcResultSentence(device.last_result());
 }
 
 constexpr const char* kLineNotConnected =
@@ -96,16 +78,6 @@ std::optional<std::string> LineProblem()
 
 }  // namespace
 
-std::string ResultInWords(std::uint32_t code)
-{
-    const std::string name = rpc::RpcResultText(code);
-    for (const Meaning& m : kMeanings) {
-        if (m.code == code)
-            return std::string(m.words) + " (" + name + ")";
-    }
-    return name;
-}
-
 std::string LastFailure(const CDeviceClient& device)
 {
     return TestOutcome(device, false);
@@ -119,7 +91,7 @@ std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
     }
     std::string outcomes;
     bool all_silent = true;  // every library's test ended in a time-out
-    ConnectObserver observer;
+    zek::CConnectObserver observer;
     observer.testing = [&](const CDeviceClient& device) {
         Detail(output, "connecting through " + device.library_file() + " ...");
     };
@@ -132,7 +104,7 @@ std::unique_ptr<CDeviceClient> ConnectRelay(Output& output)
         }
     };
     const auto show = [&](const std::string& text) { Note(output, text); };
-    auto device = ConnectDevice(show, observer);
+    auto device = zek::ConnectDevice(show, observer);
     if (!device)
         Fail(output,
              std::string(all_silent ? "no relay answered" : "cannot connect to a relay") + " (" + outcomes + ")" +

@@ -3,7 +3,6 @@
 // tried in their order with the connection test, progress on the way, and
 // failures in words.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,20 +11,16 @@
 
 namespace zekctl {
 
-// What a device client result means for the user ("no relay answers (no
-// answer)", "wrong program on the relay (wrong server)" ...).
-std::string ResultInWords(std::uint32_t code);
-
 // Connects through libCallwire8.so, else libCallwire32.so, noting each
 // connection test. Null after Fail (kDeviceFailed) when neither passes.
-std::unique_ptr<CDeviceClient> ConnectRelay(Output& output);
+std::unique_ptr<zek::CDeviceClient> ConnectRelay(Output& output);
 
 // Reads the relay's block with its hardware type and range type 7; false
 // after Fail (kDeviceFailed) when the read fails or the checksum is wrong.
 // Nothing is ever written to the relay here.
-bool ReadRelayBlock(CDeviceClient& device, vlk::dt_parameter& block, Output& output);
+bool ReadRelayBlock(zek::CDeviceClient& device, vlk::dt_parameter& block, Output& output);
 
 // The reason of the device's latest failed call.
-std::string LastFailure(const CDeviceClient& device);
+std::string LastFailure(const zek::CDeviceClient& device);
 
 }  // namespace zekctl

@@ -17,17 +17,18 @@
 
 namespace zekctl {
 
+using zek::CDeviceClient;
+using zek::ReadBlockResult;
+
 namespace {
 
-constexpr std::uint32_t kWriteFailedMessage = 1453;
-constexpr std::uint32_t kHardwareMismatchMessage = 57363;
 constexpr const char* kRelayWord = "relay";
 
 // The hardware type from the device information; 0 (with a note) when it
 // cannot be read, as the main program takes it.
 std::int32_t RelayHardwareType(CDeviceClient& device, Output& output)
 {
-    DeviceInfo info;
+    zek::CDeviceInfo info;
     if (device.ReadDeviceInfo(info))
         return info.hardware_type;
     Note(output, "device information not read (" + LastFailure(device) + "): hardware type 0");
@@ -39,7 +40,7 @@ std::int32_t RelayHardwareType(CDeviceClient& device, Output& output)
 std::array<std::uint8_t, 16> CarriedBytes(const CDeviceClient& device, vlk::dt_parameter block)
 {
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
-    if (device.library_file() == kCallwire8Library)
+    if (device.library_file() == zek::kCallwire8Library)
         std::fill(block.block.begin() + 10, block.block.begin() + 15, 0);
     return block.block;
 }
@@ -61,9 +62,9 @@ std::string FailureText(const Output& output, std::size_t from)
 records::Record ReadRecord(const CDeviceClient& device, records::Operation operation, const vlk::dt_parameter* block,
                            const std::string& failure)
 {
-    records::Record record = RelayRecord(device, operation);
+    records::Record record = zek::RelayRecord(device, operation);
     if (block)
-        record.as_found = RecordBlock(*block);
+        record.as_found = zek::RecordBlock(*block);
     record.result = failure.empty() ? records::Result::Ok : records::Result::Failed;
     record.message = failure;
     return record;
@@ -97,7 +98,7 @@ int WriteAndReadBack(CDeviceClient& device, const vlk::dt_parameter& block, reco
     };
     if (!device.WriteParameters(block))
         return failed(records::Result::Failed,
-                      vlk::ZekResources().String(kWriteFailedMessage) + ": " + LastFailure(device) +
+                      vlk::ZekResources().String(zek::kWriteFailedText) + ": " + LastFailure(device) +
                           "\nthe relay will not take the set later; it may have taken it before the failure: "
                           "'zekctl read' shows which set it holds");
     // The relay has taken the set: a read-back that fails says so too.
@@ -109,7 +110,7 @@ int WriteAndReadBack(CDeviceClient& device, const vlk::dt_parameter& block, reco
         return failed(records::Result::ReadBackDiffers,
                       "the relay took the set, but reading it back failed (" + why + ")");
     }
-    record.as_left = RecordBlock(back);
+    record.as_left = zek::RecordBlock(back);
     const auto sent = CarriedBytes(device, block);
     if (back.block != sent)
         return failed(records::Result::ReadBackDiffers, "the relay reads back " + HexBytes(back.block.data(), 16) +
@@ -126,7 +127,7 @@ std::optional<records::Block> AsFound(const Arguments& args, CDeviceClient& devi
     vlk::dt_parameter found;
     if (!Recording(args) || device.ReadBlock(found) != ReadBlockResult::Ok)
         return std::nullopt;
-    return RecordBlock(found);
+    return zek::RecordBlock(found);
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ int Info(const Arguments& args, Output& output)
     const auto device = ConnectRelay(output);
     if (!device)
         return kDeviceFailed;
-    DeviceInfo info;
+    zek::CDeviceInfo info;
     if (!device->ReadDeviceInfo(info))
         return Fail(output, "cannot read the device information: " + LastFailure(*device), kDeviceFailed);
     output.out = "library\t" + device->library_file() + "\n" +
@@ -197,17 +198,17 @@ int Write(const Arguments& args, Output& output)
     if (!device)
         return kDeviceFailed;
     // A type that the line failed to bring is no type: the line failed.
-    DeviceInfo info;
+    zek::CDeviceInfo info;
     if (!device->ReadDeviceInfo(info))
         return Fail(output, "cannot read the relay's hardware type: " + LastFailure(*device), kDeviceFailed);
     const std::int32_t relay_type = info.hardware_type;
     if (relay_type != block.hardware_type) {
         return Fail(output,
-                    vlk::ZekResources().String(kHardwareMismatchMessage) + " (the file's hardware type is " +
+                    vlk::ZekResources().String(zek::kHardwareTypesDifferText) + " (the file's hardware type is " +
                         std::to_string(block.hardware_type) + ", the relay's " + std::to_string(relay_type) + ")",
                     kBadInput);
     }
-    records::Record record = RelayRecord(*device, records::Operation::Write);
+    records::Record record = zek::RelayRecord(*device, records::Operation::Write);
     record.file = AbsolutePath(file);
     record.as_found = AsFound(args, *device);
     record.written = CarriedBytes(*device, block);
@@ -235,7 +236,7 @@ int Trip(const Arguments& args, Output& output)
     const std::int32_t hardware = RelayHardwareType(*device, output);
     std::uint8_t raw[10] = {};
     const bool read = device->ReadTripValues(raw);
-    records::Record kept = RelayRecord(*device, records::Operation::TripValues);
+    records::Record kept = zek::RelayRecord(*device, records::Operation::TripValues);
     kept.result = read ? records::Result::Ok : records::Result::Failed;
     if (read)
         kept.trip_values.assign(std::begin(raw), std::end(raw));

@@ -14,11 +14,12 @@
 
 #include <signal.h>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "platform/events.h"
 #include "platform/registry.h"
 #include "testsupport/chain_fixture.h"
 #include "model/parameter_file.h"
+#include "rpc_zek/zek_variant.h"
 #include "zekctl_run.h"
 
 namespace {
@@ -202,6 +203,41 @@ TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
     EXPECT_EQ(read, expected);
 }
 
+// The requests each command makes on the line: every answer is asked for
+// once on its connection, and after a write the device information again.
+TEST_F(ZekctlRelay, EachCommandAsksTheRelayForEachAnswerOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(SampleRelay()));
+    const std::string file = PutSet("sample.zek", SampleBlock());
+    using Procedures = std::vector<std::uint16_t>;
+    constexpr std::uint16_t kIdentify = zek::kProcIdentify, kRead = zek::kProcReadParameter,
+                            kWrite = zek::kProcWriteParameter, kTrip = zek::kProcReadTripValues,
+                            kInfo = zek::kProcReadDeviceInfo;
+    struct Case {
+        std::vector<std::string> args;
+        Procedures requests;
+    };
+    const Case cases[] = {
+        // The first command on the line: Callwire8 is refused at its identification.
+        {{"read"}, {kIdentify, kIdentify, kTrip, kInfo, kRead}},
+        {{"read"}, {kIdentify, kTrip, kInfo, kRead}},
+        {{"read", "-o", (road_->env().root() / "read.zek").string()}, {kIdentify, kTrip, kInfo, kRead}},
+        {{"info"}, {kIdentify, kTrip, kInfo}},
+        // The trip record is the relay's own now, not the connection test's.
+        {{"trip"}, {kIdentify, kTrip, kInfo, kTrip}},
+        {{"diff", file, "relay"}, {kIdentify, kTrip, kInfo, kRead}},
+        // The hardware type checked, the block as found, the write, the read-back.
+        {{"write", file}, {kIdentify, kTrip, kInfo, kRead, kWrite, kInfo, kRead}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        road_->TakeRequests();
+        const RunResult r = Zekctl(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(road_->TakeRequests(), c.requests);
+    }
+}
+
 TEST_F(ZekctlRelay, AWrongChecksumIsAnErrorAndNothingIsWrittenToTheRelay)
 {
     Block bad = SampleBlock().block;
@@ -258,7 +294,7 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     const std::string file = PutSet("set.zek", set);
     const std::string right = PutText("right", "geheim\n");
     const std::string wrong = PutText("wrong", "Geheim\n");
-    ASSERT_TRUE(CPasswordStore().SetWritePassword("geheim"));
+    ASSERT_TRUE(zek::CPasswordStore().SetWritePassword("geheim"));
 
     const RunResult refused = Zekctl({"write", file, "--password-file", wrong});
     EXPECT_EQ(refused.status, 4);
@@ -276,7 +312,7 @@ TEST_F(ZekctlRelay, WriteAsksForTheWritePasswordOnlyWhenOneIsSet)
     EXPECT_EQ(road_->StoredBlock(), set.block);
 
     // Without a write password no password file is needed.
-    ASSERT_TRUE(CPasswordStore().DeleteWritePassword());
+    ASSERT_TRUE(zek::CPasswordStore().DeleteWritePassword());
     EXPECT_EQ(Zekctl({"write", file}).status, 0);
 }
 

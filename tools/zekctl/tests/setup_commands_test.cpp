@@ -16,7 +16,7 @@
 
 #include <fstream>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "testsupport/chain_fixture.h"
 #include "dbus/clients.h"
 #include "platform/registry.h"
@@ -378,15 +378,15 @@ TEST(ZekctlPassword, CommandsNeedTheCurrentPasswordAsTheDialogsDo)
         const RunResult r = Zekctl(s.args, s.stdin_text);
         EXPECT_EQ(r.status, s.status) << r.err;
     }
-    EXPECT_TRUE(CPasswordStore().CheckIGrPassword("drei"));
-    EXPECT_FALSE(CPasswordStore().CheckIGrPassword("qmv"));
-    EXPECT_TRUE(CPasswordStore().CheckWritePassword("zwei"));
+    EXPECT_TRUE(zek::CPasswordStore().CheckIGrPassword("drei"));
+    EXPECT_FALSE(zek::CPasswordStore().CheckIGrPassword("qmv"));
+    EXPECT_TRUE(zek::CPasswordStore().CheckWritePassword("zwei"));
     const RunResult one_line = Zekctl({"password", "set-write", "--password-file", neu});
     EXPECT_TRUE(Contains(one_line.err, "give the current one with --old-password-file F, or as the second line"))
         << one_line.err;
 
     EXPECT_EQ(Zekctl({"password", "delete-write", "--password-file", "-"}, "zwei\n").status, 0);
-    EXPECT_FALSE(CPasswordStore().HasWritePassword());
+    EXPECT_FALSE(zek::CPasswordStore().HasWritePassword());
 }
 
 TEST(ZekctlPassword, AMachineHiveThatCannotBeWrittenEndsWithStatusFive)
@@ -420,7 +420,7 @@ TEST(ZekctlPassword, TheMachineHiveIsTheUsersWhereTheUserMayMakeItsFolders)
         testsupport::ScopedEnv hive("VLK_MACHINE_REGISTRY", (env.root() / "not" / "made" / "machine").string());
         const RunResult seeded = Zekctl({"password", "seed-initial", "--password-file", password});
         EXPECT_EQ(seeded.status, 0) << seeded.err;
-        EXPECT_TRUE(CPasswordStore().CheckIGrPassword("geheim"));
+        EXPECT_TRUE(zek::CPasswordStore().CheckIGrPassword("geheim"));
     }
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes every folder";
@@ -506,7 +506,7 @@ TEST(ZekctlPassword, TheTerminalPromptDoesNotEchoAndAsksANewPasswordTwice)
             EXPECT_TRUE(Contains(run.screen, prompt)) << run.screen;
         EXPECT_FALSE(Contains(run.screen, "Geheim")) << run.screen;
     }
-    EXPECT_TRUE(CPasswordStore().CheckWritePassword("Geheim3"));
+    EXPECT_TRUE(zek::CPasswordStore().CheckWritePassword("Geheim3"));
 }
 
 // On a terminal the list has a header row, and none with -q.

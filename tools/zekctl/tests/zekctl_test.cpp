@@ -15,7 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/password_store.h"
+#include "passwords/password_store.h"
 #include "model/parameter_file.h"
 #include "zekctl_run.h"
 

@@ -17,10 +17,10 @@ class IConnection;
 
 namespace vlk {
 
-class BusPump : public QObject {
+class CBusPump : public QObject {
     Q_OBJECT
 public:
-    BusPump(sdbus::IConnection& connection, QObject* parent = nullptr);
+    CBusPump(sdbus::IConnection& connection, QObject* parent = nullptr);
 
     // Processes everything pending now, then waits for the next event.
     void Pump();

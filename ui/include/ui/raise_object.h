@@ -17,9 +17,13 @@
 
 namespace vlk {
 
+// The error with which a program that runs without its window refuses Raise.
+inline constexpr char kNoWindowError[] = "VLK.Window.Error.NoWindow";
+
 class CRaiseObject final : public sdbus::AdaptorInterfaces<VLK::Window_adaptor> {
 public:
-    // Exports the interface at path on the connection.
+    // Exports the interface at path on the connection. raise may throw an
+    // sdbus::Error, which is the call's error reply.
     CRaiseObject(sdbus::IConnection& connection, const std::string& path, std::function<void()> raise);
     ~CRaiseObject();
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "docs/program_state.h"
+#include "documents/program_state.h"
 
 class QMdiArea;
 

@@ -1,10 +1,13 @@
 #pragma once
 // The main frame: menu bar, toolbar "Standard", status line, the workspace
 // bar and the MDI area with the open documents. It makes every command's
-// action once, routes a chosen command to the active view, its document,
-// the frame and the application, and sets every command's enabled and
-// checked state in one pass whenever the active child, a document, the
-// connection or the I>> permission changes. GUI thread only.
+// action once, routes a chosen command (a menu entry as the toolbar button
+// it is the same as) to the active view, its document, the frame, the set
+// commands, the handheld's commands and the application, and sets every
+// command's enabled and checked state in one pass whenever the active
+// child, a document, the connection or the I>> permission changes. The
+// frame's own commands are the relay's connection, the I>> permission, the
+// bars and the windows. GUI thread only.
 
 #include <QMainWindow>
 
@@ -42,6 +45,9 @@ public:
 
     ConnectionState connection_state() const { return connection_state_; }
     void SetConnectionState(ConnectionState state);
+    // Relay and handheld exclude each other: neither connects while one is
+    // connected or a relay connect is still on its way.
+    bool CanConnect() const;
     void SetIGrPermission(bool granted);
     // Asks for the I>> password; grants the permission when it is given.
     bool GrantIGrPermission();
@@ -59,9 +65,6 @@ public:
     // disabled or no target handles it.
     bool Execute(CommandId id);
     void UpdateCommands();
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
     // Menu 131, for a right click on the bars.
     QMenu* createPopupMenu() override;
@@ -96,43 +99,21 @@ private:
 
     // Enable and check rules.
     bool IsIdle() const;
-    bool CanConnect() const;
     bool CanDisconnect() const;
     bool IsRelayConnected() const;
-    bool IsPalmConnected() const;
-    bool PalmSetRule() const;
-    bool PalmCopyRule() const;
-    bool PalmSetOpen() const;
-    bool PcSetOpen() const;
     bool HasCaretItem() const;
-    bool HasPcBranch() const;
     bool HasIGrPermission() const;
     bool WorkspaceShown() const;
     bool ToolbarShown() const;
     bool StatusBarShown() const;
     bool HasChildren() const;
-    template <int Index>
-    bool HasRecentFile() const;
 
     // Handlers.
     void OnConnectRelay();
     void OnDisconnectRelay();
-    void OnNewSet();
-    void OnAddPcFile();
-    void OnClosePcSets();
-    void OnRemovePcBranch();
     void OnToggleIGrPermission();
-    void OnPalmConnect();
-    void OnPalmDisconnect();
-    void OnPalmDelete();
-    void OnPalmRename();
-    void OnPalmToPc();
-    void OnPcToPalm();
-    void OnClosePalmSets();
     void OnPrintMarked();
-    void OnCoordination();
     void OnRecords();
-    void OnPalmFolder();
     void OnToggleWorkspace();
     void OnToggleToolbar();
     void OnToggleStatusBar();
@@ -140,8 +121,6 @@ private:
     void OnTile();
     void OnArrangeIcons();
     void OnExit();
-    template <int Index>
-    void OnRecentFile();
 
     CZEKApp& app_;
     CDocManager& documents_;

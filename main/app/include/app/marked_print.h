@@ -14,6 +14,7 @@
 #include "views/print_export.h"
 
 class QStandardItem;
+class QWidget;
 
 namespace zek {
 
@@ -23,18 +24,20 @@ class CMarkedPrint : public QObject {
     Q_OBJECT
 public:
     // Starts with the marked items; the job goes out when all are fetched.
-    static void Start(CProgramState& state, const std::vector<QStandardItem*>& items, QObject* parent);
+    // window (the main frame) owns the job and is the window of its messages.
+    static void Start(CProgramState& state, const std::vector<QStandardItem*>& items, QWidget* window);
 
 private:
     struct CItem {
         int data;
         QString name;
     };
-    CMarkedPrint(CProgramState& state, std::deque<CItem> items, QObject* parent);
+    CMarkedPrint(CProgramState& state, std::deque<CItem> items, QWidget* window);
     void Next();
     void Fetch(const CItem& item);
 
     CProgramState& state_;
+    QWidget* window_;  // not owned: the owner of this job
     std::deque<CItem> items_;
     std::vector<CPrintedSet> sets_;
     QString waiting_for_;  // the relay item whose answer is awaited

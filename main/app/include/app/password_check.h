@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-class CPasswordStore;
-
 namespace zek {
+
+class CPasswordStore;
 
 class CPasswordCheck : public QObject {
     Q_OBJECT

@@ -2,15 +2,21 @@
 // What the user does with parameter sets in the workspace: a new set, a PC
 // file added, the PC branch removed, a set opened by double-click (or its
 // open document brought forward), the open sets of a kind closed with the
-// save prompt, and the recent files. GUI thread only.
+// save prompt, the recent files, the marked sets graded in a coordination
+// window. It is the command target of those commands, on the frame's route
+// after the frame. GUI thread only.
 
 #include <QObject>
 
 #include "app/recent_files.h"
-#include "docs/doc_kind.h"
+#include "commands/command_target.h"
+#include "documents/doc_kind.h"
 #include "model/parameter_block.h"
+#include "ui/message_box.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QStandardItem;
@@ -22,7 +28,7 @@ class CWorkspaceBar;
 class CZEKDoc;
 struct CProgramState;
 
-class CSetCommands : public QObject {
+class CSetCommands : public QObject, public CCommandTarget {
     Q_OBJECT
 public:
     CSetCommands(CProgramState& state, CDocManager& documents, CWorkspaceBar& workspace);
@@ -69,6 +75,16 @@ signals:
     void PalmSetActivated(QStandardItem* item);
 
 private:
+    static std::span<const CCommandRow<CSetCommands>> Rows();
+    vlk::MessageAnswer Ask(std::uint32_t id, const QString& text, vlk::MessageButtons buttons);
+    void ClosePcSets() { CloseOpenSetsOfKind(DocKind::PcSet); }
+    void CoordinateMarked();
+    template <int Index>
+    void OpenRecentFile();
+    bool PcSetOpen() const;
+    bool HasPcBranch() const;
+    template <int Index>
+    bool HasRecentFile() const;
     // Every set item of the workspace (the roots' children).
     std::vector<QStandardItem*> SetItems() const;
     bool Activate(DocKind kind, const QString& name);

@@ -2,9 +2,9 @@
 // The application object of the main program: start-up in a fixed order
 // (locale, settings, language pack, document templates, main frame, range
 // type), the program-wide values, and the application's own commands
-// (About, passwords, parameter directory, language, print defaults). The
-// Qt application must exist first. GUI
-// thread only.
+// (About, passwords, parameter directory, language, print defaults). It is
+// the documents' host: their messages go to the main frame's window. The
+// Qt application must exist first. GUI thread only.
 
 #include <QStringList>
 
@@ -12,14 +12,15 @@
 #include <span>
 
 #include "commands/command_target.h"
-#include "docs/program_state.h"
+#include "documents/document_host.h"
+#include "documents/program_state.h"
 
 namespace zek {
 
 class CDocManager;
 class CMainFrame;
 
-class CZEKApp : public CCommandTarget {
+class CZEKApp : public CCommandTarget, public CDocumentHost {
 public:
     CZEKApp();
     ~CZEKApp() override;
@@ -34,8 +35,11 @@ public:
     CDocManager& documents() const { return *documents_; }
     CProgramState& state() { return state_; }
 
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
+    vlk::MessageAnswer ShowMessage(const vlk::CMessage& message) override;
+    // A write to the relay goes on unasked only when no write password is
+    // set; settings that cannot be read refuse it.
+    bool ConfirmWrite() override;
+    bool GrantIGrPermission() override;
 
 private:
     static std::span<const CCommandRow<CZEKApp>> Rows();
@@ -45,7 +49,6 @@ private:
     void OnDirectories();
     void OnIGrPassword();
     void OnWritePassword();
-    bool ConfirmWrite();
     void UseLanguage();
     void OnLanguage();
     void OnPrintSetup();

@@ -1,7 +1,9 @@
 #pragma once
 // The command numbers of the main program, as its menus, toolbar and
-// resources know them. Several commands share a handler under two numbers
-// (a toolbar button and a menu entry).
+// resources know them. A menu entry that does what a toolbar button does has
+// a number of its own and takes the button's handler and state: the command
+// catalogue names the button in its "same as" column, and the targets'
+// tables list only the button's number.
 
 #include "commands/command_target.h"
 

@@ -1,13 +1,15 @@
 #pragma once
 // Commands of the main program are numbers, as in its resources. A command
-// target (a view, a document, the main frame, the application) answers for
-// the commands it handles with a table of rows: the command, its handler,
-// and the rules that enable and check it. The frame routes a command to the
-// first target on its route that has a row for it (active view, its
-// document, frame, application); a command that no target handles is
-// disabled. GUI thread only.
+// target (a view, a document, the set and handheld commands, the main
+// frame, the application) answers for the commands it handles with a table
+// of rows: the command, its handler, and the rules that enable and check
+// it. The frame routes a command to the first target on its route that has
+// a row for it (active view, its document, frame, set commands, handheld
+// commands, application); a command that no target handles is disabled.
+// GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -19,15 +21,6 @@ struct CCommandState {
     bool enabled = true;
     bool checkable = false;
     bool checked = false;
-};
-
-class CCommandTarget {
-public:
-    virtual ~CCommandTarget() = default;
-    // False when this target has no row for the command.
-    virtual bool RunCommand(CommandId id) = 0;
-    // Empty when this target has no row for the command.
-    virtual std::optional<CCommandState> CommandState(CommandId id) const = 0;
 };
 
 // One row of a target's table. enabled and checked may be null: always
@@ -77,6 +70,38 @@ private:
     }
 
     std::span<const CCommandRow<Target>> rows_;
+};
+
+// A target answers from the table it hands over in its constructor
+// (AnswerFrom); one without a table has no row for any command. A target
+// with rules of its own overrides both answers.
+class CCommandTarget {
+public:
+    CCommandTarget() = default;
+    CCommandTarget(const CCommandTarget&) = delete;
+    CCommandTarget& operator=(const CCommandTarget&) = delete;
+    virtual ~CCommandTarget() = default;
+
+    // False when this target has no row for the command.
+    virtual bool RunCommand(CommandId id) { return run_ && run_(id); }
+    // Empty when this target has no row for the command.
+    virtual std::optional<CCommandState> CommandState(CommandId id) const
+    {
+        return state_ ? state_(id) : std::nullopt;
+    }
+
+protected:
+    // target is this object as its own class, which rows belong to.
+    template <typename Target>
+    void AnswerFrom(Target& target, std::span<const CCommandRow<Target>> rows)
+    {
+        run_ = [&target, rows](CommandId id) { return CCommandRows<Target>(rows).Run(target, id); };
+        state_ = [&target, rows](CommandId id) { return CCommandRows<Target>(rows).State(target, id); };
+    }
+
+private:
+    std::function<bool(CommandId)> run_;
+    std::function<std::optional<CCommandState>(CommandId)> state_;
 };
 
 }  // namespace zek

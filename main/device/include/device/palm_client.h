@@ -13,6 +13,8 @@
 #include "model/parameter_block.h"
 #include "palmcallwire/dt_rpc_palm_zek.h"
 
+namespace zek {
+
 class CPalmClient {
 public:
     using MessageSink = std::function<void(std::uint32_t id, const std::string& text)>;
@@ -52,3 +54,5 @@ private:
     MessageSink show_message_;
     std::unique_ptr<dt_rpc_palm_zek> client_;
 };
+
+}  // namespace zek

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zek {
+
 enum class RelayFault { None, RelaySilent, LineNotConnected, LineServerGone, HubGone, RelayAnswered };
 
 // Looks at the servers for a call that got no answer; call it off the GUI
@@ -18,3 +20,5 @@ RelayFault DiagnoseFault(std::uint32_t result_code);
 // The fault as a sentence of the program's texts (German built in, or the
 // language pack's); an answered error names its code number.
 std::string FaultText(RelayFault fault, std::uint32_t result_code);
+
+}  // namespace zek

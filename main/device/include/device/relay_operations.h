@@ -13,7 +13,9 @@
 #include "device/relay_fault.h"
 #include "model/parameter_block.h"
 
-struct ReadReport {
+namespace zek {
+
+struct CReadReport {
     ReadBlockResult result = ReadBlockResult::NoClient;
     vlk::dt_parameter block;  // as read: valid for Ok, the type's defaults for ChecksumWrong
     std::uint32_t code = 0;   // the client's result code of the failed call
@@ -25,21 +27,23 @@ struct ReadReport {
 // What the relay holds after a write, as the read-back shows it.
 enum class RelayHolds { Sent, Previous, Other, Unknown };
 
-struct WriteReport {
+struct CWriteReport {
     std::optional<vlk::dt_parameter> previous;  // the relay's set before the write, as last read (if it was)
     vlk::dt_parameter sent;                     // the block written, with its checksum
     bool taken = false;                         // the relay acknowledged the write
     std::uint32_t code = 0;                     // the write's result code when it was not taken
     RelayFault fault = RelayFault::None;
-    ReadReport read_back;  // read whether or not the write was taken
+    CReadReport read_back;  // read whether or not the write was taken
     RelayHolds holds = RelayHolds::Unknown;
 };
 
 // The main program's read (ReadParameters): a wrong checksum gives the
 // type's defaults; a failure says why.
-ReadReport ReadParametersReport(CDeviceClient& device);
+CReadReport ReadParametersReport(CDeviceClient& device);
 
 // Writes the block with a fresh checksum and reads it back, also after a
 // write that failed: a write that timed out may have reached the relay.
-WriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
-                             const std::optional<vlk::dt_parameter>& previous);
+CWriteReport WriteAndReadBack(CDeviceClient* device, const vlk::dt_parameter& block,
+                              const std::optional<vlk::dt_parameter>& previous);
+
+}  // namespace zek

@@ -8,6 +8,8 @@
 #include "device/device_client.h"
 #include "records/record.h"
 
+namespace zek {
+
 // A record taken now of the operation on this device.
 records::Record RelayRecord(const CDeviceClient& device, records::Operation operation);
 
@@ -17,3 +19,5 @@ std::string LinePortName();
 
 // Bytes 0..15 of a block as the record keeps them.
 records::Block RecordBlock(const vlk::dt_parameter& block);
+
+}  // namespace zek

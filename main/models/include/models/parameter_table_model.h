@@ -13,6 +13,11 @@
 
 namespace zek {
 
+// The parameter table's column titles ("Parameter", "Wert", "Anregewert");
+// the trip values table has the first two, the compare table the first,
+// and the printed tables have them too.
+inline constexpr std::uint32_t kParameterColumnTitles[] = {1456, 1457, 1458};
+
 class CParameterTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

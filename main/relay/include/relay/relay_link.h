@@ -76,9 +76,9 @@ signals:
     void Message(const QString& text);
     // cause: why neither library passed, in words ("" once connected).
     void ConnectFinished(bool connected, std::int32_t hardware_type, const QString& cause);
-    void ParametersRead(const ReadReport& report);
+    void ParametersRead(const CReadReport& report);
     void BlockRead(ReadBlockResult result, const vlk::dt_parameter& block);
-    void ParametersWritten(const WriteReport& report);
+    void ParametersWritten(const CWriteReport& report);
     void TripValuesRead(bool read, const std::array<std::uint8_t, 10>& record, std::int32_t hardware_type);
     // Settings records could not be stored: they wait in the spool (told
     // the first time since all were stored), or this one is lost; the reason.

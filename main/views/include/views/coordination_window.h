@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "docs/doc_kind.h"
+#include "documents/doc_kind.h"
 #include "model/parameter_block.h"
 #include "views/coordination_painter.h"
 

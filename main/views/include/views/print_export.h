@@ -16,6 +16,8 @@
 #include "records/record.h"
 #include "pagewright/pagewright_gui_interface.h"
 
+class QWidget;
+
 namespace zek {
 
 using PrintRows = std::list<dt_print_data>;
@@ -49,14 +51,16 @@ PrintRows MarkedSetsToPrint(const std::vector<CPrintedSet>& sets);
 PrintRows AsLeftReportRows(const records::Record& record);
 
 // Asks where to save csv (a .csv file in the parameter directory) and
-// writes it there whole; a failure is reported.
-void SaveCsv(const std::string& csv);
+// writes it there whole; a failure is reported, parent the window of the
+// chooser and the messages.
+void SaveCsv(const std::string& csv, QWidget* parent);
 
 using PrintHandler = std::function<void(const PrintRows& rows, const dt_init_ExportData& export_data)>;
 
 // Hands the rows to the print driver's dialog (settings name "ZEK"), with
-// "ZEK_DATEI.TXT" in the parameter directory proposed for the export.
-void Print(const PrintRows& rows);
+// "ZEK_DATEI.TXT" in the parameter directory proposed for the export;
+// parent is the window of a message on the way.
+void Print(const PrintRows& rows, QWidget* parent);
 // The driver's page setup of "ZEK".
 void PrintSetup();
 // Puts handler in place of the print driver (empty: back to it); returns

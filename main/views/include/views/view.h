@@ -24,9 +24,6 @@ public:
     // save prompt of a changed set).
     virtual bool CanClose() { return true; }
 
-    bool RunCommand(CommandId) override { return false; }
-    std::optional<CCommandState> CommandState(CommandId) const override { return std::nullopt; }
-
 private:
     CDocument& document_;
 };

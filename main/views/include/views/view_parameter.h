@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "views/view.h"
 #include "views/row_editor.h"
+#include "views/view.h"
 
 class QFrame;
 class QLabel;
@@ -19,7 +19,6 @@ class CSeparatorListCtrl;
 namespace zek {
 
 class CParameterTableModel;
-class CTripTableModel;
 class CZEKDoc;
 
 class CViewParameter : public CView {
@@ -33,9 +32,6 @@ public:
 
     vlk::CSeparatorListCtrl& list() const { return *list_; }
     CParameterTableModel& table() const { return *table_; }
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
 
     static constexpr std::uint32_t kListId = 1042;
 
@@ -57,34 +53,6 @@ private:
     QLabel* note_;  // why the table is empty, after a read that failed
     CParameterTableModel* table_;
     bool has_block_ = false;
-};
-
-// The view of the relay's last trip record, read anew from the relay at
-// each update.
-class CViewAusloesewerte : public CView {
-    Q_OBJECT
-public:
-    explicit CViewAusloesewerte(CDocument& document, QWidget* parent = nullptr);
-
-    void OnInitialUpdate() override;
-    QSize sizeHint() const override;
-    vlk::CSeparatorListCtrl& list() const { return *list_; }
-
-    bool RunCommand(CommandId id) override;
-    std::optional<CCommandState> CommandState(CommandId id) const override;
-
-    static constexpr std::uint32_t kListId = 1041;
-
-private:
-    static std::span<const CCommandRow<CViewAusloesewerte>> Rows();
-    void PrintTable();
-    void ExportCsv();
-    bool HasValues() const;
-    void BuildRows();
-
-    vlk::CSeparatorListCtrl* list_;
-    CTripTableModel* table_;
-    QLabel* note_;  // why the rows are empty, when they went
 };
 
 }  // namespace zek

@@ -51,12 +51,17 @@ public:
     void Control(const std::string& command) const;
     // The block relay-sim keeps in its store file.
     std::array<std::uint8_t, 16> StoredBlock() const;
+    // The procedures of the request frames that reached the relay since the
+    // last call (or the start), in their order: the exchanges on the line.
+    std::vector<std::uint16_t> TakeRequests();
     // Waits up to the bound for relay-sim to end by itself; its exit status.
     std::optional<int> WaitForEnd(std::chrono::milliseconds bound) const { return process_->Wait(bound); }
 
 private:
     std::filesystem::path control_;
     std::filesystem::path store_;
+    std::filesystem::path requests_;
+    std::size_t requests_taken_ = 0;  // lines of requests_ that TakeRequests returned
     std::string line_path_;
     std::unique_ptr<testsupport::ChildProcess> process_;
 };
@@ -102,6 +107,8 @@ public:
     const testsupport::TestEnvironment& env() const { return env_; }
     const testsupport::PrivateBus& bus() const { return bus_; }
     const RelaySim& relay() const { return *relay_; }
+    // The requests that reached the present relay since the last call (RelaySim::TakeRequests).
+    std::vector<std::uint16_t> TakeRequests() { return relay_->TakeRequests(); }
     sdbus::IConnection& connection() { return *connection_; }
     // The block relay-sim keeps in its store file.
     std::array<std::uint8_t, 16> StoredBlock() const { return relay_->StoredBlock(); }
