@@ -2,6 +2,11 @@
 # records and test registration.
 
 set(VLK_WARNINGS -Wall -Wextra)
+# GCC 12, optimising, reports overlapping copies inside libstdc++'s string
+# concatenation ("text" + std::string) that cannot happen; GCC 13 does not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VLK_WARNINGS -Wno-restrict)
+endif()
 
 if(VLK_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,6 +1,7 @@
 // The pause between the preamble and the frame, which every exchange waits
 // out: CSerialPort::Pause of the serial line server's kPreamblePause on a
-// pseudo-terminal, timed as it really lasts.
+// pseudo-terminal, on a thread with the fine timer slack of the server's
+// writing threads, timed as it really lasts.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ void BM_LinePause(benchmark::State& state)
         state.SkipWithError("cannot open a pseudo-terminal");
         return;
     }
+    uartgate::UseFineTimerSlack();
     for (auto _ : state) {
         if (!port->Pause(uartgate::CSerialCore::kPreamblePause)) {
             state.SkipWithError("the port closed during the pause");

@@ -10,7 +10,9 @@
 // line that takes a real line's byte time (relay-sim --baud), the
 // chain/floor ratios of both lines side by side; the chain over ser2net on 127.0.0.1 (RFC 2217 and raw
 // TCP) in front of the same pseudo-terminal against the chain on it, where
-// ser2net is installed; and every figure that has a goal beside its goal.
+// ser2net is installed; and every figure that has a goal beside its goal,
+// among them the chain's exchange on the pseudo-terminal over the bare
+// 50 ms pause before each frame (a pseudo-terminal adds no byte times).
 //
 //   vlk-bench-exchange [--exchanges N] [--seconds S] [--clients K] [--baud B] [--commands C]
 //
@@ -38,6 +40,7 @@
 #include "stats.h"
 #include "testsupport/chain_fixture.h"
 #include "testsupport/ser2net.h"
+#include "uartgate/serial_core.h"
 
 namespace {
 
@@ -562,11 +565,13 @@ void Run(const Options& options)
     std::printf("  %-34s median %.4f, p99 %.4f\n", (baud + " Bd line").c_str(), on_line.median, on_line.p99);
     const std::vector<Goal> network_goals = CompareNetworkPorts(options);
 
+    const double pause_ms = std::chrono::duration<double, std::milli>(uartgate::CSerialCore::kPreamblePause).count();
     std::vector<Goal> goals = {
-        {"chain / floor, median, pseudo-terminal", on_pty.median, true, 1.01},
-        {"chain / floor, p99, pseudo-terminal", on_pty.p99, true, 1.03},
-        {"chain / floor, median, " + baud + " Bd line", on_line.median, true, 1.01},
-        {"chain / floor, p99, " + baud + " Bd line", on_line.p99, true, 1.03},
+        {"chain / floor, median, pseudo-terminal", on_pty.median, true, 1.004},
+        {"chain / floor, p99, pseudo-terminal", on_pty.p99, true, 1.01},
+        {"chain / floor, median, " + baud + " Bd line", on_line.median, true, 1.004},
+        {"chain / floor, p99, " + baud + " Bd line", on_line.p99, true, 1.01},
+        {"chain's exchange / the bare pause, median, pseudo-terminal", on_pty.chain_median_ms / pause_ms, true, 1.008},
         {"exchanges a second, 1 client", one_client_rate, false, 19.7},
         {"zekctl info end to end / its exchanges", operations.info_ratio, true, 1.3},
         {"zekctl read, exchanges", operations.read_exchanges, true, 4},

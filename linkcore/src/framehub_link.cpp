@@ -1,7 +1,5 @@
 #include "framehub_link.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <bitset>
@@ -13,8 +11,6 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/bus_frame.h"
-#include "dbus/framehub_application_proxy.h"
-#include "dbus/framehub_pipe_proxy.h"
 #include "framequeue/frame_deadline.h"
 #include "framequeue/frame_pipe.h"
 #include "linkcore/link_errors.h"
@@ -98,30 +94,12 @@ const char* OrEmpty(const char* text)
     return text ? text : "";
 }
 
-// A session bus connection whose calls give up after the time-out.
-std::unique_ptr<sdbus::IConnection> ConnectBounded(std::chrono::milliseconds timeout)
-{
-    auto connection = sdbus::createSessionBusConnection();
-    connection->setMethodCallTimeout(timeout);
-    return connection;
-}
-
 }  // namespace
-
-class HubProxy final
-    : public sdbus::ProxyInterfaces<VLK_Framehub::Application_proxy, VLK_Framehub::FramePipe_proxy> {
-public:
-    explicit HubProxy(sdbus::IConnection& connection) : ProxyInterfaces(connection, kHubBusName, kHubObjectPath)
-    {
-        registerProxy();
-    }
-    ~HubProxy() { unregisterProxy(); }
-};
 
 struct CFramehubLink::CallerBus {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<vlk::BusDaemon> daemon;
-    std::unique_ptr<HubProxy> hub;
+    std::unique_ptr<CHubProxy> hub;
 };
 
 std::unique_ptr<CFramehubLink> CFramehubLink::Create()
@@ -134,7 +112,7 @@ std::unique_ptr<CFramehubLink> CFramehubLink::Create()
 }
 
 CFramehubLink::CFramehubLink(std::uint8_t number)
-    : number_(number), client_id_(MakeClientId(number)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : number_(number), client_id_(MakeClientId(number)), receiver_(client_id_, notification_target)
 {
 }
 
@@ -178,13 +156,9 @@ bool CFramehubLink::CloseLink()
         registered_ = false;
         DropBusLocked();
     }
-    StopReceiver();
+    receiver_.Stop();
     std::lock_guard lock(bus_mutex_);
     event_.reset();  // the link created it: its name goes with it
-    {
-        std::lock_guard pipe_lock(pipe_mutex_);
-        pipe_.reset();
-    }
     request_pipe_.reset();
     return removed;
 }
@@ -326,9 +300,9 @@ std::uint32_t CFramehubLink::CompleteRegistrationLocked()
 
 void CFramehubLink::OpenPipeLocked()
 {
-    std::shared_ptr<const vlk::UniqueFd> pipe;
+    CLinkReceiver::Pipe pipe;
     request_pipe_.reset();
-    if (framepipe::Enabled() && wake_.get() >= 0) {
+    if (framepipe::Enabled() && receiver_.TakesPipes()) {
         try {
             auto [opened, answers, requests] = bus_->hub->CDOpenFramePipe(client_id_);
             if (opened && answers.get() >= 0 && requests.get() >= 0) {
@@ -339,27 +313,7 @@ void CFramehubLink::OpenPipeLocked()
             // A hub without the pipes: the event, CDSendFrame and CDReceiveFrame serve.
         }
     }
-    {
-        std::lock_guard lock(pipe_mutex_);
-        if (!pipe && !pipe_)
-            return;
-        pipe_ = std::move(pipe);
-    }
-    // The receive thread takes the new pipe, on the event or the old pipe.
-    Wake();
-    event_->Set();
-}
-
-std::shared_ptr<const vlk::UniqueFd> CFramehubLink::CurrentPipe()
-{
-    std::lock_guard lock(pipe_mutex_);
-    return pipe_;
-}
-
-void CFramehubLink::Wake()
-{
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+    receiver_.UsePipe(std::move(pipe));
 }
 
 std::uint32_t CFramehubLink::RegisterAgainLocked(bool& registered_anew)
@@ -390,7 +344,7 @@ std::uint32_t CFramehubLink::EnsureBusLocked()
         auto bus = std::make_unique<CallerBus>();
         bus->connection = ConnectBounded(kCallTimeout);
         bus->daemon = std::make_unique<vlk::BusDaemon>(*bus->connection);
-        bus->hub = std::make_unique<HubProxy>(*bus->connection);
+        bus->hub = std::make_unique<CHubProxy>(*bus->connection);
         bus_ = std::move(bus);
         return 0;
     } catch (const sdbus::Error&) {
@@ -422,103 +376,26 @@ std::uint32_t CFramehubLink::EnsureEventLocked()
         event_ = vlk::NamedEvent::CreateNew(MakeEventName());
     if (!event_)
         return kLinkRegistrationRefused;
-    stop_.store(false);
-    receiver_ = std::thread(&CFramehubLink::ReceiveLoop, this);
+    if (!receiver_.Start(*event_, answer_address_)) {
+        event_.reset();
+        return kLinkRegistrationRefused;
+    }
     return 0;
-}
-
-void CFramehubLink::StopReceiver()
-{
-    if (!receiver_.joinable())
-        return;
-    stop_.store(true);
-    event_->Set();
-    Wake();
-    receiver_.join();
-}
-
-void CFramehubLink::ReceiveLoop()
-{
-    std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<HubProxy> hub;
-    while (!stop_.load()) {
-        const auto pipe = CurrentPipe();
-        if (!pipe) {
-            event_->Wait();
-            if (stop_.load())
-                break;
-            if (CurrentPipe())
-                continue;  // registered with a pipe meanwhile
-        }
-        // On a new pipe: what the hub queued before it stood.
-        DrainHub(connection, hub);
-        if (pipe)
-            ReceivePushed(pipe);
-    }
-}
-
-void CFramehubLink::ReceivePushed(const std::shared_ptr<const vlk::UniqueFd>& pipe)
-{
-    for (;;) {
-        if (framepipe::WaitForPipe(pipe->get(), wake_.get()) != framepipe::WaitResult::Readable)
-            return;
-        for (;;) {
-            FrameBlock block;
-            const auto result = framepipe::Receive(pipe->get(), block);
-            if (result == framepipe::ReceiveResult::Nothing)
-                break;
-            if (result == framepipe::ReceiveResult::Ended) {
-                std::lock_guard lock(pipe_mutex_);
-                if (pipe_ == pipe)
-                    pipe_.reset();
-                return;
-            }
-            if (result == framepipe::ReceiveResult::Block)
-                Take(block);
-        }
-    }
-}
-
-void CFramehubLink::Take(const FrameBlock& block)
-{
-    const auto bytes = block.ToBytes();
-    if (!answer_.Offer(kFrameTypeWord, bytes, answer_address_))
-        return;
-    if (CRpcAnswerTarget* target = notification_target.load())
-        target->AnswerArrived();
-}
-
-void CFramehubLink::DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub)
-{
-    try {
-        if (!hub) {
-            connection = ConnectBounded(kCallTimeout);
-            hub = std::make_unique<HubProxy>(*connection);
-        }
-        while (!stop_.load()) {
-            auto [received, frame] = hub->CDReceiveFrame(client_id_.load());
-            if (!received)
-                break;
-            if (answer_.Offer(frame.get<0>(), frame.get<1>(), answer_address_)) {
-                if (CRpcAnswerTarget* target = notification_target.load())
-                    target->AnswerArrived();
-            }
-        }
-    } catch (const sdbus::Error&) {
-        // The hub or the bus went away: connect afresh on the next signal.
-        hub.reset();
-        connection.reset();
-    }
 }
 
 const std::uint8_t* CFramehubLink::FetchAnswer(std::uint16_t& length)
 {
-    return answer_.Fetch(length);
+    return receiver_.answers().Fetch(length);
 }
 
 void CFramehubLink::DiscardAnswer()
 {
-    answer_.Discard();
+    receiver_.answers().Discard();
+}
+
+void CFramehubLink::AwaitAnswer(std::int64_t monotonic_ns)
+{
+    receiver_.AwaitAnswer(monotonic_ns);
 }
 
 }  // namespace linkcore

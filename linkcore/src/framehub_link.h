@@ -3,28 +3,28 @@
 // the frame hub over the D-Bus session bus ("VLK_Framehub.Application",
 // object "/Application"), starting the hub by D-Bus activation when nobody
 // owns the name, and carries each request frame as the data of a 1032-byte
-// frame block at the request address. A thread of its own waits on the
-// link's named event, fetches the blocks the hub holds for it and keeps the
-// data of the blocks at the answer address as pending answers, in order.
+// frame block at the request address. Its receive side (CLinkReceiver,
+// link_receiver.h) keeps the data of the blocks at the answer address as
+// pending answers, in order.
 //
 // Threads and locks:
 // - the caller's thread (serialised by the client's call mutex) runs
-//   OpenLink, AllocateRequest, Transmit, FetchAnswer, DiscardAnswer and
-//   CloseLink on the caller connection;
-// - the receive thread has a bus connection of its own and calls
+//   OpenLink, AllocateRequest, Transmit, AwaitAnswer, FetchAnswer,
+//   DiscardAnswer and CloseLink on the caller connection;
+// - the receive side's thread has a bus connection of its own and calls
 //   CDReceiveFrame, then AnswerArrived on the notification target.
-// Lock order: bus_mutex_ before the answer slot's lock and pipe_mutex_ (a
-// leaf); none is held while the receive thread is joined or AnswerArrived
-// is called.
+// Lock order: bus_mutex_ before the receive side's locks (the pipe lock,
+// the answer slots' lock; leaves); none is held while the receive thread
+// is joined or AnswerArrived is called. AwaitAnswer takes no bus_mutex_.
 //
 // The fast path (framequeue/frame_pipe.h): once registered, the link asks a
 // hub that offers it for an answer pipe (CDOpenFramePipe); the hub then
-// pushes the link's blocks there, and the receive thread waits on the pipe
-// and a wake-up descriptor in place of the event and CDReceiveFrame. The
-// caller's thread writes requests to a request pipe and reads the hub's
-// one-byte verdict, CDSendFrame's result. A pipe that ends (a hub that went
-// away) leaves the link on its event and CDSendFrame until the next
-// registration.
+// pushes the link's blocks there, and the receive side reads them there in
+// place of the event and CDReceiveFrame: the caller's own thread while it
+// waits for its answer, the receive thread otherwise. The caller's thread
+// writes requests to a request pipe and reads the hub's one-byte verdict,
+// CDSendFrame's result. A pipe that ends (a hub that went away) leaves the
+// link on its event and CDSendFrame until the next registration.
 //
 // Every D-Bus call is bounded (kCallTimeout, kActivationTimeout), so an unreachable hub gives
 // an error code (linkcore/link_errors.h) and never hangs. When the hub
@@ -50,17 +50,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "framequeue/frame_block.h"
+#include "hub_proxy.h"
+#include "link_receiver.h"
 #include "linkcore/comm_link.h"
-#include "pending_answer.h"
 #include "platform/unique_fd.h"
 
-namespace sdbus {
-class IConnection;
-class IProxy;
-}  // namespace sdbus
 
 namespace vlk {
 class NamedEvent;
@@ -68,12 +64,7 @@ class NamedEvent;
 
 namespace linkcore {
 
-class HubProxy;
-
-inline constexpr std::chrono::milliseconds kCallTimeout{3000};         // each call to the hub or the bus daemon
 inline constexpr std::chrono::milliseconds kActivationTimeout{25000};  // starting the hub until it owns its name
-inline constexpr const char* kHubBusName = "VLK_Framehub.Application";
-inline constexpr const char* kHubObjectPath = "/Application";
 
 class CFramehubLink final : public CCommLinkWin {
 public:
@@ -95,6 +86,8 @@ public:
     // valid until the next FetchAnswer on this link, whatever arrives.
     const std::uint8_t* FetchAnswer(std::uint16_t& length) override;
     void DiscardAnswer() override;
+    // On the answer pipe: reads it on the caller's thread (CLinkReceiver).
+    void AwaitAnswer(std::int64_t monotonic_ns) override;
 
     std::uint32_t Transmit() override;
     std::uint8_t* AllocateRequest(std::uint16_t byte_count) override;
@@ -119,18 +112,9 @@ private:
     std::uint32_t EnsureEventLocked();
     std::uint32_t SendLocked();
     void DropBusLocked();
-    void StopReceiver();
 
-    void ReceiveLoop();
-    void DrainHub(std::unique_ptr<sdbus::IConnection>& connection, std::unique_ptr<HubProxy>& hub);
-    // Takes the blocks pushed through the pipe until a wake-up or its end.
-    void ReceivePushed(const std::shared_ptr<const vlk::UniqueFd>& pipe);
-    void Take(const FrameBlock& block);
     // Asks the hub for an answer pipe; without one the event serves.
     void OpenPipeLocked();
-    std::shared_ptr<const vlk::UniqueFd> CurrentPipe();
-    // Makes the receive thread look again at the pipe and stop_.
-    void Wake();
 
     std::uint8_t number_;                 // guarded by bus_mutex_ once the link is open
     std::atomic<std::int32_t> client_id_;  // written under bus_mutex_, read by the receive thread too
@@ -153,13 +137,7 @@ private:
     std::unique_ptr<vlk::NamedEvent> event_;  // created by the link; kept until the receive thread has ended
     vlk::UniqueFd request_pipe_;              // the caller's thread only, under bus_mutex_
 
-    std::thread receiver_;
-    std::atomic<bool> stop_{false};
-    const vlk::UniqueFd wake_;  // an eventfd, for the receive thread on a pipe
-    std::mutex pipe_mutex_;     // guards pipe_; a leaf
-    std::shared_ptr<const vlk::UniqueFd> pipe_;
-
-    CPendingAnswer answer_;  // its own lock
+    CLinkReceiver receiver_;  // its own locks; started with the event
 };
 
 }  // namespace linkcore

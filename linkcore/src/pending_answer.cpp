@@ -45,4 +45,10 @@ void CPendingAnswer::Discard()
     count_ = 0;
 }
 
+bool CPendingAnswer::HasPending() const
+{
+    std::lock_guard lock(mutex_);
+    return count_ > 0;
+}
+
 }  // namespace linkcore

@@ -10,9 +10,10 @@
 // a buffer of the caller's, which stays as it is until the next fetch,
 // whatever arrives meanwhile.
 //
-// Threads: Offer on the link's receive thread; Fetch and Discard on the
-// caller's thread. One mutex guards the slots; the fetched buffer belongs to
-// the caller's thread.
+// Threads: Offer on the link's receive thread, or on the caller's while it
+// reads the link's pipe itself; Fetch and Discard on the caller's thread.
+// One mutex guards the slots; the fetched buffer belongs to the caller's
+// thread.
 
 #include <array>
 #include <cstddef>
@@ -36,6 +37,7 @@ public:
     const std::uint8_t* Fetch(std::uint16_t& length);
     // Drops every pending answer.
     void Discard();
+    bool HasPending() const;
 
 private:
     struct Answer {
@@ -43,7 +45,7 @@ private:
         std::uint16_t length = 0;
     };
 
-    std::mutex mutex_;  // guards slots_, first_ and count_
+    mutable std::mutex mutex_;  // guards slots_, first_ and count_
     std::array<Answer, kKeptAnswers> slots_{};
     std::size_t first_ = 0;  // the oldest pending answer
     std::size_t count_ = 0;

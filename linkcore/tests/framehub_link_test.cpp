@@ -1,6 +1,8 @@
 // The link against a scripted frame hub on a private bus: registration,
 // the frame block it sends, the answers it keeps, and what happens when the
-// hub refuses, is missing, restarts or has to be started.
+// hub refuses, is missing, restarts or has to be started; on a hub with
+// frame pipes, the requests and answers on them, a verdict that does not
+// come, the caller reading its own answers and a pipe that ends.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,9 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "linkcore/comm_link.h"
 #include "linkcore/link_errors.h"
@@ -362,40 +368,213 @@ TEST_F(FramehubLinkTest, RegistrationCutShortAtARestartedHubIsMadeAgain)
     }
 }
 
-// The device client through the real link, an in-process hub and the relay's RPC server.
+// The device client through the real link, an in-process hub and the
+// relay's RPC server: by CDSendFrame and the event, and by the frame pipes.
 TEST_F(FramehubLinkTest, DeviceClientRoundTripThroughTheHub)
 {
-    zek::CZekRpcServer relay(zek::kCallwire8);
-    relay.SetParameterBlock({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xB, 0xC, 0xD, 0xE, 0x2D});
-    relay.SetTripRecord({0xE8, 0x03, 0, 0, 0, 0, 0x10, 0, 0x03, 0x55});
-    relay.SetDeviceInfo({0x0102, "ZEK1-1*E Version:", 0});
-    ScriptedHub hub(linktest::RelayAnswerer(relay));
+    for (const bool pipes : {false, true}) {
+        SCOPED_TRACE(pipes ? "frame pipes" : "automation calls");
+        zek::CZekRpcServer relay(zek::kCallwire8);
+        relay.SetParameterBlock({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xB, 0xC, 0xD, 0xE, 0x2D});
+        relay.SetTripRecord({0xE8, 0x03, 0, 0, 0, 0, 0x10, 0, 0x03, 0x55});
+        relay.SetDeviceInfo({0x0102, "ZEK1-1*E Version:", 0});
+        ScriptedHub hub(linktest::RelayAnswerer(relay));
+        if (pipes)
+            hub.ServePipes();
 
-    zek::ZekLinkClient client(zek::kCallwire8, "Test Rpc Zek", "ZEK", 100, 101);
-    std::uint8_t block[16];
-    ASSERT_EQ(client.ReadParameter(block), rpc::kRpcOk);
-    EXPECT_EQ(block[9], 9);
-    EXPECT_EQ(block[10], 0);
-    EXPECT_EQ(block[15], 0x2D);
+        zek::ZekLinkClient client(zek::kCallwire8, "Test Rpc Zek", "ZEK", 100, 101);
+        std::uint8_t block[16];
+        ASSERT_EQ(client.ReadParameter(block), rpc::kRpcOk);
+        EXPECT_EQ(block[9], 9);
+        EXPECT_EQ(block[10], 0);
+        EXPECT_EQ(block[15], 0x2D);
 
-    ASSERT_EQ(client.WriteParameter(0x13121110, 0x17161514, 0x1B1A1918, 0x551E1D1C), rpc::kRpcOk);
-    EXPECT_EQ(relay.parameter_block()[0], 0x10);
-    EXPECT_EQ(relay.parameter_block()[15], 0x55);
+        ASSERT_EQ(client.WriteParameter(0x13121110, 0x17161514, 0x1B1A1918, 0x551E1D1C), rpc::kRpcOk);
+        EXPECT_EQ(relay.parameter_block()[0], 0x10);
+        EXPECT_EQ(relay.parameter_block()[15], 0x55);
 
-    std::uint8_t trip[10];
-    ASSERT_EQ(client.ReadTripValues(trip), rpc::kRpcOk);
-    EXPECT_EQ(trip[0], 0xE8);
-    EXPECT_EQ(trip[9], 0);
+        std::uint8_t trip[10];
+        ASSERT_EQ(client.ReadTripValues(trip), rpc::kRpcOk);
+        EXPECT_EQ(trip[0], 0xE8);
+        EXPECT_EQ(trip[9], 0);
 
-    std::uint16_t version = 0;
-    char label[64];
-    std::uint8_t type = 0;
-    ASSERT_EQ(client.ReadDeviceInfo(&version, label, &type), rpc::kRpcOk);
-    EXPECT_EQ(version, 0x0102);
-    EXPECT_EQ(type, 3);
-    // Every block went out at the request address.
-    for (const linktest::SentBlock& sent : hub.sent())
-        EXPECT_EQ(sent.block.address, 100);
+        std::uint16_t version = 0;
+        char label[64];
+        std::uint8_t type = 0;
+        ASSERT_EQ(client.ReadDeviceInfo(&version, label, &type), rpc::kRpcOk);
+        EXPECT_EQ(version, 0x0102);
+        EXPECT_EQ(type, 3);
+        // Every block went out at the request address, and on the pipe where there is one.
+        for (const linktest::SentBlock& sent : hub.sent()) {
+            EXPECT_EQ(sent.block.address, 100);
+            EXPECT_EQ(sent.on_pipe, pipes);
+        }
+    }
+}
+
+std::vector<FrameBlock> Echo(const FrameBlock& sent)
+{
+    return {Block(101, {sent.data[0]})};
+}
+
+int CountOf(const std::vector<HubCall>& calls, const std::string& method)
+{
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const HubCall& c) { return c.method == method; }));
+}
+
+TEST_F(FramehubLinkTest, OnAHubWithPipesRequestsAndAnswersGoByThePipes)
+{
+    ScriptedHub hub(Echo);
+    hub.ServePipes();
+    auto link = OpenedLink();
+    ASSERT_EQ(hub.calls().back().method, "CDOpenFramePipe");
+
+    ASSERT_EQ(Send(*link, {7, 0, 0, 0}), 0u);
+    ASSERT_EQ(hub.sent().size(), 1u);
+    EXPECT_TRUE(hub.sent()[0].on_pipe);
+    EXPECT_EQ(hub.sent()[0].block.length, 4u);
+    // Nobody waits: the receive thread takes the pushed answer.
+    ASSERT_TRUE(ArrivalsReach(1));
+    std::uint16_t length = 0;
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(answer, answer + length), (std::vector<std::uint8_t>{7}));
+
+    // The verdict on the pipe is the hub's word on the frame alone: no new registration.
+    const std::size_t calls = hub.calls().size();
+    hub.RefuseFrames(true);
+    EXPECT_EQ(Send(*link, {8, 0, 0, 0}), linkcore::kLinkFrameRefused);
+    EXPECT_EQ(hub.calls().size(), calls);
+    EXPECT_TRUE(hub.sent().back().on_pipe);
+}
+
+// A hub that takes the request on its pipe and gives no verdict is a call
+// that failed: the link says so and sends by CDSendFrame from then on,
+// while the answers still come on the answer pipe.
+TEST_F(FramehubLinkTest, AVerdictThatDoesNotComeCountsAsAFailedCallAndTheLinkGoesBackToCDSendFrame)
+{
+    ScriptedHub hub(Echo);
+    hub.ServePipes();
+    hub.WithholdVerdicts(true);
+    auto link = OpenedLink();
+    EXPECT_EQ(Send(*link, {1, 0, 0, 0}), linkcore::kLinkHubUnreachable);
+    ASSERT_EQ(hub.sent().size(), 1u);
+    EXPECT_TRUE(hub.sent()[0].on_pipe);
+    EXPECT_EQ(CountOf(hub.calls(), "CDNewClient"), 2) << "asked whether the hub still knows the link";
+
+    ASSERT_EQ(Send(*link, {2, 0, 0, 0}), 0u);
+    ASSERT_EQ(hub.sent().size(), 2u);
+    EXPECT_FALSE(hub.sent()[1].on_pipe);
+    ASSERT_TRUE(ArrivalsReach(1));
+    std::uint16_t length = 0;
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[0], 2);
+}
+
+// A target whose first AnswerArrived is held until released, so that the
+// receive thread that calls it stands still; it notes the calling threads.
+class HoldingTarget : public CRpcAnswerTarget {
+public:
+    void AnswerArrived() override
+    {
+        std::unique_lock lock(mutex_);
+        threads_.push_back(std::this_thread::get_id());
+        changed_.notify_all();
+        if (threads_.size() == 1)
+            changed_.wait(lock, [&] { return released_; });
+    }
+    bool WaitForCalls(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return threads_.size() >= count; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::thread::id> threads()
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+private:
+    std::mutex mutex_;  // guards the fields below
+    std::condition_variable changed_;
+    std::vector<std::thread::id> threads_;
+    bool released_ = false;
+};
+
+std::int64_t NsFromNow(std::chrono::milliseconds time)
+{
+    const auto moment = std::chrono::steady_clock::now() + time;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
+}
+
+// While the caller waits for its answer it reads the pipe itself: here the
+// receive thread is held in its target, so only the caller can read.
+TEST_F(FramehubLinkTest, TheCallerReadsItsAnswerFromThePipeWhileItWaits)
+{
+    ScriptedHub hub;
+    hub.ServePipes();
+    HoldingTarget holding;
+    std::unique_ptr<CCommLinkWin> link(NewCommLinkWin());
+    ASSERT_NE(link, nullptr);
+    link->notification_target.store(&holding);
+    ASSERT_TRUE(link->OpenLink("Test Rpc Zek", "RPC_DSP", "ZEK", 100, 101));
+    const std::int32_t id = ClientId(hub);
+
+    hub.Push(id, Block(101, {1}));
+    ASSERT_TRUE(holding.WaitForCalls(1));
+    const std::thread::id receive_thread = holding.threads()[0];
+    ASSERT_NE(receive_thread, std::this_thread::get_id());
+    std::uint16_t length = 0;
+    ASSERT_NE(link->FetchAnswer(length), nullptr);
+
+    hub.Push(id, Block(101, {2}));
+    link->AwaitAnswer(NsFromNow(std::chrono::seconds(20)));
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[0], 2);
+    ASSERT_EQ(holding.threads().size(), 2u);
+    EXPECT_EQ(holding.threads()[1], std::this_thread::get_id()) << "told on the caller's thread";
+
+    // Nothing comes: the wait ends at its deadline, and the receive thread
+    // reads again once the caller no longer waits.
+    link->AwaitAnswer(NsFromNow(std::chrono::milliseconds(50)));
+    EXPECT_EQ(link->FetchAnswer(length), nullptr);
+    holding.Release();
+    hub.Push(id, Block(101, {3}));
+    ASSERT_TRUE(holding.WaitForCalls(3));
+    EXPECT_EQ(holding.threads()[2], receive_thread);
+    answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[0], 3);
+}
+
+TEST_F(FramehubLinkTest, APipeThatEndsLeavesTheLinkOnItsEvent)
+{
+    ScriptedHub hub;
+    hub.ServePipes();
+    auto link = OpenedLink();
+    const std::int32_t id = ClientId(hub);
+    hub.Push(id, Block(101, {1}));
+    ASSERT_TRUE(ArrivalsReach(1));
+
+    hub.EndPipes(id);
+    // A caller that waits now finds the pipe ended (or gone) and does not wait for its deadline.
+    link->AwaitAnswer(NsFromNow(std::chrono::hours(1)));
+    hub.Push(id, Block(101, {2}));
+    ASSERT_TRUE(ArrivalsReach(2)) << "queued and signalled on the event";
+    std::uint16_t length = 0;
+    ASSERT_NE(link->FetchAnswer(length), nullptr);
+    const std::uint8_t* answer = link->FetchAnswer(length);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer[0], 2);
 }
 
 // The hub is started by D-Bus activation, killed, and started again by the next operation.

@@ -1,13 +1,21 @@
 #include "scripted_hub.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <set>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "dbus/framehub_application_adaptor.h"
+#include "dbus/framehub_pipe_adaptor.h"
+#include "framequeue/frame_pipe.h"
+#include "framequeue/pipe_reader.h"
 #include "platform/events.h"
+#include "platform/unique_fd.h"
 #include "zek_rpc_server/zek_rpc_server.h"
 
 namespace linktest {
@@ -16,12 +24,21 @@ namespace {
 
 using WireFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
+// What a refused CDOpenFramePipe carries in place of a pipe.
+sdbus::UnixFd NullFd()
+{
+    return sdbus::UnixFd(::open("/dev/null", O_RDONLY | O_CLOEXEC), sdbus::adopt_fd);
+}
+
 }  // namespace
 
-class ScriptedHub::Object final : public sdbus::AdaptorInterfaces<VLK_Framehub::Application_adaptor> {
+class ScriptedHub::Object final
+    : public sdbus::AdaptorInterfaces<VLK_Framehub::Application_adaptor, VLK_Framehub::FramePipe_adaptor> {
 public:
     Object(sdbus::IConnection& connection, Answerer answerer)
-        : AdaptorInterfaces(connection, "/Application"), answerer_(std::move(answerer))
+        : AdaptorInterfaces(connection, "/Application"),
+          answerer_(std::move(answerer)),
+          requests_([this](std::int32_t id, pid_t, const FrameBlock& block) { return Requested(id, block); })
     {
         registerAdaptor();
     }
@@ -36,6 +53,39 @@ public:
     std::map<std::string, Failure> failing;  // the next call of each of these methods fails
     int ids_to_squat = 0;
     std::set<std::int32_t> squatted;  // held by "another process"
+    bool serve_pipes = false;
+    bool withhold_verdicts = false;
+    struct PipeEnds {
+        std::shared_ptr<const vlk::UniqueFd> answers;
+        std::shared_ptr<const vlk::UniqueFd> requests;
+    };
+    std::map<std::int32_t, PipeEnds> pipes;  // the hub's ends of each client's pipes
+
+    // The block for the client: on its answer pipe, else queued and signalled.
+    void Deliver(std::int32_t client, const FrameBlock& block)
+    {
+        std::shared_ptr<const vlk::UniqueFd> pipe;
+        {
+            std::lock_guard lock(mutex);
+            const auto found = pipes.find(client);
+            pipe = found != pipes.end() ? found->second.answers : nullptr;
+        }
+        if (pipe && framepipe::Send(pipe->get(), block) == framepipe::SendResult::Sent)
+            return;
+        const auto bytes = block.ToBytes();
+        Queue(client, WireFrame(std::uint16_t{0x2000}, std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    }
+
+    void EndPipes(std::int32_t client)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = pipes.find(client);
+        if (found == pipes.end())
+            return;
+        framepipe::Shut(found->second.answers->get());
+        framepipe::Shut(found->second.requests->get());  // the reader lets it go
+        pipes.erase(found);
+    }
 
     void Queue(std::int32_t client, WireFrame frame)
     {
@@ -88,6 +138,7 @@ private:
     {
         if (!Record("CDRemClient", {std::to_string(id)}))
             return false;
+        EndPipes(id);
         std::lock_guard lock(mutex);
         if (squatted.count(id))
             return false;
@@ -126,13 +177,32 @@ private:
             if (refuse_frames || queues.count(id) == 0)
                 return false;
         }
-        if (answerer_) {
-            for (const FrameBlock& answer : answerer_(sent_block.block)) {
-                const auto bytes = answer.ToBytes();
-                Queue(id, WireFrame(std::uint16_t{0x2000}, std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
-            }
-        }
+        Answer(id, sent_block.block);
         return true;
+    }
+    std::tuple<bool, sdbus::UnixFd, sdbus::UnixFd> CDOpenFramePipe(const int32_t& id) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (!serve_pipes)
+                throw sdbus::Error("org.freedesktop.DBus.Error.UnknownMethod", "no frame pipes at this hub");
+        }
+        const bool known = Record("CDOpenFramePipe", {std::to_string(id)}) && Known(id);
+        const auto [answers_near, answers_far] = framepipe::MakePair();
+        const auto [requests_near, requests_far] = framepipe::MakePair();
+        vlk::UniqueFd answers(answers_far);
+        vlk::UniqueFd requests(requests_far);
+        auto answer_end = std::make_shared<const vlk::UniqueFd>(answers_near);
+        auto request_end = std::make_shared<const vlk::UniqueFd>(requests_near);
+        if (!known || answers.get() < 0 || requests.get() < 0 || !requests_.Add(id, ::getpid(), request_end))
+            return {false, NullFd(), NullFd()};
+        EndPipes(id);
+        {
+            std::lock_guard lock(mutex);
+            pipes[id] = {std::move(answer_end), std::move(request_end)};
+        }
+        return {true, sdbus::UnixFd(answers.release(), sdbus::adopt_fd),
+                sdbus::UnixFd(requests.release(), sdbus::adopt_fd)};
     }
     std::tuple<bool, WireFrame> CDReceiveFrame(const int32_t& id) override
     {
@@ -154,7 +224,31 @@ private:
         return {false, WireFrame(std::uint16_t{0}, std::vector<std::uint8_t>{})};
     }
 
+    void Answer(std::int32_t id, const FrameBlock& sent_block)
+    {
+        if (answerer_) {
+            for (const FrameBlock& answer : answerer_(sent_block))
+                Deliver(id, answer);
+        }
+    }
+
+    // A request on a client's request pipe: CDSendFrame's verdict, or none.
+    std::optional<std::uint8_t> Requested(std::int32_t id, const FrameBlock& block)
+    {
+        {
+            std::lock_guard lock(mutex);
+            sent.push_back({std::uint16_t{0x2000}, kFrameBlockSize, block, true});
+            if (withhold_verdicts)
+                return std::nullopt;
+            if (refuse_frames || queues.count(id) == 0)
+                return std::uint8_t{0};
+        }
+        Answer(id, block);
+        return std::uint8_t{1};
+    }
+
     const Answerer answerer_;
+    framepipe::CPipeReader requests_;  // last: its thread ends before the rest goes
 };
 
 ScriptedHub::ScriptedHub(Answerer answerer, Serving serving) : connection_(sdbus::createSessionBusConnection())
@@ -200,6 +294,23 @@ void ScriptedHub::FailNext(const std::string& method, Failure failure)
     object_->failing[method] = failure;
 }
 
+void ScriptedHub::ServePipes()
+{
+    std::lock_guard lock(object_->mutex);
+    object_->serve_pipes = true;
+}
+
+void ScriptedHub::WithholdVerdicts(bool withhold)
+{
+    std::lock_guard lock(object_->mutex);
+    object_->withhold_verdicts = withhold;
+}
+
+void ScriptedHub::EndPipes(std::int32_t client)
+{
+    object_->EndPipes(client);
+}
+
 void ScriptedHub::SquatNextIds(int count)
 {
     std::lock_guard lock(object_->mutex);
@@ -213,8 +324,7 @@ void ScriptedHub::Push(std::int32_t client, std::uint16_t type_word, std::vector
 
 void ScriptedHub::Push(std::int32_t client, const FrameBlock& block)
 {
-    const auto bytes = block.ToBytes();
-    Push(client, 0x2000, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    object_->Deliver(client, block);
 }
 
 Answerer RelayAnswerer(zek::CZekRpcServer& relay)

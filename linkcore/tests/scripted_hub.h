@@ -3,7 +3,10 @@
 // session bus, serves "/Application" on a thread of its own, records every
 // client call, and answers each frame block with the blocks its answerer
 // returns, queued for the sending client and signalled on its named event
-// (opened by name, as the real hub does).
+// (opened by name, as the real hub does). Once told to serve frame pipes it
+// hands them out as the real hub does (CDOpenFramePipe): the client's
+// blocks then come to it on its answer pipe, and its requests on the
+// request pipe get a verdict, unless the hub withholds it.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +43,7 @@ struct SentBlock {
     std::uint16_t type_word = 0;
     std::size_t size = 0;
     FrameBlock block;
+    bool on_pipe = false;  // came on the request pipe, not by CDSendFrame
 };
 
 class ScriptedHub {
@@ -53,8 +57,15 @@ public:
     // Every call except CDSendFrame and CDReceiveFrame, in order.
     std::vector<HubCall> calls();
     std::vector<SentBlock> sent();
-    // Makes CDSendFrame answer false.
+    // Makes CDSendFrame answer false, and the verdict on the request pipe 0.
     void RefuseFrames(bool refuse);
+    // From now on CDOpenFramePipe gives a registered client its two pipes
+    // (before, it fails as at a hub without them) and records the call.
+    void ServePipes();
+    // Requests on the pipe are taken but get no verdict, as from a hub that is stuck.
+    void WithholdVerdicts(bool withhold);
+    // Ends the client's pipes from the hub's side, as a hub that goes does.
+    void EndPipes(std::int32_t client);
     // Makes the next call of a registration method (CDNewClient ...
     // CDRemMapping) fail: answered false, or with a D-Bus error as a hub
     // that fails or times out would give.
@@ -65,6 +76,7 @@ public:
     void SquatNextIds(int count);
     // Queues a block in wire form (type word and bytes) for a client and signals it.
     void Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes);
+    // On the client's answer pipe when it has one, else as above.
     void Push(std::int32_t client, const FrameBlock& block);
     // Serves on the calling thread until the bus goes away (kByServeForever).
     void ServeForever();

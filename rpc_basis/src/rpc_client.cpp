@@ -119,7 +119,7 @@ RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std:
             std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
     if (const std::uint32_t error = Send(entry, procedure); error != kRpcOk)
         return {AttemptStage::SendFailed, error};
-    bool woken = answer_event_.WaitUntil(deadline);
+    bool woken = WaitForAnswer(deadline);
     bool passed_over = false;
     while (woken) {
         const AttemptResult result = Receive(entry, procedure);
@@ -129,9 +129,19 @@ RpcClient::AttemptResult RpcClient::Attempt(const RpcProcedureEntry& entry, std:
         }
         if (result.stage != AttemptStage::NoFrame || !passed_over)
             return result;
-        woken = answer_event_.WaitUntil(deadline);
+        woken = WaitForAnswer(deadline);
     }
     return {AttemptStage::TimedOut, kRpcTimeout};
+}
+
+bool RpcClient::WaitForAnswer(std::chrono::steady_clock::time_point deadline)
+{
+    // A link that reads its answers on this thread has set the event when
+    // it returns, and the wait below ends at once.
+    if (link_receive_)
+        link_receive_->AwaitAnswer(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
+    return answer_event_.WaitUntil(deadline);
 }
 
 const std::uint8_t* RpcClient::Call(std::uint16_t procedure, std::uint16_t& answer_length,

@@ -164,7 +164,7 @@ uint32_t ZekClient::Query08(uint8_t value, uint8_t* answer)
     if (!answer)
         return rpc::kRpcNothingToTalk;
     const std::array<uint8_t, 1> request{value};
-    std::array<uint8_t, 1> answered;
+    std::array<uint8_t, 1> answered{};
     const uint32_t error = Exchange(8, request, answered);
     if (error == rpc::kRpcOk)
         *answer = answered[0];

@@ -73,7 +73,10 @@ CSerialCore::~CSerialCore()
 {
     stopping_ = true;
     ClosePort();
-    send_queue_.Abort();
+    {
+        std::lock_guard lock(turn_lock_);  // a sender about to wait sees stopping_
+    }
+    turn_changed_.notify_all();
     sender_thread_.join();
 }
 
@@ -294,19 +297,61 @@ void CSerialCore::ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network
 
 void CSerialCore::SenderLoop()
 {
-    while (!stopping_) {
+    for (;;) {
         FrameBlock block;
-        if (!send_queue_.TakeWaiting(block))
-            continue;
-        // A block whose caller has given up is never sent.
-        sending_deadline_ = framedeadline::Read(block);
-        if (sending_deadline_)
-            *sending_deadline_ -= kDeadlineGuardNs;
-        if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
-            continue;
-        if (!codec_.SendBlock(block) && connected_ && !IsNetworkLine())
-            Reconnect();
+        {
+            std::unique_lock lock(turn_lock_);
+            turn_changed_.wait(lock, [&] { return stopping_ || (!line_busy_ && send_queue_.Count() > 0); });
+            if (stopping_)
+                return;
+            send_queue_.Take(block);
+            line_busy_ = true;
+        }
+        SendOnLine(block);
+        GiveTurn();
     }
+}
+
+bool CSerialCore::TakeIdleTurn()
+{
+    std::lock_guard lock(turn_lock_);
+    if (stopping_ || line_busy_ || send_queue_.Count() > 0)
+        return false;
+    line_busy_ = true;
+    return true;
+}
+
+void CSerialCore::GiveTurn()
+{
+    bool waiting = false;
+    {
+        std::lock_guard lock(turn_lock_);
+        line_busy_ = false;
+        waiting = send_queue_.Count() > 0;
+    }
+    if (waiting)
+        turn_changed_.notify_one();
+}
+
+void CSerialCore::Queue(const FrameBlock& block)
+{
+    {
+        std::lock_guard lock(turn_lock_);
+        send_queue_.Put(block);
+    }
+    turn_changed_.notify_one();
+}
+
+void CSerialCore::SendOnLine(const FrameBlock& block)
+{
+    // A block whose caller has given up is never sent.
+    sending_deadline_ = framedeadline::Read(block);
+    if (sending_deadline_)
+        *sending_deadline_ -= kDeadlineGuardNs;
+    if (sending_deadline_ && framedeadline::NowNs() >= *sending_deadline_)
+        return;
+    if (!codec_.SendBlock(block) && connected_ && !IsNetworkLine())
+        Reconnect();
 }
 
 bool CSerialCore::IsNetworkLine() const
@@ -424,6 +469,9 @@ std::uint32_t CSerialCore::LineBaudRate() const
 
 bool CSerialCore::WritePreamble(CLineTransport& port)
 {
+    // The pause is on every exchange's path: the thread that takes it
+    // wakes on time.
+    UseFineTimerSlack();
     const std::array<std::uint8_t, kPreambleLength> preamble{};
     if (!port.Write(preamble))
         return false;
@@ -528,17 +576,24 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
     return client->event != nullptr;
 }
 
-bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller)
+bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller, Carrier carrier)
 {
     // A block the line cannot carry is refused here, never queued: a failed
     // send would reopen the port under every client of the line.
     if (!connected_ || block.length > kMaxSendLength)
         return false;
-    std::lock_guard lock(server_lock_);
-    const ClientPtr client = FindClientLocked(id, caller);
-    if (!client || !client->HasRequestAddress(block.address))
-        return false;
-    send_queue_.Put(block);
+    {
+        std::lock_guard lock(server_lock_);
+        const ClientPtr client = FindClientLocked(id, caller);
+        if (!client || !client->HasRequestAddress(block.address))
+            return false;
+    }
+    if (carrier == Carrier::CallerWhenIdle && TakeIdleTurn()) {
+        SendOnLine(block);
+        GiveTurn();
+    } else {
+        Queue(block);
+    }
     return true;
 }
 

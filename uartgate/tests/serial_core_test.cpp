@@ -6,18 +6,22 @@
 #include <mutex>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "codec_test_support.h"
+#include "framequeue/frame_deadline.h"
 #include "platform/events.h"
 #include "platform/registry.h"
+#include "platform/unique_fd.h"
 #include "testsupport/testsupport.h"
 #include "uartgate/serial_core.h"
 #include "uartgate/serial_settings.h"
@@ -339,6 +343,58 @@ TEST_F(SerialCoreTest, TheLineStateWatcherHearsEveryChangeAndNothingElse)
     core_->SetLineStateWatcher({});
     core_->ClosePort();
     EXPECT_EQ(Heard().size(), 6u);
+}
+
+// The frame pipes' reader hands its blocks over with Carrier::CallerWhenIdle:
+// on an idle line it writes the frame itself, which takes at least the
+// pause; a line that is busy, or has blocks waiting, takes the block in turn.
+TEST_F(SerialCoreTest, ACallerWritesItsBlockItselfOnlyWhenTheLineIsIdle)
+{
+    AddStandardClient(1);
+    ASSERT_TRUE(Open());
+    const auto here = CSerialCore::Carrier::CallerWhenIdle;
+
+    const FrameBlock alone = MakeBlock(100, {1, 2, 3});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(core_->SendFrame(1, alone, kOwner, here));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, CSerialCore::kPreamblePause) << "written on this thread";
+    EXPECT_EQ(ReadAtRelay(PreambleAndWireImage(alone).size()), PreambleAndWireImage(alone));
+
+    // The sender thread has the first block: the caller's goes after it.
+    const FrameBlock first = MakeBlock(100, {4});
+    const FrameBlock second = MakeBlock(100, {5});
+    ASSERT_TRUE(core_->SendFrame(1, first, kOwner));
+    ASSERT_TRUE(core_->SendFrame(1, second, kOwner, here));
+    Bytes expected = PreambleAndWireImage(first);
+    const Bytes then = PreambleAndWireImage(second);
+    expected.insert(expected.end(), then.begin(), then.end());
+    EXPECT_EQ(ReadAtRelay(expected.size()), expected);
+
+    // A block whose caller has given up is taken and never written.
+    FrameBlock late = MakeBlock(100, {6});
+    ASSERT_TRUE(framedeadline::Stamp(late, framedeadline::NowNs()));
+    EXPECT_TRUE(core_->SendFrame(1, late, kOwner, here));
+    EXPECT_TRUE(pty_.ReadMaster(64, 200ms).empty());
+}
+
+// The pause before each frame: at least its time, and a close (the cancel
+// event) ends it, in its long part at once and in its last millisecond
+// when that is over.
+TEST(LinePause, LastsItsTimeAndEndsWithTheCancelEvent)
+{
+    const vlk::UniqueFd cancel(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    ASSERT_GE(cancel.get(), 0);
+    UseFineTimerSlack();
+    for (const auto time : {std::chrono::microseconds(300), std::chrono::microseconds(20'000)}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUnlessCancelled(cancel.get(), time));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, time);
+    }
+
+    const std::uint64_t one = 1;
+    ASSERT_EQ(write(cancel.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    EXPECT_FALSE(WaitUnlessCancelled(cancel.get(), std::chrono::microseconds(300))) << "within the last millisecond";
+    EXPECT_FALSE(WaitUnlessCancelled(cancel.get(), std::chrono::hours(1))) << "before its last millisecond";
 }
 
 // The relay's end reads nothing, so the sender blocks in a write; closing

@@ -5,8 +5,9 @@
 // side (the client fetches an answer frame after the link told it one has
 // arrived) and a send side (the client obtains a request buffer, fills it and
 // transmits it). Request and answer buffers belong to the link. The link calls
-// AnswerArrived on its notification target from a thread of its own; that
-// call must do no more than signal.
+// AnswerArrived on its notification target from a thread of its own, or from
+// the caller's thread inside AwaitAnswer; that call must do no more than
+// signal.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,13 @@ public:
     virtual void DiscardAnswer() = 0;
     // Through this the client deletes the whole link object.
     virtual ~CLinkReceive() = default;
+    // Called by the client before it waits for the answer event, with the
+    // moment (CLOCK_MONOTONIC, in nanoseconds) at which it gives up. A link
+    // that can take the answer on the caller's own thread waits here until
+    // it has told AnswerArrived, or until that moment; the client then
+    // finds its event set without a hand-over between threads. Others
+    // return at once.
+    virtual void AwaitAnswer(std::int64_t /*monotonic_ns*/) {}
 
     // Written by the client (Attach), read by the link's own thread.
     std::atomic<CRpcAnswerTarget*> notification_target{nullptr};

@@ -15,11 +15,13 @@
 // a random value and every procedure counts on across identifications.
 //
 // Threads: callers serialise their exchanges with the call mutex
-// (LockCalls); the link calls AnswerArrived from a thread of its own, which
-// only signals the answer event. The answer is fetched and read on the
-// caller's thread while it holds the call mutex.
+// (LockCalls); the link calls AnswerArrived from a thread of its own (or
+// from the caller's, inside AwaitAnswer), which only signals the answer
+// event. The answer is fetched and read on the caller's thread while it
+// holds the call mutex.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -132,6 +134,9 @@ private:
     AttemptResult Attempt(const RpcProcedureEntry& entry, std::uint16_t procedure);
     std::uint32_t Send(const RpcProcedureEntry& entry, std::uint16_t procedure);
     AttemptResult Receive(const RpcProcedureEntry& entry, std::uint16_t procedure);
+    // The wait for the answer event, in the link first where it waits on
+    // this thread (CLinkReceive::AwaitAnswer); false when the time is over.
+    bool WaitForAnswer(std::chrono::steady_clock::time_point deadline);
 
     const std::uint16_t procedure_count_;
     // The sequence number before a procedure's first call: random, one for

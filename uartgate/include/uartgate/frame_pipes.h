@@ -6,8 +6,10 @@
 // pushed to it by CSerialCore (DeliverReceived).
 //
 // Threads: Open on the thread that serves the bus; the reader thread calls
-// only CSerialCore::SendFrame (server lock, send queue). The destructor
-// joins the reader; it must not run under a lock of the core.
+// only CSerialCore::SendFrame, which writes the block to an idle line on
+// that thread (the pipes wait meanwhile, at most one exchange's write) or
+// queues it. The destructor joins the reader; it must not run under a lock
+// of the core, and a write under way ends with the port's close.
 
 #include <cstdint>
 

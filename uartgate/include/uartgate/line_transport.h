@@ -45,7 +45,16 @@ protected:
 bool WaitForEvents(int fd, short events, int cancel_fd, int timeout_ms, short& revents);
 
 // Waits for the time or until cancel_fd (an eventfd) is readable; false
-// when it is (the line was closed). Rounded up: the wait lasts at least time.
+// when it is (the line was closed). The wait lasts at least time and ends
+// at its deadline on the monotonic clock as closely as the calling
+// thread's timer slack allows (UseFineTimerSlack). A close ends it at once,
+// or in its last millisecond when that millisecond is over.
 bool WaitUnlessCancelled(int cancel_fd, std::chrono::microseconds time);
+
+// Gives the calling thread a timer slack of 1 µs in place of the default
+// 50 µs, once per thread: for the threads that write frames, whose pause
+// before each frame is on every exchange's path. Other threads keep the
+// default, which lets the kernel bundle their wake-ups.
+void UseFineTimerSlack();
 
 }  // namespace uartgate

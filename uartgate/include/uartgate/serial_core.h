@@ -9,7 +9,11 @@
 // automation object, the window) use the public methods from one thread.
 //
 // SendFrame and AttachPipe may also be called from the frame pipes' reader
-// thread (CFramePipes): they take only the server lock and queue guards.
+// thread (CFramePipes). There SendFrame writes the block to the line itself
+// when the line is idle (no block being sent, none queued), as the sender
+// thread would, and queues it otherwise: one hand-over less on an exchange.
+// One block is on the line at a time, whichever thread writes it (the
+// line's turn); blocks that wait go in the order they came.
 //
 // Locks, in the order they may be taken:
 //   open lock -> line lock (an open holds the open lock throughout, the
@@ -17,6 +21,8 @@
 //   encoder lock (CLineCodec) -> open lock -> line lock -> port lock
 //   line lock -> watcher lock (held only to call the line state watcher)
 //   line lock -> fault lock (a leaf: the network port's last fault)
+//   turn lock -> send queue's guard (the turn lock is held only to take
+//     or give the line's turn, never while a block is written)
 //   server lock: never held together with any of the others
 // and the queues' guards, each held only to copy one element. No thread
 // waits for another thread while it holds a lock that thread takes: the
@@ -27,6 +33,7 @@
 // by a newer OpenPort or ClosePort meanwhile is closed again.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,10 +121,17 @@ public:
     void RemoveClientsOf(const std::string& connection);
     bool RemoveClient(std::int32_t id, ClientOwner caller);
     bool SetEventName(std::int32_t id, const std::string& event_name, ClientOwner caller);
-    // Queues the block for the line when the port is open and one of the
+    // Who writes a block that SendFrame takes: the sender thread, or the
+    // calling thread itself when the line is idle (the frame pipes' reader,
+    // which may wait out a whole exchange's write; never the thread that
+    // serves the bus).
+    enum class Carrier { SenderThread, CallerWhenIdle };
+    // Takes the block for the line when the port is open and one of the
     // client's pairs has its frame address as request address; true then,
-    // also when the queue was full and the block was dropped.
-    bool SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller);
+    // also when the queue was full and the block was dropped, and when its
+    // caller had given up (it is not sent).
+    bool SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller,
+                   Carrier carrier = Carrier::SenderThread);
     // Frames for the client go to the pipe from now on (framequeue/frame_pipe.h),
     // until it breaks; then to its queue and event again. False for an
     // unknown client. Safe from any thread, as SendFrame is.
@@ -172,12 +186,21 @@ private:
     static bool WritePreamble(CLineTransport& port);
     static bool WriteFrame(CLineTransport& port, std::span<const std::uint8_t> frame);
     // Whether a frame of so many bytes, written now, would reach the relay
-    // too late for the block being sent. Sender thread.
+    // too late for the block being sent. The holder of the line's turn.
     bool FrameTooLate(std::size_t frame_bytes) const;
     // The rate of the line last opened (line lock).
     std::uint32_t LineBaudRate() const;
 
     void SenderLoop();
+    // The line's turn: true when the caller now holds it (the line was idle,
+    // no block queued); GiveTurn hands it back and wakes the sender thread
+    // for what was queued meanwhile.
+    bool TakeIdleTurn();
+    void GiveTurn();
+    void Queue(const FrameBlock& block);
+    // Writes the block to the line unless its caller has given up. The
+    // holder of the line's turn only.
+    void SendOnLine(const FrameBlock& block);
     void ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network);
     void Reconnect();
     bool IsNetworkLine() const;
@@ -207,8 +230,11 @@ private:
     std::uint16_t saved_baud_rate_ = 0xFFFF;
     std::uint16_t saved_port_index_ = 0xFFFF;
 
+    std::mutex turn_lock_;                 // the turn lock: guards line_busy_ and what waits in send_queue_
+    std::condition_variable turn_changed_;  // a block queued, the turn given back, or stopping
+    bool line_busy_ = false;               // a thread holds the line's turn and writes a block
     CFrameQueue<FrameBlock> send_queue_;
-    // The sender thread's own (framequeue/frame_deadline.h): the latest
+    // The turn holder's own (framequeue/frame_deadline.h): the latest
     // moment at which the block being sent may reach the relay, shortly
     // before its caller gives up; none for a block without a deadline.
     std::optional<std::int64_t> sending_deadline_;
