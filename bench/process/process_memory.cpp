@@ -36,11 +36,12 @@ std::optional<ProcessMemory> ReadProcessMemory(pid_t pid)
     const std::string base = "/proc/" + std::to_string(pid) + "/";
     const auto rss = ReadNumber(base + "smaps_rollup", "Rss");
     const auto pss = ReadNumber(base + "smaps_rollup", "Pss");
+    const auto pss_anon = ReadNumber(base + "smaps_rollup", "Pss_Anon");
     const auto peak = ReadNumber(base + "status", "VmHWM");
     const auto threads = ReadNumber(base + "status", "Threads");
     if (!rss || !pss || !peak || !threads)
         return std::nullopt;
-    return ProcessMemory{*rss, *pss, *peak, *threads};
+    return ProcessMemory{*rss, *pss, pss_anon.value_or(0), *peak, *threads};
 }
 
 std::string MemoryHeader()

@@ -13,6 +13,7 @@ namespace bench {
 struct ProcessMemory {
     long rss_kib = 0;       // resident now
     long pss_kib = 0;       // resident, shared pages divided among their users
+    long pss_anon_kib = 0;  // of that, anonymous memory (the heap, stacks): what the process allocated
     long peak_rss_kib = 0;  // highest resident size since the start
     long threads = 0;       // threads now
 };

@@ -1,22 +1,19 @@
 #include "framehub/hub_core.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
+
+#include <malloc.h>
 
 #include "dbus/bus_frame.h"
 #include "framequeue/frame_pipe.h"
 #include "platform/bus_callers.h"
 #include "platform/events.h"
-#include "thread_priority.h"
 
 namespace framehub {
 
 namespace {
-
-constexpr int kDistributionStopPolls = 10;
-constexpr std::chrono::milliseconds kDistributionStopPoll{25};
 
 // The text of a failed listing of the stored mappings.
 std::string EnumerationFailureText(vlk::RegStatus status)
@@ -26,33 +23,16 @@ std::string EnumerationFailureText(vlk::RegStatus status)
     return text;
 }
 
-template <typename Record>
-Record* FindOwned(const std::vector<std::unique_ptr<Record>>& table, const Caller& caller, std::int32_t id)
-{
-    auto it = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
-    if (it == table.end() || (*it)->owner().pid != caller.pid)
-        return nullptr;
-    return it->get();
-}
+// How many registrations must have gone before the hub gives memory back:
+// many while others are left, a few when none is left.
+constexpr std::size_t kTrimAfterMany = 256;
+constexpr std::size_t kTrimAfterLast = 16;
 
 template <typename Record>
-bool HasId(const std::vector<std::unique_ptr<Record>>& table, std::int32_t id)
+Record* FindOwned(const CRegistrationTable<Record>& table, const Caller& caller, std::int32_t id)
 {
-    return std::any_of(table.begin(), table.end(), [&](const auto& r) { return r->id() == id; });
-}
-
-template <typename Record>
-std::size_t CountOf(const std::vector<std::unique_ptr<Record>>& table, const Caller& caller)
-{
-    return static_cast<std::size_t>(std::count_if(
-        table.begin(), table.end(), [&](const auto& r) { return r->owner().bus_name == caller.bus_name; }));
-}
-
-// Frees a record and takes it out of its table, keeping the order of the others.
-template <typename Record>
-void Erase(std::vector<std::unique_ptr<Record>>& table, Record* record)
-{
-    std::erase_if(table, [&](const auto& r) { return r.get() == record; });
+    Record* record = table.Find(id);
+    return record && record->owner().pid == caller.pid ? record : nullptr;
 }
 
 }  // namespace
@@ -60,15 +40,17 @@ void Erase(std::vector<std::unique_ptr<Record>>& table, Record* record)
 CHubCore::CHubCore(CHubSettings settings, CHubHost& host)
     : host_(host),
       context_{settings.hub_id, std::move(settings.hub_name), settings.timing, this, &host},
-      store_([&host](const std::string& text) { host.ShowMessage("", text); })
+      store_([&host](const std::string& text) { host.ShowMessage("", text); }),
+      distribution_([this] {
+          std::lock_guard lock(lock_);
+          DeliverQueuedLocked();
+      })
 {
 }
 
 CHubCore::~CHubCore()
 {
     Shutdown();
-    if (distribution_.joinable())
-        distribution_.join();
 }
 
 bool CHubCore::Initialise()
@@ -83,8 +65,7 @@ bool CHubCore::Initialise()
         asking.KeepActivatableNames();
         for (auto& server : servers_)
             server->ResolveClsid(asking);
-        running_ = true;
-        distribution_ = std::thread(&CHubCore::DistributionLoop, this);
+        distribution_.Start();
     } catch (const std::exception&) {  // no memory, or no thread
         servers_.clear();
         return false;
@@ -98,68 +79,49 @@ void CHubCore::Shutdown()
         std::lock_guard lock(lock_);
         for (auto& client : clients_)
             client->AttachTo(nullptr);
-        clients_.clear();
+        clients_.Clear();
         for (auto& server : servers_) {
             server->Stop();
             server.reset();
         }
         servers_.clear();
     }
-    StopDistribution();
+    distribution_.Stop();
     store_.Flush();
 }
 
-void CHubCore::StopDistribution()
+void CHubCore::DeliverLocked(const TaggedAnswer& answer)
 {
-    if (!distribution_.joinable() || !running_)
-        return;
-    running_ = false;
-    answers_.Abort();
-    for (int i = 0; i < kDistributionStopPolls && active_; ++i)
-        std::this_thread::sleep_for(kDistributionStopPoll);
-}
-
-void CHubCore::DistributionLoop()
-{
-    LowerThreadPriority();
-    active_ = true;
-    while (running_) {
-        if (!answers_.WaitNotEmpty() || !running_)
-            continue;
-        std::lock_guard lock(lock_);
-        DeliverQueuedLocked();
+    for (const auto& client : clients_) {
+        if (client->server_index() == answer.server_index && client->WantsAnswer(answer.block.address))
+            client->Deliver(answer.block);
     }
-    active_ = false;
+    for (const auto& monitor : monitors_) {
+        if (monitor->Matches(answer.block.address))
+            monitor->Deliver(answer.block);
+    }
 }
 
 void CHubCore::DeliverQueuedLocked()
 {
     TaggedAnswer answer;
-    while (answers_.Take(answer)) {
-        for (const auto& client : clients_) {
-            if (client->server_index() == answer.server_index && client->WantsAnswer(answer.block.address))
-                client->Deliver(answer.block);
-        }
-        for (const auto& monitor : monitors_) {
-            if (monitor->Matches(answer.block.address))
-                monitor->Deliver(answer.block);
-        }
-    }
+    while (distribution_.Take(answer))
+        DeliverLocked(answer);
 }
 
 bool CHubCore::PutAnswer(const TaggedAnswer& answer)
 {
-    if (!answers_.Put(answer))
-        return false;
     // The receive worker hands the answer out itself when the hub lock is
-    // free, one hand-over less. It never waits for the lock: the main
-    // thread may hold it while it stops this very worker (Shutdown, the
-    // last entry of a proxy withdrawn); then the distribution thread
-    // delivers. Answers leave the queue only under the hub lock, oldest
-    // first, so they keep their order whichever thread delivers.
+    // free, one hand-over less, and the distribution thread is not woken.
+    // It never waits for the lock: the main thread may hold it while it
+    // stops this very worker; then the answer waits in the queue for the
+    // distribution thread. Queued answers go first, so answers keep their
+    // order (those of one server) whichever thread delivers.
     std::unique_lock lock(lock_, std::try_to_lock);
-    if (lock.owns_lock())
-        DeliverQueuedLocked();
+    if (!lock.owns_lock())
+        return distribution_.Put(answer);
+    DeliverQueuedLocked();
+    DeliverLocked(answer);
     return true;
 }
 
@@ -222,16 +184,17 @@ void CHubCore::CheckLastRegistration()
 bool CHubCore::MayRegisterLocked(const Caller& caller, const std::string& name) const
 {
     return name.size() <= vlk::kMaxBusNameBytes &&
-           CountOf(clients_, caller) + CountOf(monitors_, caller) < vlk::kMaxRegistrationsPerConnection;
+           clients_.CountOf(caller.bus_name) + monitors_.CountOf(caller.bus_name) <
+               vlk::kMaxRegistrationsPerConnection;
 }
 
 bool CHubCore::CDNewClient(const Caller& caller, std::int32_t id, const std::string& name)
 {
     std::lock_guard lock(lock_);
-    if (HasId(clients_, id) || !MayRegisterLocked(caller, name))
+    if (clients_.Find(id) || !MayRegisterLocked(caller, name))
         return false;
-    clients_.push_back(std::make_unique<CHubClient>(name, id, caller));
-    CHubClient* client = clients_.back().get();
+    CHubClient* client = clients_.Add(std::make_unique<CHubClient>(name, id, caller));
+    most_since_trim_ = std::max(most_since_trim_, clients_.size() + monitors_.size());
     client->AttachTo(FindServer(store_.ServerFor(name, default_mapping_)));
     host_.Refresh();
     return true;
@@ -241,12 +204,30 @@ void CHubCore::DropClient(CHubClient* client)
 {
     // Withdraws every entry from the server the client was attached to.
     client->AttachTo(nullptr);
-    Erase(clients_, client);
+    clients_.Erase(client);
+    TrimAfterRemovals();
 }
 
 void CHubCore::DropMonitor(CHubMonitor* monitor)
 {
-    Erase(monitors_, monitor);
+    monitors_.Erase(monitor);
+    TrimAfterRemovals();
+}
+
+void CHubCore::TrimAfterRemovals()
+{
+    // The allocator keeps what small records freed; once many went and a
+    // quarter of the most are left, or the last of some went, that room
+    // goes back at once.
+    const std::size_t now = clients_.size() + monitors_.size();
+    const bool many_went = most_since_trim_ - now >= kTrimAfterMany && now <= most_since_trim_ / 4;
+    const bool last_of_many = now == 0 && most_since_trim_ >= kTrimAfterLast;
+    if (!many_went && !last_of_many)
+        return;
+    clients_.Compact();
+    monitors_.Compact();
+    ::malloc_trim(0);
+    most_since_trim_ = now;
 }
 
 bool CHubCore::CDRemClient(const Caller& caller, std::int32_t id)
@@ -348,9 +329,10 @@ vlk::UniqueFd CHubCore::CDOpenFramePipe(const Caller& caller, std::int32_t id,
 bool CHubCore::MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name)
 {
     std::lock_guard lock(lock_);
-    if (HasId(monitors_, id) || !MayRegisterLocked(caller, name))
+    if (monitors_.Find(id) || !MayRegisterLocked(caller, name))
         return false;
-    monitors_.push_back(std::make_unique<CHubMonitor>(name, id, caller));
+    monitors_.Add(std::make_unique<CHubMonitor>(name, id, caller));
+    most_since_trim_ = std::max(most_since_trim_, clients_.size() + monitors_.size());
     host_.Refresh();
     return true;
 }
@@ -434,6 +416,19 @@ void CHubCore::FlushStoredMappings()
     store_.Flush();
 }
 
+void CHubCore::FlushServerCalls()
+{
+    std::vector<CServerWorker*> servers;
+    {
+        std::lock_guard lock(lock_);
+        for (const auto& server : servers_)
+            servers.push_back(server.get());
+    }
+    // Without the hub lock: the other callers of the hub go on meanwhile.
+    for (CServerWorker* server : servers)
+        server->Flush();
+}
+
 std::int16_t CHubCore::GetDefaultMapping() const
 {
     std::lock_guard lock(lock_);
@@ -460,11 +455,11 @@ bool CHubCore::RemapClient(std::int32_t id, int index)
     if (!IsServerIndex(index))
         return false;
     std::lock_guard lock(lock_);
-    auto it = std::find_if(clients_.begin(), clients_.end(), [&](const auto& c) { return c->id() == id; });
-    if (it == clients_.end())
+    CHubClient* client = clients_.Find(id);
+    if (!client)
         return false;
-    (*it)->AttachTo(FindServer(index));
-    store_.Store((*it)->name(), index);
+    client->AttachTo(FindServer(index));
+    store_.Store(client->name(), index);
     return true;
 }
 

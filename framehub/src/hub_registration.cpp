@@ -1,5 +1,7 @@
 #include "framehub/hub_registration.h"
 
+#include <new>
+
 #include "framequeue/frame_pipe.h"
 #include "platform/events.h"
 
@@ -59,7 +61,9 @@ bool CHubRegistration::Deliver(const FrameBlock& block)
             break;
         }
     }
-    if (!inbound_.Put(block))
+    if (!inbound_)
+        inbound_.reset(new (std::nothrow) CFrameQueue<FrameBlock>());
+    if (!inbound_ || !inbound_->Put(block))
         return false;
     if (event_)
         event_->Set();
@@ -68,7 +72,7 @@ bool CHubRegistration::Deliver(const FrameBlock& block)
 
 bool CHubRegistration::Take(FrameBlock& out)
 {
-    return inbound_.Take(out);
+    return inbound_ && inbound_->Take(out);
 }
 
 }  // namespace framehub

@@ -9,6 +9,11 @@ CLoopBackEntry::CLoopBackEntry(int index, const CServerContext& context)
 {
 }
 
+CLoopBackEntry::~CLoopBackEntry()
+{
+    Stop();
+}
+
 bool CLoopBackEntry::Connect()
 {
     try {
@@ -28,7 +33,11 @@ bool CLoopBackEntry::Connect()
 
 void CLoopBackEntry::AddMapping(const CMappingEntry& entry)
 {
-    std::lock_guard lock(lock_);
+    Ask([this, entry] { MapNow(entry); });
+}
+
+void CLoopBackEntry::MapNow(const CMappingEntry& entry)
+{
     if (!Connect())
         return;
     try {

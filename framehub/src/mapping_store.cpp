@@ -19,7 +19,8 @@ bool OpenKey(const char* path, vlk::RegistryKey& key)
 }  // namespace
 
 CMappingStore::CMappingStore(CMappingWriter::Reporter report)
-    : writer_(vlk::RegHive::CurrentUser, kClientMappingKey, std::move(report))
+    : writer_(vlk::RegHive::CurrentUser, kClientMappingKey, std::move(report)),
+      key_file_(vlk::KeyFilePath(vlk::RegHive::CurrentUser, kClientMappingKey))
 {
 }
 
@@ -38,19 +39,58 @@ bool CMappingStore::WriteDefault(std::int32_t index) const
     return OpenKey(kHubKey, key) && key.WriteDword(kDefaultValue, static_cast<std::uint32_t>(index)) == vlk::RegStatus::Ok;
 }
 
-CMappingStore::Stored CMappingStore::Current(const std::string& name) const
+const CMappingStore::KnownValues& CMappingStore::Known()
 {
-    if (const auto pending = writer_.Pending(name))
-        return {pending->has_value(), *pending};
-    vlk::RegistryKey key;
-    std::uint32_t value = 0;
-    if (!OpenKey(kClientMappingKey, key))
-        return {};
-    switch (key.ReadDword(name, value)) {
-    case vlk::RegStatus::Ok: return {true, value};
-    case vlk::RegStatus::WrongType: return {true, std::nullopt};
-    default: return {};
+    // The file is looked at before the writer is asked: a write that ends
+    // in between leaves the file it reports.
+    const auto now = KeyFileIdOf(key_file_);
+    if (read_ && now == known_file_)
+        return known_;
+    if (read_ && writer_.MayHaveWritten(now)) {
+        // The writer's own change, applied here already; a file that another
+        // write replaces is looked at again. (A change that another process
+        // made while the writer wrote counts from the next change of the
+        // file on.)
+        known_file_ = now;
+        return known_;
     }
+    vlk::RegistryKey key;
+    std::vector<vlk::RegDwordValue> values;
+    if (!OpenKey(kClientMappingKey, key) || key.ReadDwords(values) != vlk::RegStatus::Ok)
+        values.clear();  // read as empty, and again next time
+    else
+        read_ = true;
+    known_file_ = now;
+    known_.clear();
+    for (auto& value : values)
+        Keep(value);
+    // Changes not written yet replace what the file holds.
+    for (const auto& change : writer_.AllPending())
+        Keep(change);
+    return known_;
+}
+
+void CMappingStore::Keep(const vlk::RegDwordValue& change)
+{
+    std::pmr::string folded(FoldedValueName(change.name), &known_storage_);
+    if (change.value)
+        known_.insert_or_assign(std::move(folded), Stored{true, change.value});
+    else
+        known_.erase(folded);
+}
+
+void CMappingStore::Queue(std::vector<vlk::RegDwordValue> changes)
+{
+    for (const auto& change : changes)
+        Keep(change);
+    writer_.Queue(std::move(changes));
+}
+
+CMappingStore::Stored CMappingStore::Current(const std::string& name)
+{
+    const auto& known = Known();
+    const auto found = known.find(std::pmr::string(FoldedValueName(name), &known_storage_));
+    return found == known.end() ? Stored{} : found->second;
 }
 
 bool CMappingStore::Valid(const Stored& now)
@@ -66,7 +106,7 @@ std::int32_t CMappingStore::ServerFor(const std::string& name, std::int32_t defa
     if (!Valid(now))
         now = {};  // no DWORD or no server index: stored anew as 0
     if (auto change = StoreChange(name, now, default_index))
-        writer_.Queue({std::move(*change)});
+        Queue({std::move(*change)});
     return default_index;
 }
 
@@ -84,7 +124,7 @@ std::optional<vlk::RegDwordValue> CMappingStore::StoreChange(const std::string& 
 void CMappingStore::Store(const std::string& name, std::int32_t index)
 {
     if (auto change = StoreChange(name, Current(name), index))
-        writer_.Queue({std::move(*change)});
+        Queue({std::move(*change)});
 }
 
 vlk::RegStatus CMappingStore::StoreForUnpinned(std::int32_t index)
@@ -92,34 +132,28 @@ vlk::RegStatus CMappingStore::StoreForUnpinned(std::int32_t index)
     vlk::RegistryKey key;
     if (!OpenKey(kClientMappingKey, key))
         return vlk::RegStatus::Ok;  // nothing stored, nothing to change
-    std::vector<vlk::RegDwordValue> values;
-    if (const auto status = key.ReadDwords(values); status != vlk::RegStatus::Ok)
-        return status;
-    // Changes not yet written count as stored: they replace what the key
-    // holds, and a name deleted there is gone.
-    std::unordered_map<std::string, std::size_t> position;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        position.emplace(FoldedValueName(values[i].name), i);
-    std::vector<bool> gone(values.size(), false);
-    for (auto& change : writer_.AllPending()) {
-        const auto found = position.find(FoldedValueName(change.name));
-        if (found != position.end()) {
-            values[found->second].value = change.value;
-            gone[found->second] = !change.value;
-        } else if (change.value) {
-            values.push_back(std::move(change));
-            gone.push_back(false);
-        }
+    const auto& known = Known();
+    if (!read_) {
+        // The names could not be listed: say why.
+        std::vector<vlk::RegDwordValue> values;
+        if (const auto status = key.ReadDwords(values); status != vlk::RegStatus::Ok)
+            return status;
     }
+    // A name not written yet keeps the spelling it was registered with.
+    std::unordered_map<std::string, std::string> spelled;
+    for (auto& change : writer_.AllPending())
+        spelled.emplace(FoldedValueName(change.name), std::move(change.name));
     std::vector<vlk::RegDwordValue> changes;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool pinned = values[i].value && (*values[i].value & kPinned) != 0;
-        if (gone[i] || pinned)
+    for (const auto& [folded, now] : known) {
+        const bool pinned = now.dword && (*now.dword & kPinned) != 0;
+        if (pinned)
             continue;
-        if (auto change = StoreChange(values[i].name, {true, values[i].value}, index))
+        const std::string plain(folded);
+        const auto name = spelled.find(plain);
+        if (auto change = StoreChange(name == spelled.end() ? plain : name->second, now, index))
             changes.push_back(std::move(*change));
     }
-    writer_.Queue(std::move(changes));
+    Queue(std::move(changes));
     return vlk::RegStatus::Ok;
 }
 

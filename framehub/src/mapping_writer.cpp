@@ -1,5 +1,7 @@
 #include "framehub/mapping_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace framehub {
@@ -14,8 +16,18 @@ std::string FoldedValueName(std::string_view name)
     return folded;
 }
 
+std::optional<KeyFileId> KeyFileIdOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    return KeyFileId{info.st_dev, info.st_ino, info.st_size,
+                     std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 CMappingWriter::CMappingWriter(vlk::RegHive hive, std::string key_path, Reporter report)
-    : hive_(hive), key_path_(std::move(key_path)), report_(std::move(report)),
+    : hive_(hive), key_path_(std::move(key_path)), key_file_(vlk::KeyFilePath(hive, key_path_)),
+      report_(std::move(report)),
       writer_(&CMappingWriter::WriterLoop, this)
 {
 }
@@ -80,6 +92,12 @@ void CMappingWriter::Flush()
     });
 }
 
+bool CMappingWriter::MayHaveWritten(const std::optional<KeyFileId>& file) const
+{
+    std::lock_guard lock(mutex_);
+    return writing_ || (file && file == written_);
+}
+
 void CMappingWriter::WriterLoop()
 {
     std::unique_lock lock(mutex_);
@@ -103,9 +121,11 @@ void CMappingWriter::WriterLoop()
         lock.unlock();
         const vlk::RegStatus status = Write(batch);
         Told(status);
+        const auto written = status == vlk::RegStatus::Ok ? KeyFileIdOf(key_file_) : std::nullopt;
         lock.lock();
         writing_ = false;
         if (status == vlk::RegStatus::Ok) {
+            written_ = written;
             failed_at_ = 0;
             // A change that came again meanwhile stays for the next batch.
             for (const auto& [sequence, folded] : taken) {

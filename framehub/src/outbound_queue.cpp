@@ -112,6 +112,8 @@ bool COutboundQueue::Put(std::int32_t client, std::int32_t answer_address, const
 
 bool COutboundQueue::TakeLocked(FrameBlock& out, Clock::time_point now)
 {
+    if (holds_ > 0)
+        return false;
     FreeOverdueLocked(now);
     if (in_flight_.size() >= kInFlight)
         return false;
@@ -159,6 +161,8 @@ bool COutboundQueue::TakeWaiting(FrameBlock& out)
             abort_ = false;
             return false;
         }
+        if (holds_ > 0)
+            return false;
         if (TakeLocked(out, Clock::now()))
             return true;
         if (const auto next = NextChangeLocked())
@@ -206,6 +210,22 @@ void COutboundQueue::ClearAbort()
 {
     std::lock_guard lock(guard_);
     abort_ = false;
+}
+
+void COutboundQueue::Hold()
+{
+    {
+        std::lock_guard lock(guard_);
+        ++holds_;
+    }
+    changed_.notify_all();
+}
+
+void COutboundQueue::Release()
+{
+    std::lock_guard lock(guard_);
+    if (holds_ > 0)
+        --holds_;
 }
 
 std::size_t COutboundQueue::Count() const

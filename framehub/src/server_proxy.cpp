@@ -102,10 +102,9 @@ bool CServerProxy::Connect(CDispatchConnection& connection)
 
 bool CServerProxy::Start()
 {
+    sending_ = true;
     if (Connected())
         return true;
-    std::lock_guard lock(lock_);
-    StartSendWorker();
     if (receive_state_ == ReceiveState::Ended) {
         receive_thread_.join();
         receive_state_ = ReceiveState::Idle;
@@ -133,39 +132,43 @@ bool CServerProxy::Start()
 
 void CServerProxy::Stop()
 {
-    if (receive_thread_.joinable()) {
-        receive_running_ = false;
-        event_->Set();
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
-        receive_thread_.join();
-        receive_state_ = ReceiveState::Idle;
-    }
-    StopSendWorker();
+    CServerWorker::Stop();
+    StopReceiving();
+}
+
+void CServerProxy::StopReceiving()
+{
+    if (!receive_thread_.joinable())
+        return;
+    receive_running_ = false;
+    event_->Set();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+    receive_thread_.join();
+    receive_state_ = ReceiveState::Idle;
 }
 
 void CServerProxy::ServerLost()
 {
-    {
-        std::lock_guard lock(lock_);
-        if (mappings_.empty() && !receive_thread_.joinable())
-            return;  // idle: the server knew nothing of the hub
-        lost_ = true;
-    }
+    Ask([this] { LostNow(); });
+}
+
+void CServerProxy::LostNow()
+{
+    if (mappings_.empty() && !receive_thread_.joinable())
+        return;  // idle: the server knew nothing of the hub
+    lost_ = true;
     StopAndRelease();
+    // With entries left the next frame registers the hub anew.
+    sending_ = !mappings_.empty();
 }
 
 bool CServerProxy::Resume()
 {
-    {
-        std::lock_guard lock(lock_);
-        if (!lost_ || mappings_.empty())
-            return false;
-        if (Start() && Connect(mapping_)) {
-            lost_ = false;
-            ReplayMappings();
-            return true;
-        }
+    if (Start() && Connect(mapping_)) {
+        lost_ = false;
+        ReplayMappings();
+        return true;
     }
     // Not reachable now: the next frame or mapping tries again.
     StopAndRelease();
@@ -182,8 +185,7 @@ void CServerProxy::ReplayMappings()
 
 void CServerProxy::StopAndRelease()
 {
-    Stop();
-    std::lock_guard lock(lock_);
+    StopReceiving();
     mapping_.Release();
     outbound_connection_.reset();
 }
@@ -293,6 +295,10 @@ bool CServerProxy::SendAtOnce(const FrameBlock& block)
 
 void CServerProxy::SendFrame(const FrameBlock& block)
 {
+    if (lost_ && !Resume()) {
+        Journal().Report("SendFrame", std::string("SendFrame at ") + kind().prog_id + " failed: the server cannot be reached");
+        return;
+    }
     // Through the pipe when there is one: a full pipe drops the block as
     // the server's full send queue would; a broken one leaves it to the call.
     if (const auto pipe = Pipe(); pipe && framepipe::Send(pipe->get(), block) != framepipe::SendResult::Broken)
@@ -315,7 +321,16 @@ std::vector<CServerProxy::ProxyMapping>::iterator CServerProxy::Find(std::int32_
 
 void CServerProxy::AddMapping(const CMappingEntry& entry)
 {
-    std::lock_guard lock(lock_);
+    Ask([this, entry] { MapNow(entry); });
+}
+
+void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+{
+    Ask([this, request, answer] { UnmapNow(request, answer); });
+}
+
+void CServerProxy::MapNow(const CMappingEntry& entry)
+{
     if (auto it = Find(entry.request, entry.answer); it != mappings_.end())
         ++it->count;
     else
@@ -332,30 +347,27 @@ void CServerProxy::AddMapping(const CMappingEntry& entry)
     Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, entry); });
 }
 
-void CServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+void CServerProxy::UnmapNow(std::int32_t request, std::int32_t answer)
 {
-    bool now_empty = false;
-    {
-        std::lock_guard lock(lock_);
-        auto it = Find(request, answer);
-        if (it == mappings_.end() || --it->count > 0)
-            return;
-        mappings_.erase(it);
-        now_empty = mappings_.empty();
-        if (lost_) {
-            // No server knows the entry any more; nothing to withdraw.
-            lost_ = !now_empty;
-        } else if (kind().withdrawal == Withdrawal::ConnectOnly) {
-            if (!Connect(mapping_))
-                return;  // the server is not told and the workers keep running
-            Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
-        } else if (Start() && Connect(mapping_)) {
-            Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
-        }
+    auto it = Find(request, answer);
+    if (it == mappings_.end() || --it->count > 0)
+        return;
+    mappings_.erase(it);
+    const bool now_empty = mappings_.empty();
+    if (lost_) {
+        // No server knows the entry any more; nothing to withdraw.
+        lost_ = !now_empty;
+    } else if (kind().withdrawal == Withdrawal::ConnectOnly) {
+        if (!Connect(mapping_))
+            return;  // the server is not told and the workers keep running
+        Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+    } else if (Start() && Connect(mapping_)) {
+        Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
     }
-    // Outside the proxy lock: the send worker takes it around each send.
-    if (now_empty)
+    if (now_empty) {
         StopAndRelease();
+        sending_ = false;
+    }
 }
 
 CInProcessServerProxy::~CInProcessServerProxy()
@@ -379,26 +391,31 @@ bool CInProcessServerProxy::Connect(CDispatchConnection& connection)
 
 void CInProcessServerProxy::AddMapping(const CMappingEntry& entry)
 {
-    std::lock_guard lock(lock_);
+    Ask([this, entry] { MapNow(entry); });
+}
+
+void CInProcessServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+{
+    Ask([this, request, answer] { UnmapNow(request, answer); });
+}
+
+void CInProcessServerProxy::MapNow(const CMappingEntry& entry)
+{
     if (Start() && Connect(mapping_)) {
         Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, entry); });
         ++entries_;
     }
 }
 
-void CInProcessServerProxy::RemMapping(std::int32_t request, std::int32_t answer)
+void CInProcessServerProxy::UnmapNow(std::int32_t request, std::int32_t answer)
 {
-    bool now_empty = false;
-    {
-        std::lock_guard lock(lock_);
-        if (!Start() || !Connect(mapping_))
-            return;
-        Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
-        now_empty = --entries_ == 0;
+    if (!Start() || !Connect(mapping_))
+        return;
+    Tell("RemMapping", [&] { mapping_.RemMapping(context_.hub_id, request, answer); });
+    if (--entries_ == 0) {
+        StopReceiving();
+        sending_ = false;
     }
-    if (now_empty)
-        Stop();
-    std::lock_guard lock(lock_);
     mapping_.Release();
     outbound_connection_.reset();
 }

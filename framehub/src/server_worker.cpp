@@ -24,16 +24,86 @@ bool CServerWorker::ResolveClsid(CDispatchConnection& asking)
     return resolved_;
 }
 
+void CServerWorker::Ask(std::function<void()> call)
+{
+    if (!worker_.joinable()) {
+        {
+            std::lock_guard lock(call_guard_);
+            stopping_ = false;
+        }
+        outbound_.ClearAbort();
+        worker_ = std::thread(&CServerWorker::WorkLoop, this);
+    }
+    {
+        std::lock_guard lock(call_guard_);
+        calls_.push_back(std::move(call));
+        ++asked_;
+        // Under the call guard, so that a worker that finds the queue held
+        // finds the call as well.
+        outbound_.Hold();
+    }
+    calls_changed_.notify_all();
+}
+
+void CServerWorker::Flush()
+{
+    std::unique_lock lock(call_guard_);
+    const std::uint64_t asked = asked_;
+    calls_changed_.wait(lock, [&] { return made_ >= asked; });
+}
+
+void CServerWorker::Stop()
+{
+    if (!worker_.joinable())
+        return;
+    {
+        std::lock_guard lock(call_guard_);
+        stopping_ = true;
+    }
+    calls_changed_.notify_all();
+    outbound_.Abort();
+    worker_.join();
+}
+
+void CServerWorker::WorkLoop()
+{
+    LowerThreadPriority();
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::unique_lock lock(call_guard_);
+            if (!sending_)
+                calls_changed_.wait(lock, [&] { return !calls_.empty() || stopping_; });
+            if (!calls_.empty()) {
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            } else if (stopping_) {
+                return;
+            }
+        }
+        if (call) {
+            call();
+            outbound_.Release();
+            {
+                std::lock_guard lock(call_guard_);
+                ++made_;
+            }
+            calls_changed_.notify_all();
+            continue;
+        }
+        // Woken without a block by a call asked for, or by the end.
+        FrameBlock block;
+        if (outbound_.TakeWaiting(block))
+            SendFrame(block);
+    }
+}
+
 bool CServerWorker::QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block)
 {
-    // The worker's thread object is touched only under the hub lock (the
-    // main thread, or the reader of the clients' request pipes, holds it
-    // here), so no proxy lock is needed; taking it would make the client's
-    // call wait for a send in progress.
-    if (!send_thread_.joinable() && !Resume())
+    if (!CarriesFrames())
         return false;
     // A server that takes blocks without waiting gets this one at once when
-    // it may go, one hand-over less; else the send worker is told.
+    // it may go, one hand-over less; else the server worker is told.
     const bool at_once = TakesAtOnce();
     if (!outbound_.Put(client, answer_address, block, !at_once))
         return false;
@@ -61,38 +131,6 @@ void CServerWorker::HandOnReady()
     FrameBlock block;
     while (outbound_.TakeReady(block))
         SendAtOnce(block);
-}
-
-void CServerWorker::StartSendWorker()
-{
-    if (send_thread_.joinable())
-        return;
-    stop_ = false;
-    outbound_.ClearAbort();
-    send_thread_ = std::thread(&CServerWorker::SendLoop, this);
-}
-
-void CServerWorker::StopSendWorker()
-{
-    if (!send_thread_.joinable())
-        return;
-    stop_ = true;
-    outbound_.Abort();
-    send_thread_.join();
-    stop_ = false;
-}
-
-void CServerWorker::SendLoop()
-{
-    LowerThreadPriority();
-    while (!stop_) {
-        FrameBlock block;
-        if (!outbound_.TakeWaiting(block) || stop_)
-            continue;
-        std::lock_guard lock(lock_);
-        if (!stop_)
-            SendFrame(block);
-    }
 }
 
 }  // namespace framehub

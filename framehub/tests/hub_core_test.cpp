@@ -129,6 +129,7 @@ TEST_F(HubCoreTest, ForeignAndUnknownIdsAreRefusedWithoutEffect)
     }
 
     // Nothing reached the server or changed the tables.
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf("ZEKSendFrame " + kHubIdText), 0);
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 0);
     EXPECT_EQ(server_->CountOf("ZEKAddMapping " + kHubIdText + " d 300 301"), 0);
@@ -184,7 +185,7 @@ TEST_F(HubCoreTest, FramesLeaveOnlyForARequestAddressAtAServerWithWorkers)
 
     EXPECT_TRUE(Send(owner, 5, Block(100, 1)));
     EXPECT_FALSE(Send(owner, 5, Block(101, 2))) << "an answer address is no request address";
-    EXPECT_FALSE(Send(owner, 6, Block(100, 3))) << "no send worker runs for \"No server\"";
+    EXPECT_FALSE(Send(owner, 6, Block(100, 3))) << "\"No server\" carries no frames";
 
     ASSERT_TRUE(server_->WaitForCall("ZEKSendFrame " + kHubIdText));
     const auto frames = server_->SentFrames();
@@ -200,6 +201,7 @@ TEST_F(HubCoreTest, AnAnswerReachesEveryClientOfItsServerThatAskedForItsAddress)
     AddClient(owner, 3, "c", 100, 102, c_event);
     AddClient(owner, 4, "d", 100, 101, d_event);
     ASSERT_TRUE(core_->RemapClient(4, framehub::kNoServerIndex));
+    core_->FlushServerCalls();  // the hub is registered at the server
 
     server_->Answer(kHubId, Block(101, 7));
     FrameBlock a_block, b_block, other_block;
@@ -223,6 +225,7 @@ TEST_F(HubCoreTest, AMonitorSeesBothDirectionsAndFramesOfUnknownSenders)
     EXPECT_TRUE(Send(owner, 5, Block(100, 1)));
     EXPECT_FALSE(Send(owner, 99, Block(100, 2))) << "unknown client";
     EXPECT_FALSE(Send(owner, 5, Block(300, 3))) << "outside the filter";
+    core_->FlushServerCalls();
     server_->Answer(kHubId, Block(101, 4));
 
     std::vector<int> seen;
@@ -262,20 +265,24 @@ TEST_F(HubCoreTest, TwoClientsOnOnePairShareOneServerEntry)
     const std::string remove = "ZEKRemMapping " + kHubIdText + " 100 101";
     AddClient(owner, 1, "a", 100, 101, event);
     AddClient(owner, 2, "b", 100, 101, event);
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf(add), 2) << "the server hears of every entry";
     EXPECT_EQ(server_->CountOf("ZEKNewClient " + kHubIdText + " VLK_FRAME_HUB"), 1);
 
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf(remove), 0);
     EXPECT_TRUE(Send(owner, 2, Block(100)));
 
     ASSERT_TRUE(core_->CDRemMapping(owner, 2, 100, 101));
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf(remove), 1);
     EXPECT_EQ(server_->CountOf("ZEKRemoveClient " + kHubIdText), 1) << "the proxy stopped";
     EXPECT_TRUE(core_->CDRemMapping(owner, 2, 100, 101)) << "no entry matches, the client exists";
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf(remove), 1);
 
-    // Stopped: no send worker takes frames any more.
+    // Stopped: the proxy takes no frames any more.
     ASSERT_TRUE(core_->CDAddMapping(owner, 1, 300, 301, "dest", "comm"));
     EXPECT_FALSE(Send(owner, 2, Block(100)));
 }
@@ -286,6 +293,7 @@ TEST_F(HubCoreTest, RemovingAClientWithdrawsItsEntriesAndReportsTheLastOne)
     AddClient(owner, 1, "a", 100, 101, event);
     ASSERT_TRUE(core_->MonitorNewClient(owner, 1, "monitor"));
     ASSERT_TRUE(core_->CDRemClient(owner, 1));
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 1);
     EXPECT_EQ(host_.last_left, 0) << "a monitor is still registered";
     EXPECT_FALSE(Send(owner, 1, Block(100)));
@@ -318,6 +326,32 @@ TEST_F(HubCoreTest, RemovedClientsAndMonitorsLeaveNoMemoryBehind)
     EXPECT_LT(after, before + 8 * kRecordBytes) << "grew by " << (after - before) << " bytes";
 }
 
+// A client's queue of 20 blocks is made with its first answer: a client
+// that got none holds no queue (ten thousand registered clients would
+// otherwise hold 21 KiB each).
+TEST_F(HubCoreTest, AClientHoldsNoAnswerQueueBeforeItsFirstAnswer)
+{
+    constexpr std::int32_t kClients = 64;
+    constexpr std::size_t kQueueBytes = 20 * sizeof(FrameBlock);
+    TestEvent event;
+    AddClient(owner, 1, "first", 100, 101, event);
+    core_->FlushServerCalls();  // the hub is registered at the server
+    const std::size_t before = AllocatedBytes();
+    for (std::int32_t id = 2; id <= kClients + 1; ++id) {
+        ASSERT_TRUE(core_->CDNewClient(owner, id, "client"));
+        ASSERT_TRUE(core_->CDAddMapping(owner, id, 100, 101, "dest", "comm"));
+    }
+    core_->FlushServerCalls();
+    const std::size_t registered = AllocatedBytes();
+    EXPECT_LT(registered - before, kClients * kQueueBytes / 4) << "grew by " << (registered - before) << " bytes";
+
+    server_->Answer(kHubId, Block(101, 7));
+    FrameBlock block;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return core_->CDReceiveFrame(owner, kClients + 1, block); }));
+    EXPECT_EQ(block.data[0], 7);
+    EXPECT_GE(AllocatedBytes() - registered, kClients * kQueueBytes) << "every client got its queue";
+}
+
 TEST_F(HubCoreTest, AConnectionLeavingTheBusTakesItsRegistrationsAlong)
 {
     TestEvent event;
@@ -326,6 +360,7 @@ TEST_F(HubCoreTest, AConnectionLeavingTheBusTakesItsRegistrationsAlong)
     ASSERT_TRUE(core_->MonitorNewClient(owner, 1, "monitor"));
 
     core_->RemoveRegistrationsOf(owner.bus_name);
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 1);
     ASSERT_EQ(core_->ClientCount(), 1u);
     EXPECT_EQ(core_->Clients()[0].id, 2);
@@ -333,6 +368,7 @@ TEST_F(HubCoreTest, AConnectionLeavingTheBusTakesItsRegistrationsAlong)
     EXPECT_EQ(host_.last_left, 0);
 
     core_->RemoveRegistrationsOf(other.bus_name);
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf("ZEKRemoveClient " + kHubIdText), 1) << "the last entry stopped the proxy";
     EXPECT_EQ(host_.last_left, 1);
 }
@@ -363,7 +399,7 @@ TEST_F(HubCoreTest, ShutdownWithAFullAnswerQueueGoesOnWithoutTheDistributionThre
 }
 
 // A hung server: the hub's calls to it end by their time-out. Stopping the
-// proxy while its send worker is inside such a call, then starting it
+// proxy while its server worker is inside such a call, then starting it
 // again, sends new blocks and no block that was not in the queue.
 class HungServerTest : public HubFixture {
 protected:

@@ -172,7 +172,7 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     const auto hub_pid = bus_.NameOwnerPid(kHubName);
     ASSERT_TRUE(hub_pid.has_value());
     const std::string hub_id = std::to_string(*hub_pid);
-    EXPECT_EQ(server.CountOf("ZEKAddMapping " + hub_id + " dest 100 101"), 1);
+    EXPECT_TRUE(server.WaitForCall("ZEKAddMapping " + hub_id + " dest 100 101"));
 
     probe.Signal(SIGKILL);
     EXPECT_TRUE(server.WaitForCall("ZEKRemMapping " + hub_id + " 100 101"));

@@ -318,6 +318,7 @@ TEST_F(MappingRulesTest, RemappingAClientMovesItsEntriesAndStoresTheChoice)
     AddClient(owner, 1, "alpha", 100, 101, event);
     ASSERT_TRUE(core_->RemapClient(1, 7));
     EXPECT_EQ(ServerIndexOf(1), 7);
+    core_->FlushServerCalls();
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 1);
     EXPECT_EQ(Stored("alpha"), 7u);
     EXPECT_FALSE(core_->RemapClient(1, 11));

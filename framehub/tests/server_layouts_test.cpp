@@ -51,6 +51,7 @@ TEST_P(ServerLayoutTest, TheServerHearsItsLayout)
     ASSERT_TRUE(core_->SetDefaultMapping(static_cast<std::int16_t>(c.index)));
     TestEvent event;
     AddClient(owner, 1, "client", 100, 101, event);
+    core_->FlushServerCalls();
     EXPECT_EQ(server.Calls(), c.after_add);
 
     EXPECT_EQ(Send(owner, 1, Block(100)), c.carries_frames);
@@ -64,6 +65,7 @@ TEST_P(ServerLayoutTest, TheServerHearsItsLayout)
     }
 
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
+    core_->FlushServerCalls();
     auto calls = server.Calls();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(c.after_add.size()));
     std::erase_if(calls, [](const std::string& call) { return call.starts_with("SendFrame"); });
@@ -82,15 +84,18 @@ TEST_F(HubFixture, TheProxyOfIndex8StopsWhenItsEntryCountReachesZero)
     TestEvent event;
     AddClient(owner, 1, "client", 100, 101, event);
     ASSERT_TRUE(core_->CDAddMapping(owner, 1, 100, 101, "dest", "comm"));
+    core_->FlushServerCalls();
     EXPECT_EQ(server.CountOf("ZEKAddMapping " + kHubIdText + " dest 100 101"), 2);
     EXPECT_TRUE(Send(owner, 1, Block(100)));
 
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
+    core_->FlushServerCalls();
     EXPECT_EQ(server.CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 1) << "no reference count here";
     EXPECT_EQ(server.CountOf("ZEKRemoveClient " + kHubIdText), 0);
-    EXPECT_TRUE(Send(owner, 1, Block(100))) << "the send worker still runs";
+    EXPECT_TRUE(Send(owner, 1, Block(100))) << "the proxy still sends";
 
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
+    core_->FlushServerCalls();
     EXPECT_EQ(server.CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 2);
     EXPECT_EQ(server.CountOf("ZEKRemoveClient " + kHubIdText), 1);
     EXPECT_FALSE(Send(owner, 1, Block(100)));
@@ -106,8 +111,9 @@ TEST_F(HubFixture, AServerWhoseNameIsNotRegisteredIsNeverTold)
     ASSERT_TRUE(core_->SetDefaultMapping(1));
     TestEvent event;
     AddClient(owner, 1, "client", 100, 101, event);
-    EXPECT_TRUE(Send(owner, 1, Block(100))) << "queued for a send worker that cannot connect";
+    EXPECT_TRUE(Send(owner, 1, Block(100))) << "queued for a server worker that cannot connect";
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
+    core_->FlushServerCalls();
     EXPECT_TRUE(server.Calls().empty());
 }
 

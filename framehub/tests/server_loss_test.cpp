@@ -22,9 +22,11 @@ protected:
         ASSERT_TRUE(core_->SetDefaultMapping(framehub::kLineServerIndex));
     }
 
-    // The server ends (the bus tells the hub), and a new one takes its name.
+    // The server ends (the bus tells the hub) once it knows what the hub
+    // asked of it, and a new one takes its name.
     void ServerEnds()
     {
+        core_->FlushServerCalls();
         server_.reset();
         core_->ServerLeft(kLineServerName);
     }
@@ -83,6 +85,7 @@ TEST_F(ServerLossTest, TheNextMappingRegistersTheHubAtTheNewServerWithEveryEntry
     ServerEnds();
     NewServerStarts();
     ASSERT_TRUE(core_->CDAddMapping(owner, 1, 300, 301, "dest", "comm"));
+    core_->FlushServerCalls();
 
     EXPECT_EQ(server_->CountOf("ZEKNewClient " + kHubIdText + " VLK_FRAME_HUB"), 1);
     EXPECT_EQ(server_->CountOf("ZEKAddMapping " + kHubIdText + " dest 100 101"), 1);
@@ -101,6 +104,7 @@ TEST_F(ServerLossTest, EntriesWithdrawnMeanwhileAreForgottenWithoutTellingTheNew
     ASSERT_TRUE(core_->CDRemMapping(owner, 1, 100, 101));
     EXPECT_FALSE(Send(owner, 1, Block(100))) << "no entry left to route it";
     ASSERT_TRUE(core_->CDAddMapping(owner, 1, 400, 401, "dest", "comm"));
+    core_->FlushServerCalls();
 
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 0);
     EXPECT_EQ(server_->CountOf("ZEKAddMapping " + kHubIdText + " dest 100 101"), 0);

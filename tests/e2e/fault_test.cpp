@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -170,6 +171,56 @@ TEST_F(FaultTest, AWriteReportedAsFailedNeverReachesTheRelayAfterAStoppedProcess
         EXPECT_EQ(ReadTrip(*client_), 0u);
         EXPECT_EQ(chain_->StoredBlock(), before) << "the write reached the relay after its caller was told it failed";
     }
+    ExpectServersStillUp();
+}
+
+// A stopped serial line server holds only what needs it: the hub's calls to
+// it wait on that server's worker in the hub, so the hub answers its other
+// callers meanwhile (each registration below makes the hub call the stopped
+// server, and each of those calls waits up to 5 s there), and a client
+// whose requests go there gives up within its own time.
+TEST_F(FaultTest, AStoppedSerialLineServerHoldsNoOtherCallerOfTheHub)
+{
+    constexpr std::int16_t kLineServerIndex = 6;
+    ASSERT_EQ(kill(*line_server_, SIGSTOP), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return AllThreadsStopped(*line_server_); }));
+    // Calls that give up well before the hub's own call to the stopped
+    // server would end.
+    auto connection = sdbus::createSessionBusConnectionWithAddress(chain_->bus().address());
+    connection->setMethodCallTimeout(std::chrono::milliseconds(2000));
+    vlkbus::HubClient hub(*connection);
+    vlkbus::HubConfigClient config(*connection);
+    vlkbus::HubInfoClient info(*connection);
+    // True when the hub answered true in time.
+    const auto answered = [](const std::function<bool()>& call) {
+        try {
+            return call();
+        } catch (const sdbus::Error& error) {
+            ADD_FAILURE() << error.getMessage();
+            return false;
+        }
+    };
+    for (std::int32_t id = 50; id < 54; ++id) {
+        const std::pair<const char*, std::function<bool()>> calls[] = {
+            {"CDNewClient", [&] { return hub.CDNewClient(id, "caller " + std::to_string(id)); }},
+            {"CDAddMapping", [&] { return hub.CDAddMapping(id, 200 + id, 300 + id, "ZEK", "RPC_DSP"); }},
+            {"SetDefaultMapping", [&] { return config.SetDefaultMapping(kLineServerIndex); }},
+            {"ListClients", [&] { return info.ListClients().size() >= 2; }},
+            {"CDRemMapping", [&] { return hub.CDRemMapping(id, 200 + id, 300 + id); }},
+            {"CDRemClient", [&] { return hub.CDRemClient(id); }},
+        };
+        for (const auto& [name, call] : calls)
+            EXPECT_TRUE(answered(call)) << name << " of client " << id;
+    }
+    // Both libraries' connection tests, each attempt waiting its time-out:
+    // about 18 s in all, as for a silent relay.
+    const auto connect = testsupport::Run({(testsupport::BuildBin() / "zekctl").string(), "info"}, {}, {},
+                                          std::chrono::seconds(40));
+    EXPECT_EQ(connect.status, 3) << connect.err;
+    EXPECT_NE(connect.err.find("no relay answered"), std::string::npos) << connect.err;
+
+    ASSERT_EQ(kill(*line_server_, SIGCONT), 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ReadTrip(*client_) == 0u; }));
     ExpectServersStillUp();
 }
 

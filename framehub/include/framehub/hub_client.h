@@ -3,7 +3,7 @@
 // server it is attached to and its mapping entries in the order added.
 //
 // Locks: the client lock guards the entries and the attachment; it is taken
-// only while the hub lock is held, and before a proxy lock.
+// only while the hub lock is held, and before a call guard.
 
 #include <cstdint>
 #include <mutex>

@@ -1,21 +1,22 @@
 #pragma once
 // The frame hub's one central object: the server table, the clients and
-// monitors in registration order, the answer queue and the distribution
-// thread that hands answers to the clients and monitors that asked for their
-// frame address, and the default mapping.
+// monitors in registration order, the delivery of answers to the clients and
+// monitors that asked for their frame address, and the default mapping.
 //
 // A removed client or monitor is freed at once: every use of a record
 // happens under the hub lock, so none is left that could still reach it,
 // and a hub that runs for long while clients come and go keeps nothing of
 // the ones that went.
 //
-// Threads: the automation calls arrive on the main thread; receive workers
-// put answers on the answer queue and hand them out when the hub lock is
-// free (try_lock); else the distribution thread takes them; the reader of
+// Threads: the automation calls arrive on the main thread, which never
+// calls a server: each server's worker makes the calls asked of it
+// (server_worker.h); receive workers hand answers out themselves when the
+// hub lock is free (try_lock), else they queue them for the distribution
+// thread (answer_distribution.h); the reader of
 // the clients' request pipes calls SendPipedFrame (hub lock, as the main
 // thread's CDSendFrame); the mapping store's writer thread writes client
 // mappings (its lock is a leaf).
-// Lock order: the hub lock, a client lock, a proxy lock, a queue guard. A
+// Lock order: the hub lock, a client lock, a call guard, a queue guard. A
 // thread that holds a later one never waits for an earlier one; the main
 // thread takes again the hub lock it holds. No thread waits for the end of
 // another while it holds a lock that the other takes.
@@ -23,20 +24,20 @@
 // Ids: a client or monitor belongs to the process that registered it; a
 // call that names it from another process is refused like an unknown id.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "framehub/answer_distribution.h"
 #include "framehub/caller.h"
 #include "framehub/hub_client.h"
 #include "framehub/hub_host.h"
 #include "framehub/hub_monitor.h"
 #include "framehub/mapping_store.h"
+#include "framehub/registration_table.h"
 #include "framehub/server_context.h"
 #include "framehub/server_table.h"
 #include "framequeue/frame_queue.h"
@@ -121,6 +122,9 @@ public:
     // Waits until the client mappings stored so far are on disk; Shutdown
     // does it too.
     void FlushStoredMappings();
+    // Waits until every server has been told what the hub asked of it so
+    // far (mappings, registration); Shutdown does it too.
+    void FlushServerCalls();
 
     // The clients in table order.
     std::vector<CClientView> Clients() const;
@@ -133,7 +137,7 @@ public:
 
     // Where receive workers put answers; they deliver them at once when the
     // hub lock is free, else the distribution thread does. Never waits for
-    // the hub lock.
+    // the hub lock; false when the answer queue was full.
     bool PutAnswer(const TaggedAnswer& answer) override;
 
 private:
@@ -146,15 +150,17 @@ private:
     // withdrawn from its server first.
     void DropClient(CHubClient* client);
     void DropMonitor(CHubMonitor* monitor);
+    // After many registrations went, gives their memory back to the system.
+    void TrimAfterRemovals();
     void OfferToMonitors(const FrameBlock& block);
     bool RouteLocked(const Caller& caller, std::int32_t id, const FrameBlock& block);
     void CheckLastRegistration();
     // False when the default could not be stored.
     bool SetDefault(std::int32_t index);
-    // Hands every queued answer to the clients and monitors that want it. Hub lock held.
+    // Hands the answer, or every queued one, to the clients and monitors
+    // that want it. Hub lock held.
+    void DeliverLocked(const TaggedAnswer& answer);
     void DeliverQueuedLocked();
-    void DistributionLoop();
-    void StopDistribution();
 
     CHubHost& host_;
     CServerContext context_;
@@ -166,15 +172,13 @@ private:
     mutable std::recursive_mutex lock_;
     bool changeable_mapping_ = true;
     ServerTable servers_;
-    std::vector<std::unique_ptr<CHubClient>> clients_;
-    std::vector<std::unique_ptr<CHubMonitor>> monitors_;
+    CRegistrationTable<CHubClient> clients_;
+    CRegistrationTable<CHubMonitor> monitors_;
+    std::size_t most_since_trim_ = 0;  // the most clients and monitors since memory was last given back
     std::int32_t default_mapping_ = 0;
     bool default_stored_ = true;  // false while the default in use is not the one on disk
 
-    CFrameQueue<TaggedAnswer> answers_;  // its own guard
-    std::thread distribution_;           // started and joined by the main thread
-    std::atomic<bool> running_{false};
-    std::atomic<bool> active_{false};
+    CAnswerDistribution distribution_;  // the answer queue with its own guard, and its thread
 };
 
 }  // namespace framehub

@@ -4,8 +4,10 @@
 // signals for each block it delivers, and the inbound queue of those blocks.
 // A client may take its blocks through a pipe instead (framequeue/frame_pipe.h):
 // then they are pushed there, and queue and event serve again only once the
-// pipe broke. The event and the pipe are guarded by the hub lock; the queue
-// has its own guard. An
+// pipe broke. The queue (20 blocks, 21 KiB) is made when the first block
+// goes to it, so a registration that never gets one, or takes its blocks
+// through the pipe, holds none. The event, the pipe and the queue's pointer
+// are guarded by the hub lock; the queue has its own guard. An
 // event that the hub created (its client had not made it yet) is removed
 // by name when the registration ends or takes another event.
 
@@ -43,7 +45,7 @@ public:
     // registration ends: one pair of pipes per client, none after it.
     void SetPipes(std::shared_ptr<const vlk::UniqueFd> answers, std::shared_ptr<const vlk::UniqueFd> requests);
     // Pushes a copy to the pipe, or queues it and signals the event; false
-    // (no signal) when the pipe or the queue is full.
+    // (no signal) when the pipe or the queue is full, or no queue can be made.
     bool Deliver(const FrameBlock& block);
     // The oldest waiting block, without waiting.
     bool Take(FrameBlock& out);
@@ -58,7 +60,7 @@ private:
     std::unique_ptr<vlk::NamedEvent> event_;
     std::shared_ptr<const vlk::UniqueFd> pipe_;
     std::shared_ptr<const vlk::UniqueFd> request_pipe_;  // read by the hub's pipe reader
-    CFrameQueue<FrameBlock> inbound_;
+    std::unique_ptr<CFrameQueue<FrameBlock>> inbound_;
 };
 
 }  // namespace framehub

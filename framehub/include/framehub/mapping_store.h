@@ -7,16 +7,21 @@
 // nothing.
 //
 // The default is written at once, so that its caller learns whether it was
-// stored. Client mappings are read from the key as it is now (values that
-// another process wrote count), but written by a CMappingWriter off the
-// calling thread, and only when a value changes: registrations never wait
-// for the disk, and a registration of a known name writes nothing.
+// stored. The client mappings are kept in memory, every change applied at
+// once, and written by a CMappingWriter off the calling thread, and only when
+// a value changes: registrations never wait for the disk, a registration of
+// a known name writes nothing, and none reads the whole key. The key is read
+// again only when its file changed otherwise than by the writer (values that
+// another process wrote count).
 //
 // Threads: the hub's main thread calls it (under the hub lock); the writer
 // thread is the CMappingWriter's.
 
 #include <cstdint>
+#include <memory_resource>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "framehub/mapping_writer.h"
 #include "platform/registry.h"
@@ -43,7 +48,7 @@ public:
     void Store(const std::string& name, std::int32_t index);
     // The server of a name that registers: its stored index, or when that
     // is 0 (none, or a value that is no DWORD or no server index, which is
-    // replaced) the default, stored for the name; one read of the key.
+    // replaced) the default, stored for the name; the key is not read.
     std::int32_t ServerFor(const std::string& name, std::int32_t default_index);
     // Stores the index for every name that is not pinned. Anything but Ok
     // means that the names could not be listed.
@@ -57,7 +62,15 @@ private:
         bool exists = false;
         std::optional<std::uint32_t> dword;  // empty for a value of another type
     };
-    Stored Current(const std::string& name) const;
+    Stored Current(const std::string& name);
+    // The values by folded name (FoldedValueName), read again first when
+    // another process changed the key's file.
+    using KnownValues = std::pmr::unordered_map<std::pmr::string, Stored>;
+    const KnownValues& Known();
+    // Applies one change to the values kept.
+    void Keep(const vlk::RegDwordValue& change);
+    // Applies the changes to the values kept and hands them to the writer.
+    void Queue(std::vector<vlk::RegDwordValue> changes);
     // A DWORD whose index is a server index.
     static bool Valid(const Stored& now);
     // The change that stores the index for a name with that value, if any.
@@ -65,6 +78,14 @@ private:
                                                          std::int32_t index);
 
     CMappingWriter writer_;
+    const std::filesystem::path key_file_;
+    // The values kept live in storage of their own, apart from the records
+    // of the registrations: the pages of clients that left are then free
+    // of them and can go back to the system.
+    std::pmr::unsynchronized_pool_resource known_storage_;
+    KnownValues known_{&known_storage_};
+    std::optional<KeyFileId> known_file_;  // the file known_ was read from or written to
+    bool read_ = false;                    // known_ holds the key (it was read once)
 };
 
 }  // namespace framehub

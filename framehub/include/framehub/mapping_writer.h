@@ -9,12 +9,18 @@
 // failure is told once, through the reporter, until a write succeeds again.
 // What is still pending when the writer ends is tried once more.
 //
+// After each write it keeps the identity of the file it left (KeyFileId),
+// so that a reader who keeps the key in memory knows that change for its own.
+//
 // Threads: any caller thread; the writer thread. One mutex guards the
 // pending changes; it is a leaf: nothing else is locked while it is held,
 // and it is not held while the key is written.
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -27,6 +33,18 @@
 #include "platform/registry.h"
 
 namespace framehub {
+
+// Which file holds a key's values now: every write replaces the file, so
+// another inode, size or time means that someone wrote it.
+struct KeyFileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const KeyFileId&) const = default;
+};
+// Nothing when the file is missing or cannot be looked at.
+std::optional<KeyFileId> KeyFileIdOf(const std::filesystem::path& file);
 
 class CMappingWriter {
 public:
@@ -49,6 +67,9 @@ public:
     // Waits until every change handed over before has been written, or the
     // attempt that took it has failed.
     void Flush();
+    // True when the key's file may be this one because of the writer: a
+    // write is under way, or the last successful write left it so.
+    bool MayHaveWritten(const std::optional<KeyFileId>& file) const;
 
 private:
     struct Change {
@@ -64,6 +85,7 @@ private:
 
     const vlk::RegHive hive_;
     const std::string key_path_;
+    const std::filesystem::path key_file_;
     const Reporter report_;
 
     mutable std::mutex mutex_;  // guards everything below
@@ -73,6 +95,7 @@ private:
     std::uint64_t sequence_ = 0;  // of the latest change handed over
     std::uint64_t failed_at_ = 0;  // sequence_ when the last write failed; 0 after a success
     bool told_ = false;            // the failure since the last success is told (writer thread only)
+    std::optional<KeyFileId> written_;  // the file after the last successful write
     bool writing_ = false;
     bool stop_ = false;
     std::thread writer_;  // started last, joined by the destructor

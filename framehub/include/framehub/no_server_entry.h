@@ -1,6 +1,6 @@
 #pragma once
-// Server index 0, "No server": clients attached here reach nobody. It has
-// no workers, so every frame for it is refused.
+// Server index 0, "No server": clients attached here reach nobody. Nothing is ever
+// called, and every frame for it is refused.
 
 #include "framehub/server_worker.h"
 
@@ -11,7 +11,6 @@ public:
     using CServerWorker::CServerWorker;
 
     bool ResolveClsid(CDispatchConnection&) override { return true; }
-    void Stop() override {}
     void AddMapping(const CMappingEntry&) override {}
     void RemMapping(std::int32_t, std::int32_t) override {}
 

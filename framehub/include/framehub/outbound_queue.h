@@ -24,6 +24,10 @@
 // client is owed the first free place, for the block its caller sends
 // next); so are the blocks of a client that leaves the server (Forget).
 //
+// While a call to the server that was asked for before a block is still to
+// be made (a mapping the block needs), blocks are held: none is taken until
+// every hold is released (Hold, Release).
+//
 // Threads: any thread may call; one mutex (a leaf, the queue guard) guards
 // everything, and only TakeWaiting waits. Nothing allocates while blocks
 // come and go but the records of a client's first block and of refused
@@ -62,7 +66,8 @@ public:
     // none waits or kInFlight are with the server.
     bool TakeReady(FrameBlock& out);
     // As TakeReady, but waits for a block that may go; false without a
-    // block when an abort was requested (used up by this call).
+    // block when an abort was requested (used up by this call) or while a
+    // hold stands.
     bool TakeWaiting(FrameBlock& out);
     // The server answered at this address: the oldest block with the server
     // that asked for it gives up its place. True when one did (a waiting
@@ -74,6 +79,10 @@ public:
     void Abort();
     // Withdraws an abort that no taker has seen, before a taker starts again.
     void ClearAbort();
+    // Holds every block back until as many Release calls came; a waiting
+    // TakeWaiting returns false at once.
+    void Hold();
+    void Release();
     // Blocks waiting (not those with the server).
     std::size_t Count() const;
 
@@ -121,6 +130,7 @@ private:
     std::uint64_t arrivals_ = 0;
     std::uint64_t hand_overs_ = 0;
     Clock::duration round_trip_{};     // hand-over to answer, smoothed
+    std::size_t holds_ = 0;
     bool abort_ = false;
 };
 

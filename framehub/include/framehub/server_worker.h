@@ -1,22 +1,33 @@
 #pragma once
 // The base of every entry of the server table: its index and kind, whether
-// its name is registered, and the send worker with its outbound queue.
+// its name is registered, and the server worker with its outbound queue.
+//
+// The server worker is the one thread that talks to the server: it makes
+// the calls that the main thread asks for (mapping calls, starting and
+// stopping the proxy, a lost server), one after another in the order
+// asked, and between them sends the blocks of the outbound queue. The main
+// thread never waits for a server, so a server that hangs holds only its
+// own clients' calls. A block queued after a call was asked for waits in
+// the outbound queue until that call is made (a frame never reaches the
+// server before the mapping it needs).
 //
 // Threads: the main thread calls every public operation, always under the
 // hub lock (QueueOutbound also comes from the reader of the clients'
-// request pipes, with the hub lock held); the send worker
-// takes blocks from the outbound queue and hands each to SendFrame while it
-// holds the proxy lock. Lock order: hub, client, proxy lock, queue guard.
+// request pipes, with the hub lock held); the server worker runs the calls
+// and SendFrame. Lock order: hub, client, call guard, queue guard.
 //
 // The outbound queue (outbound_queue.h) shares the server between the
 // clients and lets only a few blocks be with the server at a time: where
 // the server takes blocks without waiting (its frame pipe), the block that
 // may go is handed on at once by the thread that made it free to go (the
-// caller's, or the receive worker's on an answer); else the send worker
+// caller's, or the receive worker's on an answer); else the server worker
 // sends it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +42,8 @@ namespace framehub {
 class CServerWorker {
 public:
     CServerWorker(int index, const CServerContext& context);
+    // A derived entry that asks for calls stops the worker in its own
+    // destructor, while the calls' targets still exist.
     virtual ~CServerWorker();
     CServerWorker(const CServerWorker&) = delete;
     CServerWorker& operator=(const CServerWorker&) = delete;
@@ -45,33 +58,36 @@ public:
     virtual bool ResolveClsid(CDispatchConnection& asking);
     bool Resolved() const { return resolved_; }
 
-    // Ends the workers; queued blocks stay for a later start.
-    virtual void Stop() = 0;
+    // Makes the calls asked for so far, then ends the server worker; queued
+    // blocks stay. Main thread.
+    virtual void Stop();
     // The server's bus name lost its owner: the server and everything it
-    // knew of the hub are gone. Main thread.
+    // knew of the hub are gone. Asks for the call; main thread.
     virtual void ServerLost() {}
+    // Ask for the mapping calls; main thread.
     virtual void AddMapping(const CMappingEntry& entry) = 0;
     virtual void RemMapping(std::int32_t request, std::int32_t answer) = 0;
+    // Waits until the calls asked for so far are made.
+    void Flush();
 
     // Queues a client's block for the server (the answer address is that of
-    // the client's mapping entry); false when no send worker runs (and none
-    // could be started again after the server was lost) or the outbound
-    // queue refused it.
+    // the client's mapping entry); false when the entry carries no frames or
+    // the outbound queue refused it.
     bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block);
     // The client leaves this server: its waiting blocks are never sent.
     void ForgetClient(std::int32_t client);
 
 protected:
-    // Starts the workers again after the server was lost and tells the new
-    // server what the lost one knew; true when a send worker runs then.
-    // Main thread, proxy lock not held.
-    virtual bool Resume() { return false; }
+    // Runs the call on the server worker after every call asked for before;
+    // the blocks queued meanwhile wait until it is made. Main thread.
+    void Ask(std::function<void()> call);
 
-    // Sends one block; runs on the send worker with the proxy lock held.
+    // Whether blocks for this entry are queued at all.
+    virtual bool CarriesFrames() const { return false; }
+    // Sends one block; runs on the server worker.
     virtual void SendFrame(const FrameBlock& block) = 0;
-    // Hands the block over without waiting and without the proxy lock,
-    // where the server takes it so (its frame pipe); false otherwise, and
-    // the send worker sends it. Hub lock held.
+    // Hands the block over without waiting, where the server takes it so
+    // (its frame pipe); false otherwise, and the server worker sends it.
     virtual bool SendAtOnce(const FrameBlock& /*block*/) { return false; }
 
     // The server answered at this address: a place with it may be free now.
@@ -80,28 +96,27 @@ protected:
     // True when SendAtOnce takes blocks now.
     virtual bool TakesAtOnce() const { return false; }
 
-    // Caller holds the proxy lock.
-    void StartSendWorker();
-    // Caller must not hold the proxy lock: the worker takes it around each send.
-    void StopSendWorker();
-
     const CServerContext& context_;
-
-    // The proxy lock: guards the mapping state and the connections of the
-    // derived proxies. Recursive: the main thread takes it again in nested
-    // calls. Taken after the hub lock and a client lock, before a queue guard.
-    std::recursive_mutex lock_;
+    // Whether the server worker takes blocks from the outbound queue and
+    // sends them; the server worker's own (set by the calls it runs).
+    bool sending_ = false;
 
 private:
-    void SendLoop();
+    void WorkLoop();
     // Hands on at once every block that may go now (SendAtOnce).
     void HandOnReady();
 
     const int index_;
     std::atomic<bool> resolved_{false};
-    std::atomic<bool> stop_{false};
-    // Started and joined by the main thread only.
-    std::thread send_thread_;
+    // The call guard: guards the fields below up to the thread; taken
+    // before the queue guard, after the hub and client locks.
+    std::mutex call_guard_;
+    std::condition_variable calls_changed_;  // a call asked for, made, or the end
+    std::deque<std::function<void()>> calls_;
+    std::uint64_t asked_ = 0;  // calls asked for so far
+    std::uint64_t made_ = 0;   // of them, made
+    bool stopping_ = false;
+    std::thread worker_;  // started and joined by the main thread only
     COutboundQueue outbound_;
 };
 
