@@ -23,9 +23,9 @@ constexpr std::int64_t kPayloadSizes[] = {6, 14, 64, 1014};
 // 0x6A and gets stuffed), or every byte 0x6A (the wire image nearly doubles).
 enum Fill : std::int64_t { kPattern = 0, kAllStartBytes = 1 };
 
-FrameBlock MakeBlock(std::int64_t length, std::int64_t fill)
+framequeue::FrameBlock MakeBlock(std::int64_t length, std::int64_t fill)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = 100;
     block.length = static_cast<std::uint32_t>(length);
     for (std::int64_t i = 0; i < length; ++i)
@@ -37,7 +37,7 @@ FrameBlock MakeBlock(std::int64_t length, std::int64_t fill)
 // Takes what the codec hands over and counts it.
 class CountingSink final : public uartgate::CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override
+    void DeliverReceived(const framequeue::FrameBlock& block) override
     {
         ++delivered;
         benchmark::DoNotOptimize(block.data[0]);
@@ -62,7 +62,7 @@ void CountFrames(benchmark::State& state, std::int64_t payload, std::size_t wire
 
 void BM_Encode(benchmark::State& state)
 {
-    const FrameBlock block = MakeBlock(state.range(0), state.range(1));
+    const framequeue::FrameBlock block = MakeBlock(state.range(0), state.range(1));
     CountingSink sink;
     uartgate::CLineCodec codec(&sink);
     for (auto _ : state) {
@@ -76,7 +76,7 @@ void BM_Encode(benchmark::State& state)
 
 void BM_Decode(benchmark::State& state)
 {
-    std::array<std::uint8_t, 2048> image{};
+    std::array<std::uint8_t, uartgate::kWireBufferSize> image{};
     const std::size_t size = uartgate::CLineCodec::Encode(MakeBlock(state.range(0), state.range(1)), image);
     const std::span<const std::uint8_t> wire(image.data(), size);
     CountingSink sink;

@@ -64,15 +64,17 @@ void BM_HandOverTwoThreads(benchmark::State& state)
     state.counters["full"] = static_cast<double>(full) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_PutTakeOneThread<CFrameQueue<FrameBlock>, FrameBlock>)->Name("FrameQueue/FrameBlock/one_thread");
-BENCHMARK(BM_PutTakeOneThread<CFrameQueue<TaggedAnswer>, TaggedAnswer>)->Name("FrameQueue/TaggedAnswer/one_thread");
-BENCHMARK(BM_PutTakeOneThread<CByteQueue, std::uint8_t>)->Name("ByteQueue/one_thread");
-BENCHMARK(BM_HandOverTwoThreads<CFrameQueue<FrameBlock>, FrameBlock>)
-    ->Name("FrameQueue/FrameBlock/two_threads")
+BENCHMARK(BM_PutTakeOneThread<framequeue::CFrameQueue<framequeue::FrameBlock>, framequeue::FrameBlock>)
+    ->Name("FrameQueue/framequeue::FrameBlock/one_thread");
+BENCHMARK(BM_PutTakeOneThread<framequeue::CFrameQueue<framequeue::TaggedAnswer>, framequeue::TaggedAnswer>)
+    ->Name("FrameQueue/framequeue::TaggedAnswer/one_thread");
+BENCHMARK(BM_PutTakeOneThread<framequeue::CByteQueue, std::uint8_t>)->Name("ByteQueue/one_thread");
+BENCHMARK(BM_HandOverTwoThreads<framequeue::CFrameQueue<framequeue::FrameBlock>, framequeue::FrameBlock>)
+    ->Name("FrameQueue/framequeue::FrameBlock/two_threads")
     ->UseRealTime();
-BENCHMARK(BM_HandOverTwoThreads<CFrameQueue<TaggedAnswer>, TaggedAnswer>)
-    ->Name("FrameQueue/TaggedAnswer/two_threads")
+BENCHMARK(BM_HandOverTwoThreads<framequeue::CFrameQueue<framequeue::TaggedAnswer>, framequeue::TaggedAnswer>)
+    ->Name("FrameQueue/framequeue::TaggedAnswer/two_threads")
     ->UseRealTime();
-BENCHMARK(BM_HandOverTwoThreads<CByteQueue, std::uint8_t>)->Name("ByteQueue/two_threads")->UseRealTime();
+BENCHMARK(BM_HandOverTwoThreads<framequeue::CByteQueue, std::uint8_t>)->Name("ByteQueue/two_threads")->UseRealTime();
 
 }  // namespace

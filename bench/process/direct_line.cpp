@@ -33,14 +33,14 @@ CDirectLine::~CDirectLine()
 }
 
 bool CDirectLine::Exchange(std::int32_t address, std::span<const std::uint8_t> request,
-                           std::chrono::milliseconds timeout, FrameBlock& answer)
+                           std::chrono::milliseconds timeout, framequeue::FrameBlock& answer)
 {
     if (request.size() > uartgate::kMaxSendLength)
         return false;
-    FrameBlock stale;
+    framequeue::FrameBlock stale;
     while (TakeAnswer(address + 1, stale)) {
     }
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = static_cast<std::uint32_t>(request.size());
     std::copy(request.begin(), request.end(), block.data.begin());
@@ -50,7 +50,7 @@ bool CDirectLine::Exchange(std::int32_t address, std::span<const std::uint8_t> r
     std::unique_lock lock(answers_lock_);
     const auto arrived = [&] {
         return std::any_of(answers_.begin(), answers_.end(),
-                           [&](const FrameBlock& b) { return b.address == address + 1; });
+                           [&](const framequeue::FrameBlock& b) { return b.address == address + 1; });
     };
     if (!answered_.wait_for(lock, timeout, arrived))
         return false;
@@ -58,11 +58,11 @@ bool CDirectLine::Exchange(std::int32_t address, std::span<const std::uint8_t> r
     return TakeAnswer(address + 1, answer);
 }
 
-bool CDirectLine::TakeAnswer(std::int32_t address, FrameBlock& answer)
+bool CDirectLine::TakeAnswer(std::int32_t address, framequeue::FrameBlock& answer)
 {
     std::lock_guard lock(answers_lock_);
-    const auto it =
-        std::find_if(answers_.begin(), answers_.end(), [&](const FrameBlock& b) { return b.address == address; });
+    const auto it = std::find_if(answers_.begin(), answers_.end(),
+                                 [&](const framequeue::FrameBlock& b) { return b.address == address; });
     if (it == answers_.end())
         return false;
     answer = *it;
@@ -70,7 +70,7 @@ bool CDirectLine::TakeAnswer(std::int32_t address, FrameBlock& answer)
     return true;
 }
 
-void CDirectLine::DeliverReceived(const FrameBlock& block)
+void CDirectLine::DeliverReceived(const framequeue::FrameBlock& block)
 {
     {
         std::lock_guard lock(answers_lock_);

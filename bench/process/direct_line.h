@@ -39,20 +39,20 @@ public:
     // Sends the frame at the address and waits up to timeout for a frame at
     // address + 1 (where relay-sim answers). False when nothing came.
     bool Exchange(std::int32_t address, std::span<const std::uint8_t> request, std::chrono::milliseconds timeout,
-                  FrameBlock& answer);
+                  framequeue::FrameBlock& answer);
 
 private:
-    void DeliverReceived(const FrameBlock& block) override;
+    void DeliverReceived(const framequeue::FrameBlock& block) override;
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override;
     void ReadLoop();
-    bool TakeAnswer(std::int32_t address, FrameBlock& answer);
+    bool TakeAnswer(std::int32_t address, framequeue::FrameBlock& answer);
 
     std::shared_ptr<uartgate::CSerialPort> port_;
     uartgate::CLineCodec codec_{this};  // encoder: callers; decoder: the reader thread only
 
     std::mutex answers_lock_;  // guards answers_
     std::condition_variable answered_;
-    std::vector<FrameBlock> answers_;  // arrived and not yet taken, oldest first
+    std::vector<framequeue::FrameBlock> answers_;  // arrived and not yet taken, oldest first
 
     std::thread reader_;
 };

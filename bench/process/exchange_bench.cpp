@@ -111,7 +111,7 @@ public:
         return frame;
     }
 
-    bool IsAnswer(const FrameBlock& block) const
+    bool IsAnswer(const framequeue::FrameBlock& block) const
     {
         const auto sizes = zek::ProcedurePayloadSizes(zek::kCallwire32, zek::kProcReadTripValues);
         if (block.length != static_cast<std::uint32_t>(rpc::kRpcHeaderSize + sizes.answer))
@@ -136,7 +136,7 @@ Exchange ChainExchange(chain::LoadedClient& client)
 Exchange FloorExchange(CDirectLine& line, std::int32_t address)
 {
     return [&line, address, request = TripValuesRequest()]() mutable {
-        FrameBlock answer;
+        framequeue::FrameBlock answer;
         return line.Exchange(address, request.Next(), kFloorTimeout, answer) && request.IsAnswer(answer);
     };
 }
@@ -144,7 +144,7 @@ Exchange FloorExchange(CDirectLine& line, std::int32_t address)
 Exchange SerialServerExchange(CSerialServerClient& client)
 {
     return [&client, request = TripValuesRequest()]() mutable {
-        FrameBlock answer;
+        framequeue::FrameBlock answer;
         return client.Exchange(request.Next(), kFloorTimeout, answer) && request.IsAnswer(answer);
     };
 }
@@ -290,7 +290,7 @@ template <typename Proxy, typename Call>
 Summary RefusedCallMicros(sdbus::IConnection& connection, Call call, int count, std::chrono::milliseconds idle)
 {
     Proxy proxy(connection);
-    const vlkbus::BusFrame frame = vlkbus::ToBusFrame(FrameBlock{});
+    const vlkbus::BusFrame frame = vlkbus::ToBusFrame(framequeue::FrameBlock{});
     constexpr std::int32_t kNobody = 0x7FFFFF00;
     std::vector<double> micros;
     for (int i = 0; i < count; ++i) {
@@ -402,7 +402,8 @@ std::string ConnectAndRead()
         return "the device client did not connect";
     device->GetHardwareType();
     vlk::dt_parameter block;
-    return device->ReadParameters(block) == zek::ReadBlockResult::Ok ? std::string() : "the device client's read failed";
+    return device->ReadParameters(block) == zek::ReadBlockResult::Ok ? std::string()
+                                                                     : "the device client's read failed";
 }
 
 // Relay operations as a user meets them, one after the other while the hub

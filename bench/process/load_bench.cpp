@@ -135,7 +135,7 @@ private:
     }
     void Take()
     {
-        for (const FrameBlock& block : monitor_.Drain())
+        for (const framequeue::FrameBlock& block : monitor_.Drain())
             answers_ += block.address == kAnswerAddress;
     }
     void Poll()

@@ -31,16 +31,16 @@ CSerialServerClient::~CSerialServerClient()
 }
 
 bool CSerialServerClient::Exchange(std::span<const std::uint8_t> request, std::chrono::milliseconds timeout,
-                                   FrameBlock& answer)
+                                   framequeue::FrameBlock& answer)
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };
-    FrameBlock block;
+    framequeue::FrameBlock block;
     while (TakeAnswer(block)) {
     }
-    block = FrameBlock{};
+    block = framequeue::FrameBlock{};
     block.address = request_address_;
     block.length = static_cast<std::uint32_t>(request.size());
     std::copy(request.begin(), request.end(), block.data.begin());
@@ -64,7 +64,7 @@ bool CSerialServerClient::Exchange(std::span<const std::uint8_t> request, std::c
 
 // The oldest block waiting at the server for this client; only answers to
 // this client's request address are delivered to it.
-bool CSerialServerClient::TakeAnswer(FrameBlock& answer)
+bool CSerialServerClient::TakeAnswer(framequeue::FrameBlock& answer)
 {
     const auto [got, frame] = server_->ZEKReceiveFrame(id_);
     return got && vlkbus::FromBusFrame(frame, answer);

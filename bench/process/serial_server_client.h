@@ -40,13 +40,14 @@ public:
     CSerialServerClient& operator=(const CSerialServerClient&) = delete;
 
     // Sends the frame and waits up to timeout for the answer address.
-    bool Exchange(std::span<const std::uint8_t> request, std::chrono::milliseconds timeout, FrameBlock& answer);
+    bool Exchange(std::span<const std::uint8_t> request, std::chrono::milliseconds timeout,
+                  framequeue::FrameBlock& answer);
 
     // The phases of every exchange that got an answer, oldest first.
     const std::vector<ExchangePhases>& phases() const { return phases_; }
 
 private:
-    bool TakeAnswer(FrameBlock& answer);
+    bool TakeAnswer(framequeue::FrameBlock& answer);
 
     const std::int32_t id_;
     const std::int32_t request_address_;

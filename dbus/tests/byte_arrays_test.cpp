@@ -19,9 +19,9 @@ constexpr const char* kInterface = "com.vlk.test.Echo";
 
 // A frame block with `length` payload bytes of a pattern that tells every
 // position apart from its neighbours; the rest of the data stays zero.
-FrameBlock Block(std::uint32_t length)
+framequeue::FrameBlock Block(std::uint32_t length)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = 0x12345678;
     block.length = length;
     for (std::uint32_t i = 0; i < length; ++i)
@@ -130,13 +130,13 @@ TEST_F(ByteArraysTest, FrameBlocksCrossEveryPairingOfReaderAndWriterByteExact)
         {"plain caller", &ByteArraysTest::EchoFromPlainCaller},
         {"plain peer", &ByteArraysTest::EchoThroughPlainPeer},
     };
-    for (const std::uint32_t length : {0u, 1u, 14u, static_cast<std::uint32_t>(kFrameDataSize)}) {
-        const FrameBlock block = Block(length);
+    for (const std::uint32_t length : {0u, 1u, 14u, static_cast<std::uint32_t>(framequeue::kFrameDataSize)}) {
+        const framequeue::FrameBlock block = Block(length);
         for (const auto& [label, path] : paths) {
             SCOPED_TRACE(std::string(label) + ", payload " + std::to_string(length));
             const vlkbus::BusFrame back = (this->*path)(vlkbus::ToBusFrame(block));
-            EXPECT_EQ(back.get<0>(), kFrameTypeWord);
-            ASSERT_EQ(back.get<1>().size(), kFrameBlockSize);
+            EXPECT_EQ(back.get<0>(), framequeue::kFrameTypeWord);
+            ASSERT_EQ(back.get<1>().size(), framequeue::kFrameBlockSize);
             const auto image = block.ToBytes();
             EXPECT_TRUE(std::equal(image.begin(), image.end(), back.get<1>().begin()));
             const auto taken = vlkbus::FrameFromBus(back);
@@ -150,7 +150,7 @@ TEST_F(ByteArraysTest, ArraysOfAnySizeKeepTheirLengthAndBytes)
 {
     // No frame at all (what a receive method answers without one), a block
     // one byte short, and an array longer than any block.
-    for (const std::size_t size : {std::size_t{0}, kFrameBlockSize - 1, std::size_t{70000}}) {
+    for (const std::size_t size : {std::size_t{0}, framequeue::kFrameBlockSize - 1, std::size_t{70000}}) {
         std::vector<std::uint8_t> bytes(size);
         std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
         const vlkbus::BusFrame frame(std::uint16_t{0x1234}, bytes);
@@ -168,7 +168,7 @@ TEST_F(ByteArraysTest, AnArrayOfAnotherTypeIsRefusedAsBefore)
     // A caller that sends (qai) where (qay) is expected gets an error reply.
     auto call = proxy_->createMethodCall(kInterface, "Echo");
     call.openStruct("qai");
-    call << std::uint16_t{kFrameTypeWord};
+    call << std::uint16_t{framequeue::kFrameTypeWord};
     call << std::vector<std::int32_t>{1, 2, 3};
     call.closeStruct();
     EXPECT_THROW(proxy_->callMethod(call), sdbus::Error);

@@ -153,10 +153,11 @@ void CHubWindow::Exit(bool monitors_count)
     const vlk::CMessageRequest question{text::kClientsStillConnected, HubString(text::kFrameHub),
                                         HubString(text::kClientsStillConnected), QMessageBox::Critical,
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
-    vlk::ShowMessage(isVisible() ? this : nullptr, question, [self = QPointer(this)](QMessageBox::StandardButton answer) {
-        if (self && answer == QMessageBox::Yes)
-            self->done(QDialog::Rejected);
-    });
+    vlk::ShowMessage(isVisible() ? this : nullptr, question,
+                     [self = QPointer(this)](QMessageBox::StandardButton answer) {
+                         if (self && answer == QMessageBox::Yes)
+                             self->done(QDialog::Rejected);
+                     });
 }
 
 void CHubWindow::OpenInfo()

@@ -328,9 +328,10 @@ void CInfoMappingDialog::FillTree()
         Label(item, QString::fromStdString(client.name), client.server_index);
         long number = 0;
         for (const CMappingEntry& entry : client.entries) {
-            QTreeWidgetItem* mapping =
-                DetailItem(item, FillText(HubString(text::kMappingItem), {QString::number(++number)}), kTreeImageFolder);
-            DetailItem(mapping, FillText(HubString(text::kDestinationItem), {QString::fromStdString(entry.destination)}),
+            QTreeWidgetItem* mapping = DetailItem(
+                item, FillText(HubString(text::kMappingItem), {QString::number(++number)}), kTreeImageFolder);
+            DetailItem(mapping,
+                       FillText(HubString(text::kDestinationItem), {QString::fromStdString(entry.destination)}),
                        kTreeImageText);
             DetailItem(mapping, FillText(HubString(text::kCommTypeItem), {QString::fromStdString(entry.comm_type)}),
                        kTreeImageText);

@@ -203,7 +203,7 @@ bool CDispatchConnection::RemMapping(std::int32_t id, std::int32_t request, std:
     return CallByName(*server_, bus_name_, "RemMapping", id, request, answer);
 }
 
-bool CDispatchConnection::SendFrame(std::int32_t id, const FrameBlock& block)
+bool CDispatchConnection::SendFrame(std::int32_t id, const framequeue::FrameBlock& block)
 {
     if (!server_)
         ThrowNotAttached();
@@ -213,7 +213,7 @@ bool CDispatchConnection::SendFrame(std::int32_t id, const FrameBlock& block)
     return CallByName(*server_, bus_name_, "SendFrame", id, frame);
 }
 
-bool CDispatchConnection::ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed)
+bool CDispatchConnection::ReceiveFrame(std::int32_t id, framequeue::FrameBlock& out, bool& well_formed)
 {
     if (!server_)
         ThrowNotAttached();

@@ -53,7 +53,7 @@ bool CHubApplicationObject::ForCaller(Method method, Args&&... args)
 }
 
 std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::Received(bool received,
-                                                                               const FrameBlock& block)
+                                                                               const framequeue::FrameBlock& block)
 {
     if (!received)
         return {false, vlkbus::NoBusFrame()};
@@ -102,7 +102,7 @@ bool CHubApplicationObject::CDSendFrame(const std::int32_t& id, const Frame& fra
 
 std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::CDReceiveFrame(const std::int32_t& id)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     return Received(ForCaller(&CHubCore::CDReceiveFrame, id, block), block);
 }
 
@@ -112,7 +112,7 @@ CHubFramePipeObject::CHubFramePipeObject(sdbus::IConnection& connection, CHubCor
       core_(core),
       callers_(callers),
       requests_(
-          [this](std::int32_t id, pid_t owner, const FrameBlock& block) -> std::optional<std::uint8_t> {
+          [this](std::int32_t id, pid_t owner, const framequeue::FrameBlock& block) -> std::optional<std::uint8_t> {
               return core_.SendPipedFrame(Caller{owner, {}}, id, block) ? 1 : 0;
           },
           0),  // a message that is no frame block is refused at once
@@ -186,7 +186,7 @@ bool CHubApplicationObject::MonitorSetEventName(const std::int32_t& id, const st
 
 std::tuple<bool, CHubApplicationObject::Frame> CHubApplicationObject::MonitorReceiveFrame(const std::int32_t& id)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     return Received(ForCaller(&CHubCore::MonitorReceiveFrame, id, block), block);
 }
 

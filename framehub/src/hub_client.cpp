@@ -55,7 +55,7 @@ void CHubClient::RemoveEntry(std::int32_t request, std::int32_t answer)
     entries_.erase(it);
 }
 
-bool CHubClient::Route(const FrameBlock& block)
+bool CHubClient::Route(const framequeue::FrameBlock& block)
 {
     std::lock_guard lock(lock_);
     const auto entry = std::find_if(entries_.begin(), entries_.end(),

@@ -90,7 +90,7 @@ void CHubCore::Shutdown()
     store_.Flush();
 }
 
-void CHubCore::DeliverLocked(const TaggedAnswer& answer)
+void CHubCore::DeliverLocked(const framequeue::TaggedAnswer& answer)
 {
     for (const auto& client : clients_) {
         if (client->server_index() == answer.server_index && client->WantsAnswer(answer.block.address))
@@ -104,12 +104,12 @@ void CHubCore::DeliverLocked(const TaggedAnswer& answer)
 
 void CHubCore::DeliverQueuedLocked()
 {
-    TaggedAnswer answer;
+    framequeue::TaggedAnswer answer;
     while (distribution_.Take(answer))
         DeliverLocked(answer);
 }
 
-bool CHubCore::PutAnswer(const TaggedAnswer& answer)
+bool CHubCore::PutAnswer(const framequeue::TaggedAnswer& answer)
 {
     // The receive worker hands the answer out itself when the hub lock is
     // free, one hand-over less, and the distribution thread is not woken.
@@ -282,13 +282,13 @@ bool CHubCore::CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t 
     return RouteLocked(caller, id, *block);
 }
 
-bool CHubCore::SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block)
+bool CHubCore::SendPipedFrame(const Caller& caller, std::int32_t id, const framequeue::FrameBlock& block)
 {
     std::lock_guard lock(lock_);
     return RouteLocked(caller, id, block);
 }
 
-bool CHubCore::RouteLocked(const Caller& caller, std::int32_t id, const FrameBlock& block)
+bool CHubCore::RouteLocked(const Caller& caller, std::int32_t id, const framequeue::FrameBlock& block)
 {
     CHubClient* client = FindClient(caller, id);
     const bool routed = client && client->Route(block);
@@ -297,7 +297,7 @@ bool CHubCore::RouteLocked(const Caller& caller, std::int32_t id, const FrameBlo
     return routed;
 }
 
-void CHubCore::OfferToMonitors(const FrameBlock& block)
+void CHubCore::OfferToMonitors(const framequeue::FrameBlock& block)
 {
     for (const auto& monitor : monitors_) {
         if (monitor->Matches(block.address))
@@ -305,7 +305,7 @@ void CHubCore::OfferToMonitors(const FrameBlock& block)
     }
 }
 
-bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out)
+bool CHubCore::CDReceiveFrame(const Caller& caller, std::int32_t id, framequeue::FrameBlock& out)
 {
     std::lock_guard lock(lock_);
     CHubClient* client = FindClient(caller, id);
@@ -374,7 +374,7 @@ bool CHubCore::MonitorSetEventName(const Caller& caller, std::int32_t id, const 
     return monitor && event_name.size() <= vlk::kMaxBusNameBytes && monitor->SetEventName(event_name);
 }
 
-bool CHubCore::MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out)
+bool CHubCore::MonitorReceiveFrame(const Caller& caller, std::int32_t id, framequeue::FrameBlock& out)
 {
     std::lock_guard lock(lock_);
     CHubMonitor* monitor = FindMonitor(caller, id);

@@ -48,7 +48,7 @@ bool CHubRegistration::SetEventName(const std::string& event_name)
     return event_ != nullptr;
 }
 
-bool CHubRegistration::Deliver(const FrameBlock& block)
+bool CHubRegistration::Deliver(const framequeue::FrameBlock& block)
 {
     if (pipe_) {
         switch (framepipe::Send(pipe_->get(), block)) {
@@ -62,7 +62,7 @@ bool CHubRegistration::Deliver(const FrameBlock& block)
         }
     }
     if (!inbound_)
-        inbound_.reset(new (std::nothrow) CFrameQueue<FrameBlock>());
+        inbound_.reset(new (std::nothrow) framequeue::CFrameQueue<framequeue::FrameBlock>());
     if (!inbound_ || !inbound_->Put(block))
         return false;
     if (event_)
@@ -70,7 +70,7 @@ bool CHubRegistration::Deliver(const FrameBlock& block)
     return true;
 }
 
-bool CHubRegistration::Take(FrameBlock& out)
+bool CHubRegistration::Take(framequeue::FrameBlock& out)
 {
     return inbound_ && inbound_->Take(out);
 }

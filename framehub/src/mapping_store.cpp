@@ -36,7 +36,8 @@ std::int32_t CMappingStore::ReadDefault() const
 bool CMappingStore::WriteDefault(std::int32_t index) const
 {
     vlk::RegistryKey key;
-    return OpenKey(kHubKey, key) && key.WriteDword(kDefaultValue, static_cast<std::uint32_t>(index)) == vlk::RegStatus::Ok;
+    return OpenKey(kHubKey, key) &&
+           key.WriteDword(kDefaultValue, static_cast<std::uint32_t>(index)) == vlk::RegStatus::Ok;
 }
 
 const CMappingStore::KnownValues& CMappingStore::Known()

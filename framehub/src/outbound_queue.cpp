@@ -76,7 +76,8 @@ bool COutboundQueue::AdmitLocked(std::int32_t client, Clock::time_point now)
     return false;
 }
 
-bool COutboundQueue::Put(std::int32_t client, std::int32_t answer_address, const FrameBlock& block, bool notify)
+bool COutboundQueue::Put(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block,
+                         bool notify)
 {
     std::optional<Clock::time_point> deadline;
     if (const auto ns = framedeadline::Read(block))
@@ -95,7 +96,8 @@ bool COutboundQueue::Put(std::int32_t client, std::int32_t answer_address, const
             same->deadline = deadline;
             same->block = block;
         } else {
-            const auto own = std::count_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.client == client; });
+            const auto own =
+                std::count_if(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.client == client; });
             if (static_cast<std::size_t>(own) >= kPerClient || !AdmitLocked(client, now))
                 return false;
             waiting_.push_back({client, answer_address, deadline, ++arrivals_, block});
@@ -110,7 +112,7 @@ bool COutboundQueue::Put(std::int32_t client, std::int32_t answer_address, const
     return true;
 }
 
-bool COutboundQueue::TakeLocked(FrameBlock& out, Clock::time_point now)
+bool COutboundQueue::TakeLocked(framequeue::FrameBlock& out, Clock::time_point now)
 {
     if (holds_ > 0)
         return false;
@@ -138,7 +140,7 @@ bool COutboundQueue::TakeLocked(FrameBlock& out, Clock::time_point now)
     return true;
 }
 
-bool COutboundQueue::TakeReady(FrameBlock& out)
+bool COutboundQueue::TakeReady(framequeue::FrameBlock& out)
 {
     std::lock_guard lock(guard_);
     return TakeLocked(out, Clock::now());
@@ -153,7 +155,7 @@ std::optional<COutboundQueue::Clock::time_point> COutboundQueue::NextChangeLocke
            })->free_at;
 }
 
-bool COutboundQueue::TakeWaiting(FrameBlock& out)
+bool COutboundQueue::TakeWaiting(framequeue::FrameBlock& out)
 {
     std::unique_lock lock(guard_);
     for (;;) {

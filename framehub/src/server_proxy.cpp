@@ -199,7 +199,8 @@ void CServerProxy::ReceiveWorker()
         if (!IsTransportError(error) && context_.host)
             context_.host->ShowMessage("", ServerErrorText(error));
     } catch (const std::exception& error) {
-        Journal().Report("receive", std::string("the receive worker for ") + kind().prog_id + " ended: " + error.what());
+        Journal().Report("receive",
+                         std::string("the receive worker for ") + kind().prog_id + " ended: " + error.what());
     }
     receive_running_ = false;
     receive_state_ = ReceiveState::Ended;
@@ -232,7 +233,7 @@ void CServerProxy::ReceiveLoop()
     while (receive_running_) {
         event_->Wait();
         while (receive_running_) {
-            TaggedAnswer answer{index(), {}};
+            framequeue::TaggedAnswer answer{index(), {}};
             bool well_formed = false;
             if (!inbound.ReceiveFrame(context_.hub_id, answer.block, well_formed))
                 break;
@@ -255,7 +256,7 @@ void CServerProxy::ReceivePushed(int pipe)
         if (waited == framepipe::WaitResult::Woken)
             continue;
         for (;;) {
-            TaggedAnswer answer{index(), {}};
+            framequeue::TaggedAnswer answer{index(), {}};
             const auto result = framepipe::Receive(pipe, answer.block);
             if (result == framepipe::ReceiveResult::Nothing)
                 break;
@@ -287,16 +288,17 @@ bool CServerProxy::TakesAtOnce() const
     return pipe_ != nullptr;
 }
 
-bool CServerProxy::SendAtOnce(const FrameBlock& block)
+bool CServerProxy::SendAtOnce(const framequeue::FrameBlock& block)
 {
     const auto pipe = Pipe();
     return pipe && framepipe::Send(pipe->get(), block) == framepipe::SendResult::Sent;
 }
 
-void CServerProxy::SendFrame(const FrameBlock& block)
+void CServerProxy::SendFrame(const framequeue::FrameBlock& block)
 {
     if (lost_ && !Resume()) {
-        Journal().Report("SendFrame", std::string("SendFrame at ") + kind().prog_id + " failed: the server cannot be reached");
+        Journal().Report("SendFrame",
+                         std::string("SendFrame at ") + kind().prog_id + " failed: the server cannot be reached");
         return;
     }
     // Through the pipe when there is one: a full pipe drops the block as

@@ -92,13 +92,13 @@ void CServerWorker::WorkLoop()
             continue;
         }
         // Woken without a block by a call asked for, or by the end.
-        FrameBlock block;
+        framequeue::FrameBlock block;
         if (outbound_.TakeWaiting(block))
             SendFrame(block);
     }
 }
 
-bool CServerWorker::QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block)
+bool CServerWorker::QueueOutbound(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block)
 {
     if (!CarriesFrames())
         return false;
@@ -128,7 +128,7 @@ void CServerWorker::HandOnReady()
 {
     // A block that the pipe did not take (full, or broken this moment) is
     // dropped, as a full queue of the server drops it.
-    FrameBlock block;
+    framequeue::FrameBlock block;
     while (outbound_.TakeReady(block))
         SendAtOnce(block);
 }

@@ -36,7 +36,7 @@ protected:
     }
 
     // Waits for the event and fetches the block that came with it.
-    bool ReceiveSignalled(const Caller& caller, std::int32_t id, const TestEvent& event, FrameBlock& out)
+    bool ReceiveSignalled(const Caller& caller, std::int32_t id, const TestEvent& event, framequeue::FrameBlock& out)
     {
         return event.event->WaitFor(std::chrono::seconds(20)) && core_->CDReceiveFrame(caller, id, out);
     }
@@ -102,8 +102,8 @@ TEST_F(HubCoreTest, ForeignAndUnknownIdsAreRefusedWithoutEffect)
     ASSERT_TRUE(core_->MonitorSetEventName(owner, 6, event.name));
     ASSERT_TRUE(server_->WaitForCall("ZEKAddMapping " + kHubIdText + " dest 100 101"));
 
-    FrameBlock block;
-    const FrameBlock outbound = Block(100);
+    framequeue::FrameBlock block;
+    const framequeue::FrameBlock outbound = Block(100);
     const auto bytes = outbound.ToBytes();
     struct Case {
         const char* name;
@@ -111,16 +111,21 @@ TEST_F(HubCoreTest, ForeignAndUnknownIdsAreRefusedWithoutEffect)
     };
     const Case cases[] = {
         {"CDRemClient", [&](const Caller& c, auto id, auto) { return core_->CDRemClient(c, id); }},
-        {"CDAddMapping", [&](const Caller& c, auto id, auto) { return core_->CDAddMapping(c, id, 300, 301, "d", "c"); }},
+        {"CDAddMapping",
+         [&](const Caller& c, auto id, auto) { return core_->CDAddMapping(c, id, 300, 301, "d", "c"); }},
         {"CDRemMapping", [&](const Caller& c, auto id, auto) { return core_->CDRemMapping(c, id, 100, 101); }},
         {"CDSetEventName", [&](const Caller& c, auto id, auto) { return core_->CDSetEventName(c, id, event.name); }},
-        {"CDSendFrame", [&](const Caller& c, auto id, auto) { return core_->CDSendFrame(c, id, kFrameTypeWord, bytes); }},
+        {"CDSendFrame",
+         [&](const Caller& c, auto id, auto) { return core_->CDSendFrame(c, id, framequeue::kFrameTypeWord, bytes); }},
         {"CDReceiveFrame", [&](const Caller& c, auto id, auto) { return core_->CDReceiveFrame(c, id, block); }},
         {"MonitorRemClient", [&](const Caller& c, auto, auto id) { return core_->MonitorRemClient(c, id); }},
-        {"MonitorStartMonitoring", [&](const Caller& c, auto, auto id) { return core_->MonitorStartMonitoring(c, id, 1, 2); }},
+        {"MonitorStartMonitoring",
+         [&](const Caller& c, auto, auto id) { return core_->MonitorStartMonitoring(c, id, 1, 2); }},
         {"MonitorStop", [&](const Caller& c, auto, auto id) { return core_->MonitorStop(c, id); }},
-        {"MonitorSetEventName", [&](const Caller& c, auto, auto id) { return core_->MonitorSetEventName(c, id, event.name); }},
-        {"MonitorReceiveFrame", [&](const Caller& c, auto, auto id) { return core_->MonitorReceiveFrame(c, id, block); }},
+        {"MonitorSetEventName",
+         [&](const Caller& c, auto, auto id) { return core_->MonitorSetEventName(c, id, event.name); }},
+        {"MonitorReceiveFrame",
+         [&](const Caller& c, auto, auto id) { return core_->MonitorReceiveFrame(c, id, block); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +209,7 @@ TEST_F(HubCoreTest, AnAnswerReachesEveryClientOfItsServerThatAskedForItsAddress)
     core_->FlushServerCalls();  // the hub is registered at the server
 
     server_->Answer(kHubId, Block(101, 7));
-    FrameBlock a_block, b_block, other_block;
+    framequeue::FrameBlock a_block, b_block, other_block;
     ASSERT_TRUE(ReceiveSignalled(owner, 1, a_event, a_block));
     ASSERT_TRUE(ReceiveSignalled(owner, 2, b_event, b_block));
     EXPECT_EQ(a_block.ToBytes(), Block(101, 7).ToBytes());
@@ -229,7 +234,7 @@ TEST_F(HubCoreTest, AMonitorSeesBothDirectionsAndFramesOfUnknownSenders)
     server_->Answer(kHubId, Block(101, 4));
 
     std::vector<int> seen;
-    FrameBlock block;
+    framequeue::FrameBlock block;
     while (seen.size() < 3 && monitor_event.event->WaitFor(std::chrono::seconds(20))) {
         while (core_->MonitorReceiveFrame(owner, 5, block))
             seen.push_back(block.data[0]);
@@ -251,7 +256,7 @@ TEST_F(HubCoreTest, AMonitorWithoutEventCannotStartAndSeesNothing)
     ASSERT_TRUE(core_->MonitorNewClient(owner, 5, "monitor"));
     EXPECT_FALSE(core_->MonitorStartMonitoring(owner, 5, 100, 101));
     EXPECT_FALSE(Send(owner, 99, Block(100)));
-    FrameBlock block;
+    framequeue::FrameBlock block;
     EXPECT_FALSE(core_->MonitorReceiveFrame(owner, 5, block));
 
     ASSERT_TRUE(core_->MonitorSetEventName(owner, 5, event.name));
@@ -307,7 +312,7 @@ TEST_F(HubCoreTest, RemovingAClientWithdrawsItsEntriesAndReportsTheLastOne)
 TEST_F(HubCoreTest, RemovedClientsAndMonitorsLeaveNoMemoryBehind)
 {
     constexpr int kComings = 256;
-    constexpr std::size_t kRecordBytes = 20 * sizeof(FrameBlock);
+    constexpr std::size_t kRecordBytes = 20 * sizeof(framequeue::FrameBlock);
     TestEvent event;
     const auto pass_through = [&](std::int32_t id) {
         ASSERT_TRUE(core_->CDNewClient(owner, id, "passing client"));
@@ -332,7 +337,7 @@ TEST_F(HubCoreTest, RemovedClientsAndMonitorsLeaveNoMemoryBehind)
 TEST_F(HubCoreTest, AClientHoldsNoAnswerQueueBeforeItsFirstAnswer)
 {
     constexpr std::int32_t kClients = 64;
-    constexpr std::size_t kQueueBytes = 20 * sizeof(FrameBlock);
+    constexpr std::size_t kQueueBytes = 20 * sizeof(framequeue::FrameBlock);
     TestEvent event;
     AddClient(owner, 1, "first", 100, 101, event);
     core_->FlushServerCalls();  // the hub is registered at the server
@@ -346,7 +351,7 @@ TEST_F(HubCoreTest, AClientHoldsNoAnswerQueueBeforeItsFirstAnswer)
     EXPECT_LT(registered - before, kClients * kQueueBytes / 4) << "grew by " << (registered - before) << " bytes";
 
     server_->Answer(kHubId, Block(101, 7));
-    FrameBlock block;
+    framequeue::FrameBlock block;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return core_->CDReceiveFrame(owner, kClients + 1, block); }));
     EXPECT_EQ(block.data[0], 7);
     EXPECT_GE(AllocatedBytes() - registered, kClients * kQueueBytes) << "every client got its queue";
@@ -377,7 +382,7 @@ TEST_F(HubCoreTest, CDReceiveFrameWithNothingWaitingAnswersFalseAtOnce)
 {
     TestEvent event;
     AddClient(owner, 1, "a", 100, 101, event);
-    FrameBlock block = Block(55);
+    framequeue::FrameBlock block = Block(55);
     EXPECT_FALSE(core_->CDReceiveFrame(owner, 1, block));
     EXPECT_EQ(block.address, 55);
 }

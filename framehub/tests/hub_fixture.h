@@ -89,10 +89,10 @@ protected:
         ASSERT_TRUE(core_->CDAddMapping(caller, id, request, answer, "dest", "comm"));
     }
 
-    bool Send(const Caller& caller, std::int32_t id, const FrameBlock& block)
+    bool Send(const Caller& caller, std::int32_t id, const framequeue::FrameBlock& block)
     {
         const auto bytes = block.ToBytes();
-        return core_->CDSendFrame(caller, id, kFrameTypeWord, bytes);
+        return core_->CDSendFrame(caller, id, framequeue::kFrameTypeWord, bytes);
     }
 
     int ServerIndexOf(std::int32_t id) const

@@ -23,7 +23,7 @@ using Hub = vlkbus::HubClient;
 
 vlkbus::BusFrame FrameFor(std::int32_t address)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     return vlkbus::ToBusFrame(block);
 }

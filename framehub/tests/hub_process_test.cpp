@@ -164,8 +164,8 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     }
     const auto out = env_.root() / "probe.out";
     const std::string event = "hubtest-probe-" + std::to_string(getpid());
-    testsupport::ChildProcess probe({Probe(), "new", "9", "probe", "event", "9", event, "map", "9", "100", "101", "wait"},
-                                    {}, out);
+    testsupport::ChildProcess probe(
+        {Probe(), "new", "9", "probe", "event", "9", event, "map", "9", "100", "101", "wait"}, {}, out);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(out).find("ready") != std::string::npos; }))
         << testsupport::ReadFile(out);
     EXPECT_EQ(testsupport::ReadFile(out), "new 1\nevent 1\nmap 1\nready\n");

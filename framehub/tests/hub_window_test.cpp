@@ -210,7 +210,8 @@ TEST_F(HubWindowTest, TheTraysExitAsksOnlyForClients)
     EXPECT_EQ(Window().tray()->menu()->defaultAction(), items[0]);
     EXPECT_EQ(items[2]->text(), "Exit");
     items[2]->trigger();
-    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; })) << "a monitor alone does not hold the tray's Exit";
+    EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }))
+        << "a monitor alone does not hold the tray's Exit";
 }
 
 TEST_F(HubWindowTest, InfoAndMappingShowsTheDefaultMappingAndEveryClientsEntries)
@@ -375,7 +376,8 @@ TEST_F(HubWindowTest, AnActivatedHubLingersForTheNextClientAndEndsOnceNoneCame)
 
     // A client that comes within the wait keeps the hub, past the wait's end.
     ASSERT_TRUE(AddClient(2, "zekctl"));
-    EXPECT_FALSE(testsupport::WaitForEvents([&] { return ended_ > 0; }, framehub::kIdleLinger + std::chrono::seconds(1)));
+    EXPECT_FALSE(
+        testsupport::WaitForEvents([&] { return ended_ > 0; }, framehub::kIdleLinger + std::chrono::seconds(1)));
     ASSERT_TRUE(RemoveClient(2));
     EXPECT_TRUE(testsupport::WaitForEvents([&] { return ended_ == 1; }));
 }

@@ -21,10 +21,10 @@ constexpr std::int32_t kAnswer = 101;
 
 // A block of the client with its mark in the first data byte and, when
 // given, a deadline so far from now.
-FrameBlock Block(std::uint8_t mark, std::optional<std::chrono::milliseconds> left = std::nullopt,
+framequeue::FrameBlock Block(std::uint8_t mark, std::optional<std::chrono::milliseconds> left = std::nullopt,
                  std::int32_t address = kRequest)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = 1;
     block.data[0] = mark;
@@ -37,7 +37,7 @@ FrameBlock Block(std::uint8_t mark, std::optional<std::chrono::milliseconds> lef
 std::vector<std::uint8_t> Drain(COutboundQueue& queue)
 {
     std::vector<std::uint8_t> marks;
-    FrameBlock out;
+    framequeue::FrameBlock out;
     while (queue.TakeReady(out)) {
         marks.push_back(out.data[0]);
         queue.AnswerArrived(kAnswer, false);
@@ -73,7 +73,7 @@ TEST(OutboundQueue, OnlyTwoBlocksAreWithTheServerUntilItAnswersOrTheirCallersGiv
     COutboundQueue queue;
     for (std::int32_t client = 1; client <= 3; ++client)
         ASSERT_TRUE(queue.Put(client, kAnswer, Block(static_cast<std::uint8_t>(client), 50ms), false));
-    FrameBlock out;
+    framequeue::FrameBlock out;
     ASSERT_TRUE(queue.TakeReady(out));
     ASSERT_TRUE(queue.TakeReady(out));
     EXPECT_FALSE(queue.TakeReady(out)) << "a third block went before an answer";
@@ -108,7 +108,7 @@ TEST(OutboundQueue, AFullQueueRefusesAndGivesTheFreePlacesToTheRefusedClientsInT
     EXPECT_FALSE(queue.Put(22, kAnswer, Block(22), false));
     EXPECT_EQ(queue.Count(), 20u);
 
-    FrameBlock out;
+    framequeue::FrameBlock out;
     ASSERT_TRUE(queue.TakeReady(out));
     // The free place is 21's: 22 and a newcomer are refused until 21 took it.
     EXPECT_FALSE(queue.Put(23, kAnswer, Block(23), false));
@@ -123,7 +123,7 @@ TEST(OutboundQueue, AbortEndsAWaitingTakeOnce)
 {
     COutboundQueue queue;
     std::thread aborter([&] { queue.Abort(); });
-    FrameBlock out;
+    framequeue::FrameBlock out;
     EXPECT_FALSE(queue.TakeWaiting(out));
     aborter.join();
     ASSERT_TRUE(queue.Put(1, kAnswer, Block(1), true));

@@ -29,25 +29,31 @@ void ScriptedLayoutServer::RegisterAddMapping(const std::string& interface, Disp
 {
     switch (layout) {
     case DispatchLayout::A:
-        object_->registerMethod("AddMapping").onInterface(interface).implementedAs([this](std::int32_t id, std::int32_t request, std::int32_t answer,
-                                    const std::string& comm_type, const std::string& destination) {
-            Record("AddMapping", id, request, answer, comm_type, destination);
-            return true;
-        });
+        object_->registerMethod("AddMapping")
+            .onInterface(interface)
+            .implementedAs([this](std::int32_t id, std::int32_t request, std::int32_t answer,
+                                  const std::string& comm_type, const std::string& destination) {
+                Record("AddMapping", id, request, answer, comm_type, destination);
+                return true;
+            });
         break;
     case DispatchLayout::B:
-        object_->registerMethod("AddMapping").onInterface(interface).implementedAs([this](std::int32_t id, const std::string& destination, const std::string& comm_type,
-                                    std::int32_t request, std::int32_t answer) {
-            Record("AddMapping", id, destination, comm_type, request, answer);
-            return true;
-        });
+        object_->registerMethod("AddMapping")
+            .onInterface(interface)
+            .implementedAs([this](std::int32_t id, const std::string& destination, const std::string& comm_type,
+                                  std::int32_t request, std::int32_t answer) {
+                Record("AddMapping", id, destination, comm_type, request, answer);
+                return true;
+            });
         break;
     default:
-        object_->registerMethod("AddMapping").onInterface(interface).implementedAs([this](std::int32_t id, const std::string& destination, std::int32_t request,
-                                    std::int32_t answer) {
-            Record("AddMapping", id, destination, request, answer);
-            return true;
-        });
+        object_->registerMethod("AddMapping")
+            .onInterface(interface)
+            .implementedAs(
+                [this](std::int32_t id, const std::string& destination, std::int32_t request, std::int32_t answer) {
+                    Record("AddMapping", id, destination, request, answer);
+                    return true;
+                });
         break;
     }
 }
@@ -76,7 +82,7 @@ void ScriptedLayoutServer::RegisterClientMethods(const std::string& interface)
         });
     object_->registerMethod("SendFrame").onInterface(interface).implementedAs([this](std::int32_t id,
                                                                                       const Frame& frame) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         const bool ok = vlkbus::FromBusFrame(frame, block);
         Record("SendFrame", id, ok ? block.address : -1);
         return ok;

@@ -23,7 +23,7 @@ public:
     ~ScriptedLayoutServer();
 
     // Queues a frame for a client and signals the client's event.
-    void Answer(std::int32_t client_id, const FrameBlock& block) { mailboxes_.Answer(client_id, block); }
+    void Answer(std::int32_t client_id, const framequeue::FrameBlock& block) { mailboxes_.Answer(client_id, block); }
 
 private:
     void RegisterAddMapping(const std::string& interface, framehub::DispatchLayout layout);

@@ -37,7 +37,7 @@ private:
     }
     bool ZEKSendFrame(const std::int32_t& id, const Frame& frame) override
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         const bool ok = vlkbus::FromBusFrame(frame, block);
         {
             std::lock_guard lock(server_.mutex_);
@@ -96,7 +96,7 @@ bool ScriptedLineServer::WaitWhileHeld()
     return !closing_;
 }
 
-std::vector<FrameBlock> ScriptedLineServer::SentFrames() const
+std::vector<framequeue::FrameBlock> ScriptedLineServer::SentFrames() const
 {
     std::lock_guard lock(mutex_);
     return sent_;
@@ -117,9 +117,9 @@ void ScriptedLineServer::ReleaseSendFrames()
     changed_.notify_all();
 }
 
-FrameBlock Block(std::int32_t address, std::uint8_t data)
+framequeue::FrameBlock Block(std::int32_t address, std::uint8_t data)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = 1;
     block.data[0] = data;

@@ -27,10 +27,10 @@ public:
     ~ScriptedLineServer();
 
     // The frames handed to ZEKSendFrame, in order.
-    std::vector<FrameBlock> SentFrames() const;
+    std::vector<framequeue::FrameBlock> SentFrames() const;
 
     // Queues a frame for a client and signals the client's event.
-    void Answer(std::int32_t client_id, const FrameBlock& block) { mailboxes_.Answer(client_id, block); }
+    void Answer(std::int32_t client_id, const framequeue::FrameBlock& block) { mailboxes_.Answer(client_id, block); }
     // ZEKSendFrame calls wait (blocking the server) until released.
     void HoldSendFrames();
     void ReleaseSendFrames();
@@ -43,7 +43,7 @@ private:
     ScriptedMailboxes mailboxes_;
     mutable std::mutex mutex_;  // guards everything below
     std::condition_variable changed_;
-    std::vector<FrameBlock> sent_;
+    std::vector<framequeue::FrameBlock> sent_;
     bool hold_ = false;
     bool closing_ = false;
 
@@ -52,6 +52,6 @@ private:
 };
 
 // A block with this address and one data byte.
-FrameBlock Block(std::int32_t address, std::uint8_t data = 0);
+framequeue::FrameBlock Block(std::int32_t address, std::uint8_t data = 0);
 
 }  // namespace framehub_test

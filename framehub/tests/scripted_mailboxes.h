@@ -26,7 +26,7 @@ public:
     }
 
     // Queues a frame for a client and signals the client's event.
-    void Answer(std::int32_t client_id, const FrameBlock& block)
+    void Answer(std::int32_t client_id, const framequeue::FrameBlock& block)
     {
         std::string event_name;
         {
@@ -53,7 +53,7 @@ public:
 private:
     std::mutex mutex_;  // guards the two maps
     std::map<std::int32_t, std::string> event_names_;
-    std::map<std::int32_t, std::vector<FrameBlock>> waiting_;
+    std::map<std::int32_t, std::vector<framequeue::FrameBlock>> waiting_;
 };
 
 }  // namespace framehub_test

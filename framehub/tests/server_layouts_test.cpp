@@ -58,7 +58,7 @@ TEST_P(ServerLayoutTest, TheServerHearsItsLayout)
     if (c.carries_frames) {
         EXPECT_TRUE(server.WaitForCall("SendFrame " + kHubIdText + " 100"));
         server.Answer(kHubId, Block(101, 7));
-        FrameBlock block;
+        framequeue::FrameBlock block;
         ASSERT_TRUE(event.event->WaitFor(std::chrono::seconds(20)));
         ASSERT_TRUE(core_->CDReceiveFrame(owner, 1, block));
         EXPECT_EQ(block.ToBytes(), Block(101, 7).ToBytes());

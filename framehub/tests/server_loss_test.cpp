@@ -70,7 +70,7 @@ TEST_F(ServerLossTest, TheNextFrameRegistersTheHubAtTheNewServerWithEveryEntry)
 
     // The hub waits on its event at the new server: answers come through.
     server_->Answer(kHubId, Block(201, 9));
-    FrameBlock answer;
+    framequeue::FrameBlock answer;
     ASSERT_TRUE(event.event->WaitFor(std::chrono::seconds(20)));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return core_->CDReceiveFrame(owner, 3, answer); }));
     EXPECT_EQ(answer.data[0], 9);

@@ -12,14 +12,14 @@
 
 namespace framepipe {
 
-CPipeReader::CPipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict)
+PipeReader::PipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict)
     : handler_(std::move(handler)),
       malformed_verdict_(malformed_verdict),
       wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
-CPipeReader::~CPipeReader()
+PipeReader::~PipeReader()
 {
     stopping_ = true;
     Wake();
@@ -32,13 +32,13 @@ CPipeReader::~CPipeReader()
         reader.join();
 }
 
-void CPipeReader::Wake()
+void PipeReader::Wake()
 {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
 }
 
-bool CPipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::UniqueFd> end)
+bool PipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::UniqueFd> end)
 {
     if (wake_.get() < 0)
         return false;
@@ -46,7 +46,7 @@ bool CPipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::U
         std::lock_guard lock(lock_);
         try {
             if (!reader_.joinable())
-                reader_ = std::thread(&CPipeReader::ReadLoop, this);
+                reader_ = std::thread(&PipeReader::ReadLoop, this);
         } catch (const std::system_error&) {
             return false;
         }
@@ -62,7 +62,7 @@ bool CPipeReader::Add(std::int32_t id, pid_t owner, std::shared_ptr<const vlk::U
     return true;
 }
 
-void CPipeReader::Remove(const std::shared_ptr<const vlk::UniqueFd>& end)
+void PipeReader::Remove(const std::shared_ptr<const vlk::UniqueFd>& end)
 {
     {
         std::lock_guard lock(lock_);
@@ -71,12 +71,12 @@ void CPipeReader::Remove(const std::shared_ptr<const vlk::UniqueFd>& end)
     Wake();
 }
 
-bool CPipeReader::Drain(const Pipe& pipe)
+bool PipeReader::Drain(const Pipe& pipe)
 {
     // A turn per pipe: a peer that sends without pause holds up no other pipe.
     constexpr int kMessagesPerTurn = 64;
     for (int taken = 0; taken < kMessagesPerTurn; ++taken) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         switch (Receive(pipe.end->get(), block)) {
         case ReceiveResult::Block:
             if (const auto verdict = handler_(pipe.id, pipe.owner, block);
@@ -96,7 +96,7 @@ bool CPipeReader::Drain(const Pipe& pipe)
     return true;
 }
 
-void CPipeReader::ReadLoop()
+void PipeReader::ReadLoop()
 {
     std::vector<Pipe> pipes;
     std::vector<pollfd> polled;

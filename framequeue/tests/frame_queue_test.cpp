@@ -7,9 +7,9 @@
 
 namespace {
 
-FrameBlock BlockWithAddress(std::int32_t address)
+framequeue::FrameBlock BlockWithAddress(std::int32_t address)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = 1;
     block.data[0] = static_cast<std::uint8_t>(address);
@@ -18,13 +18,13 @@ FrameBlock BlockWithAddress(std::int32_t address)
 
 TEST(FrameQueue, RefusesThe21stBlockUntilOneIsTaken)
 {
-    CFrameQueue<FrameBlock> queue;
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(queue.Put(BlockWithAddress(i))) << i;
     EXPECT_FALSE(queue.Put(BlockWithAddress(20)));
     EXPECT_EQ(queue.Count(), 20u);
 
-    FrameBlock out;
+    framequeue::FrameBlock out;
     ASSERT_TRUE(queue.Take(out));
     EXPECT_EQ(out.address, 0);
     EXPECT_TRUE(queue.Put(BlockWithAddress(21)));
@@ -33,15 +33,15 @@ TEST(FrameQueue, RefusesThe21stBlockUntilOneIsTaken)
 
 TEST(FrameQueue, TakeOnEmptyQueueReturnsAtOnce)
 {
-    CFrameQueue<FrameBlock> queue;
-    FrameBlock out = BlockWithAddress(7);
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
+    framequeue::FrameBlock out = BlockWithAddress(7);
     EXPECT_FALSE(queue.Take(out));
     EXPECT_EQ(out.address, 7);  // untouched
 }
 
 TEST(FrameQueue, KeepsOrderAcrossTheWrapOfTheIndexes)
 {
-    CFrameQueue<FrameBlock> queue;
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
     int next_put = 0;
     int next_take = 0;
     // Three rounds of 15 puts and takes move both indexes past 20 twice.
@@ -49,7 +49,7 @@ TEST(FrameQueue, KeepsOrderAcrossTheWrapOfTheIndexes)
         for (int i = 0; i < 15; ++i)
             ASSERT_TRUE(queue.Put(BlockWithAddress(next_put++)));
         for (int i = 0; i < 15; ++i) {
-            FrameBlock out;
+            framequeue::FrameBlock out;
             ASSERT_TRUE(queue.Take(out));
             ASSERT_EQ(out.address, next_take++);
             ASSERT_EQ(out.data[0], static_cast<std::uint8_t>(out.address));
@@ -59,10 +59,10 @@ TEST(FrameQueue, KeepsOrderAcrossTheWrapOfTheIndexes)
 
 TEST(FrameQueue, AbortWithoutWaiterFailsTheNextTakeWaitingOnce)
 {
-    CFrameQueue<FrameBlock> queue;
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
     ASSERT_TRUE(queue.Put(BlockWithAddress(1)));
     queue.Abort();
-    FrameBlock out;
+    framequeue::FrameBlock out;
     EXPECT_FALSE(queue.TakeWaiting(out));  // the abort wins over the waiting block
     EXPECT_TRUE(queue.TakeWaiting(out));
     EXPECT_EQ(out.address, 1);
@@ -70,10 +70,10 @@ TEST(FrameQueue, AbortWithoutWaiterFailsTheNextTakeWaitingOnce)
 
 TEST(FrameQueue, AbortWakesAWaitingTaker)
 {
-    CFrameQueue<FrameBlock> queue;
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
     std::atomic<int> result{-1};
     std::thread taker([&] {
-        FrameBlock out;
+        framequeue::FrameBlock out;
         result = queue.TakeWaiting(out) ? 1 : 0;
     });
     queue.Abort();
@@ -83,21 +83,21 @@ TEST(FrameQueue, AbortWakesAWaitingTaker)
 
 TEST(FrameQueue, ClearAbortWithdrawsAnUnseenRequest)
 {
-    CFrameQueue<FrameBlock> queue;
+    framequeue::CFrameQueue<framequeue::FrameBlock> queue;
     queue.Abort();
     queue.ClearAbort();
     ASSERT_TRUE(queue.Put(BlockWithAddress(3)));
-    FrameBlock out;
+    framequeue::FrameBlock out;
     EXPECT_TRUE(queue.TakeWaiting(out));
 }
 
 TEST(FrameQueue, TakeWaitingReceivesBlocksFromSeveralProducersInTheirOrder)
 {
-    CFrameQueue<TaggedAnswer> queue;
+    framequeue::CFrameQueue<framequeue::TaggedAnswer> queue;
     constexpr int kPerProducer = 500;
     auto produce = [&](int producer) {
         for (int i = 0; i < kPerProducer;) {
-            TaggedAnswer answer;
+            framequeue::TaggedAnswer answer;
             answer.server_index = producer;
             answer.block.address = i;
             if (queue.Put(answer))
@@ -109,7 +109,7 @@ TEST(FrameQueue, TakeWaitingReceivesBlocksFromSeveralProducersInTheirOrder)
     std::thread a(produce, 0), b(produce, 1);
     int next[2] = {0, 0};
     for (int taken = 0; taken < 2 * kPerProducer; ++taken) {
-        TaggedAnswer out;
+        framequeue::TaggedAnswer out;
         ASSERT_TRUE(queue.TakeWaiting(out));
         ASSERT_EQ(out.block.address, next[out.server_index]++);
     }
@@ -119,7 +119,7 @@ TEST(FrameQueue, TakeWaitingReceivesBlocksFromSeveralProducersInTheirOrder)
 
 TEST(ByteQueue, HoldsAtMost1024Bytes)
 {
-    CByteQueue queue;
+    framequeue::CByteQueue queue;
     for (int i = 0; i < 1024; ++i)
         ASSERT_TRUE(queue.Put(static_cast<std::uint8_t>(i)));
     EXPECT_FALSE(queue.Put(0));
@@ -133,7 +133,7 @@ TEST(ByteQueue, HoldsAtMost1024Bytes)
 
 TEST(FrameBlock, ImageIsLittleEndianAndExactly1032Bytes)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = 0x01020304;
     block.length = 5;
     block.data[0] = 0xAA;
@@ -143,7 +143,7 @@ TEST(FrameBlock, ImageIsLittleEndianAndExactly1032Bytes)
     EXPECT_EQ(bytes[4], 5);
     EXPECT_EQ(bytes[8], 0xAA);
 
-    FrameBlock back;
+    framequeue::FrameBlock back;
     EXPECT_TRUE(back.FromBytes(bytes));
     EXPECT_EQ(back.address, block.address);
     const std::array<std::uint8_t, 1031> short_image{};

@@ -30,7 +30,7 @@ TEST(PipeReader, HandsBlocksInOrderAndSendsTheVerdictBackOnTheirOwnPipe)
     std::mutex mutex;  // guards seen
     std::vector<Seen> seen;
     // Odd addresses are refused; address 0 gets no verdict.
-    framepipe::CPipeReader reader([&](std::int32_t id, pid_t owner, const FrameBlock& block) {
+    framepipe::PipeReader reader([&](std::int32_t id, pid_t owner, const framequeue::FrameBlock& block) {
         std::lock_guard lock(mutex);
         seen.push_back({id, owner, block.address});
         return block.address == 0 ? std::nullopt : std::optional<std::uint8_t>(block.address % 2 == 0);
@@ -43,7 +43,7 @@ TEST(PipeReader, HandsBlocksInOrderAndSendsTheVerdictBackOnTheirOwnPipe)
         far.emplace_back(far_end);
     }
     const auto send = [](const vlk::UniqueFd& pipe, std::int32_t address) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = address;
         return framepipe::Send(pipe.get(), block) == framepipe::SendResult::Sent;
     };
@@ -67,10 +67,11 @@ TEST(PipeReader, APipeWhoseFarEndClosedIsLetGoAndTheOthersGoOn)
     // Released when the reader drops its last hold on the first pipe's end.
     std::binary_semaphore let_go{0};
     std::atomic<int> handled{0};
-    framepipe::CPipeReader reader([&](std::int32_t, pid_t, const FrameBlock&) -> std::optional<std::uint8_t> {
-        ++handled;
-        return 1;
-    });
+    framepipe::PipeReader reader(
+        [&](std::int32_t, pid_t, const framequeue::FrameBlock&) -> std::optional<std::uint8_t> {
+            ++handled;
+            return 1;
+        });
     auto [first_near, first_far] = framepipe::MakePair();
     auto [second_near, second_far] = framepipe::MakePair();
     const auto first = std::make_shared<const vlk::UniqueFd>(first_near);
@@ -82,7 +83,7 @@ TEST(PipeReader, APipeWhoseFarEndClosedIsLetGoAndTheOthersGoOn)
     ASSERT_TRUE(reader.Add(2, 1, std::make_shared<const vlk::UniqueFd>(second_near)));
     ::close(first_far);
     const vlk::UniqueFd second(second_far);
-    FrameBlock block;
+    framequeue::FrameBlock block;
     ASSERT_EQ(framepipe::Send(second.get(), block), framepipe::SendResult::Sent);
     EXPECT_EQ(framepipe::ReceiveVerdict(second.get(), 5000), std::optional<bool>(true));
     EXPECT_TRUE(let_go.try_acquire_for(std::chrono::seconds(20))) << "the ended pipe is still held";

@@ -29,7 +29,8 @@ void ResourceTable::UsePack(std::shared_ptr<const LoadedLanguagePack> pack)
 
 const char* ResourceTable::PackString(std::uint32_t id) const
 {
-    return FromPack(pack_.get(), [id](const VlkLanguagePack& p) { return p.string_text ? p.string_text(id) : nullptr; });
+    return FromPack(pack_.get(),
+                    [id](const VlkLanguagePack& p) { return p.string_text ? p.string_text(id) : nullptr; });
 }
 
 const char* ResourceTable::BuiltinString(std::uint32_t id) const

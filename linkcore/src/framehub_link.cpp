@@ -210,7 +210,7 @@ std::uint32_t CFramehubLink::Transmit()
 
 std::uint32_t CFramehubLink::SendLocked()
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = request_address_;
     block.length = request_length_;
     std::memcpy(block.data.data(), request_.data(), request_length_);

@@ -130,7 +130,7 @@ private:
     std::unique_ptr<CallerBus> bus_;
     bool opened_ = false;
     bool registered_ = false;
-    std::array<std::uint8_t, kFrameDataSize> request_{};
+    std::array<std::uint8_t, framequeue::kFrameDataSize> request_{};
     std::uint16_t request_length_ = 0;
     bool request_ready_ = false;
     std::optional<std::int64_t> deadline_ns_;  // of the next request; none: the block carries none

@@ -177,10 +177,10 @@ std::size_t CLinkReceiver::ReadWaiting(const Pipe& pipe, bool& open)
 {
     std::size_t kept = 0;
     for (;;) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         switch (framepipe::Receive(pipe->get(), block)) {
         case framepipe::ReceiveResult::Block:
-            kept += answers_.Offer(kFrameTypeWord, block.ToBytes(), answer_address_) ? 1 : 0;
+            kept += answers_.Offer(framequeue::kFrameTypeWord, block.ToBytes(), answer_address_) ? 1 : 0;
             break;
         case framepipe::ReceiveResult::Malformed:
             break;

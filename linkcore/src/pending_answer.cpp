@@ -13,7 +13,7 @@ bool CPendingAnswer::Offer(std::uint16_t type_word, std::span<const std::uint8_t
     const auto block = vlkbus::FrameFromBus(type_word, bytes);
     if (!block || block->address != answer_address)
         return false;
-    const auto kept = static_cast<std::uint16_t>(std::min<std::uint32_t>(block->length, kFrameDataSize));
+    const auto kept = static_cast<std::uint16_t>(std::min<std::uint32_t>(block->length, framequeue::kFrameDataSize));
     std::lock_guard lock(mutex_);
     if (count_ == kKeptAnswers) {  // full: the oldest goes
         first_ = (first_ + 1) % kKeptAnswers;

@@ -41,7 +41,7 @@ public:
 
 private:
     struct Answer {
-        std::array<std::uint8_t, kFrameDataSize> data{};
+        std::array<std::uint8_t, framequeue::kFrameDataSize> data{};
         std::uint16_t length = 0;
     };
 
@@ -49,7 +49,7 @@ private:
     std::array<Answer, kKeptAnswers> slots_{};
     std::size_t first_ = 0;  // the oldest pending answer
     std::size_t count_ = 0;
-    std::array<std::uint8_t, kFrameDataSize> fetched_{};  // the caller's thread only
+    std::array<std::uint8_t, framequeue::kFrameDataSize> fetched_{};  // the caller's thread only
 };
 
 }  // namespace linkcore

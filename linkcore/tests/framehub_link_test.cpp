@@ -40,9 +40,9 @@ public:
     std::atomic<int> arrivals{0};
 };
 
-FrameBlock Block(std::int32_t address, std::vector<std::uint8_t> data)
+framequeue::FrameBlock Block(std::int32_t address, std::vector<std::uint8_t> data)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = static_cast<std::uint32_t>(data.size());
     std::copy(data.begin(), data.end(), block.data.begin());
@@ -144,7 +144,8 @@ TEST_F(FramehubLinkTest, AnIdHeldByAnotherProcessMakesTheLinkTakeTheNextFreeNumb
     const std::string squatted = calls.front().args.at(0);
     EXPECT_NE(mapping.args.at(0), squatted);
     EXPECT_EQ(std::stoi(mapping.args.at(0)) >> 8, std::stoi(squatted) >> 8) << "the process part stays";
-    const auto refused = std::count_if(calls.begin(), calls.end(), [](const HubCall& c) { return c.method == "CDNewClient"; });
+    const auto refused =
+        std::count_if(calls.begin(), calls.end(), [](const HubCall& c) { return c.method == "CDNewClient"; });
     EXPECT_EQ(refused, 7) << "two tries for each of the three held ids, then one that is taken";
 
     ASSERT_EQ(Send(*link, {0x03, 0x00, 0x07, 0x00}), 0u);
@@ -198,7 +199,7 @@ TEST_F(FramehubLinkTest, SendsTheFrameAsABlockAtTheRequestAddress)
     const auto sent = hub.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type_word, 0x2000);
-    EXPECT_EQ(sent[0].size, kFrameBlockSize);
+    EXPECT_EQ(sent[0].size, framequeue::kFrameBlockSize);
     EXPECT_EQ(sent[0].block.address, 100);
     EXPECT_EQ(sent[0].block.length, 6u);
     EXPECT_EQ(std::vector<std::uint8_t>(sent[0].block.data.begin(), sent[0].block.data.begin() + 6),
@@ -214,8 +215,8 @@ TEST_F(FramehubLinkTest, KeepsOnlyAnswersAtTheAnswerAddress)
     // Blocks at other addresses or in another wire form come first and are passed over.
     hub.Push(id, Block(100, {9, 9, 9, 9}));
     hub.Push(id, Block(102, {8, 8, 8, 8}));
-    hub.Push(id, 0x2011, std::vector<std::uint8_t>(kFrameBlockSize, 0));
-    hub.Push(id, 0x2000, std::vector<std::uint8_t>(kFrameBlockSize - 1, 0));
+    hub.Push(id, 0x2011, std::vector<std::uint8_t>(framequeue::kFrameBlockSize, 0));
+    hub.Push(id, 0x2000, std::vector<std::uint8_t>(framequeue::kFrameBlockSize - 1, 0));
     hub.Push(id, Block(101, {1, 2, 3, 4, 5}));
     ASSERT_TRUE(ArrivalsReach(1));
 
@@ -291,8 +292,8 @@ TEST_F(FramehubLinkTest, HubStartedLaterIsFoundByTheNextTransmit)
 
 TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
 {
-    auto first = std::make_unique<ScriptedHub>([](const FrameBlock& sent) {
-        return std::vector<FrameBlock>{Block(101, {sent.data[0]})};
+    auto first = std::make_unique<ScriptedHub>([](const framequeue::FrameBlock& sent) {
+        return std::vector<framequeue::FrameBlock>{Block(101, {sent.data[0]})};
     });
     auto link = OpenedLink();
     ASSERT_EQ(Send(*link, {1, 0, 0, 0}), 0u);
@@ -302,7 +303,9 @@ TEST_F(FramehubLinkTest, RestartedHubWorksAgainOnTheNextTransmit)
     first.reset();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus.NameHasOwner(kHubName); }));
 
-    ScriptedHub second([](const FrameBlock& sent) { return std::vector<FrameBlock>{Block(101, {sent.data[0]})}; });
+    ScriptedHub second([](const framequeue::FrameBlock& sent) {
+        return std::vector<framequeue::FrameBlock>{Block(101, {sent.data[0]})};
+    });
     ASSERT_EQ(Send(*link, {2, 0, 0, 0}), 0u);
     const std::vector<HubCall> calls = second.calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -327,14 +330,16 @@ TEST_F(FramehubLinkTest, RegistrationCutShortAtARestartedHubIsMadeAgain)
         std::uint32_t first_result;
     };
     const Case cases[] = {
-        {"CDSetEventName", ScriptedHub::Failure::kBusError, linkcore::kLinkHubUnreachable},
-        {"CDSetEventName", ScriptedHub::Failure::kRefused, linkcore::kLinkRegistrationRefused},
-        {"CDAddMapping", ScriptedHub::Failure::kBusError, linkcore::kLinkHubUnreachable},
-        {"CDAddMapping", ScriptedHub::Failure::kRefused, linkcore::kLinkRegistrationRefused},
+        {"CDSetEventName", ScriptedHub::Failure::BusError, linkcore::kLinkHubUnreachable},
+        {"CDSetEventName", ScriptedHub::Failure::Refused, linkcore::kLinkRegistrationRefused},
+        {"CDAddMapping", ScriptedHub::Failure::BusError, linkcore::kLinkHubUnreachable},
+        {"CDAddMapping", ScriptedHub::Failure::Refused, linkcore::kLinkRegistrationRefused},
     };
-    const auto echo = [](const FrameBlock& sent) { return std::vector<FrameBlock>{Block(101, {sent.data[0]})}; };
+    const auto echo = [](const framequeue::FrameBlock& sent) {
+        return std::vector<framequeue::FrameBlock>{Block(101, {sent.data[0]})};
+    };
     for (const Case& c : cases) {
-        const bool refused = c.failure == ScriptedHub::Failure::kRefused;
+        const bool refused = c.failure == ScriptedHub::Failure::Refused;
         SCOPED_TRACE(testing::Message() << c.method << (refused ? " refused" : " failed"));
         auto first = std::make_unique<ScriptedHub>(echo);
         auto link = OpenedLink();
@@ -412,7 +417,7 @@ TEST_F(FramehubLinkTest, DeviceClientRoundTripThroughTheHub)
     }
 }
 
-std::vector<FrameBlock> Echo(const FrameBlock& sent)
+std::vector<framequeue::FrameBlock> Echo(const framequeue::FrameBlock& sent)
 {
     return {Block(101, {sent.data[0]})};
 }

@@ -38,7 +38,8 @@ public:
     Object(sdbus::IConnection& connection, Answerer answerer)
         : AdaptorInterfaces(connection, "/Application"),
           answerer_(std::move(answerer)),
-          requests_([this](std::int32_t id, pid_t, const FrameBlock& block) { return Requested(id, block); })
+          requests_(
+              [this](std::int32_t id, pid_t, const framequeue::FrameBlock& block) { return Requested(id, block); })
     {
         registerAdaptor();
     }
@@ -62,7 +63,7 @@ public:
     std::map<std::int32_t, PipeEnds> pipes;  // the hub's ends of each client's pipes
 
     // The block for the client: on its answer pipe, else queued and signalled.
-    void Deliver(std::int32_t client, const FrameBlock& block)
+    void Deliver(std::int32_t client, const framequeue::FrameBlock& block)
     {
         std::shared_ptr<const vlk::UniqueFd> pipe;
         {
@@ -112,7 +113,7 @@ private:
             return true;
         const Failure how = failure->second;
         failing.erase(failure);
-        if (how == Failure::kBusError)
+        if (how == Failure::BusError)
             throw sdbus::Error("org.freedesktop.DBus.Error.Failed", "scripted failure of " + method);
         return false;
     }
@@ -224,20 +225,20 @@ private:
         return {false, WireFrame(std::uint16_t{0}, std::vector<std::uint8_t>{})};
     }
 
-    void Answer(std::int32_t id, const FrameBlock& sent_block)
+    void Answer(std::int32_t id, const framequeue::FrameBlock& sent_block)
     {
         if (answerer_) {
-            for (const FrameBlock& answer : answerer_(sent_block))
+            for (const framequeue::FrameBlock& answer : answerer_(sent_block))
                 Deliver(id, answer);
         }
     }
 
     // A request on a client's request pipe: CDSendFrame's verdict, or none.
-    std::optional<std::uint8_t> Requested(std::int32_t id, const FrameBlock& block)
+    std::optional<std::uint8_t> Requested(std::int32_t id, const framequeue::FrameBlock& block)
     {
         {
             std::lock_guard lock(mutex);
-            sent.push_back({std::uint16_t{0x2000}, kFrameBlockSize, block, true});
+            sent.push_back({std::uint16_t{0x2000}, framequeue::kFrameBlockSize, block, true});
             if (withhold_verdicts)
                 return std::nullopt;
             if (refuse_frames || queues.count(id) == 0)
@@ -248,14 +249,14 @@ private:
     }
 
     const Answerer answerer_;
-    framepipe::CPipeReader requests_;  // last: its thread ends before the rest goes
+    framepipe::PipeReader requests_;  // last: its thread ends before the rest goes
 };
 
 ScriptedHub::ScriptedHub(Answerer answerer, Serving serving) : connection_(sdbus::createSessionBusConnection())
 {
     object_ = std::make_unique<Object>(*connection_, std::move(answerer));
     connection_->requestName("VLK_Framehub.Application");
-    if (serving == Serving::kOnOwnThread)
+    if (serving == Serving::OnOwnThread)
         connection_->enterEventLoopAsync();
 }
 
@@ -322,19 +323,19 @@ void ScriptedHub::Push(std::int32_t client, std::uint16_t type_word, std::vector
     object_->Queue(client, WireFrame(type_word, std::move(bytes)));
 }
 
-void ScriptedHub::Push(std::int32_t client, const FrameBlock& block)
+void ScriptedHub::Push(std::int32_t client, const framequeue::FrameBlock& block)
 {
     object_->Deliver(client, block);
 }
 
 Answerer RelayAnswerer(zek::CZekRpcServer& relay)
 {
-    return [&relay](const FrameBlock& sent) -> std::vector<FrameBlock> {
-        const std::size_t length = std::min<std::size_t>(sent.length, kFrameDataSize);
+    return [&relay](const framequeue::FrameBlock& sent) -> std::vector<framequeue::FrameBlock> {
+        const std::size_t length = std::min<std::size_t>(sent.length, framequeue::kFrameDataSize);
         const auto answer = relay.Answer(std::span(sent.data.data(), length));
         if (!answer)
             return {};
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = sent.address + 1;
         block.length = static_cast<std::uint32_t>(answer->size());
         std::copy(answer->begin(), answer->end(), block.data.begin());

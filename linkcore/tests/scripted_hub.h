@@ -29,7 +29,7 @@ class CZekRpcServer;
 namespace linktest {
 
 // The blocks to queue for the client in answer to one block it sent.
-using Answerer = std::function<std::vector<FrameBlock>(const FrameBlock& sent)>;
+using Answerer = std::function<std::vector<framequeue::FrameBlock>(const framequeue::FrameBlock& sent)>;
 
 // One recorded call: its method name and arguments in text form.
 struct HubCall {
@@ -42,14 +42,14 @@ struct HubCall {
 struct SentBlock {
     std::uint16_t type_word = 0;
     std::size_t size = 0;
-    FrameBlock block;
+    framequeue::FrameBlock block;
     bool on_pipe = false;  // came on the request pipe, not by CDSendFrame
 };
 
 class ScriptedHub {
 public:
-    enum class Serving { kOnOwnThread, kByServeForever };
-    explicit ScriptedHub(Answerer answerer = {}, Serving serving = Serving::kOnOwnThread);
+    enum class Serving { OnOwnThread, ByServeForever };
+    explicit ScriptedHub(Answerer answerer = {}, Serving serving = Serving::OnOwnThread);
     ~ScriptedHub();
     ScriptedHub(const ScriptedHub&) = delete;
     ScriptedHub& operator=(const ScriptedHub&) = delete;
@@ -69,7 +69,7 @@ public:
     // Makes the next call of a registration method (CDNewClient ...
     // CDRemMapping) fail: answered false, or with a D-Bus error as a hub
     // that fails or times out would give.
-    enum class Failure { kRefused, kBusError };
+    enum class Failure { Refused, BusError };
     void FailNext(const std::string& method, Failure failure);
     // Refuses the next `count` new ids that CDNewClient is asked for, and
     // their removal, as a hub refuses ids that another process registered.
@@ -77,7 +77,7 @@ public:
     // Queues a block in wire form (type word and bytes) for a client and signals it.
     void Push(std::int32_t client, std::uint16_t type_word, std::vector<std::uint8_t> bytes);
     // On the client's answer pipe when it has one, else as above.
-    void Push(std::int32_t client, const FrameBlock& block);
+    void Push(std::int32_t client, const framequeue::FrameBlock& block);
     // Serves on the calling thread until the bus goes away (kByServeForever).
     void ServeForever();
 

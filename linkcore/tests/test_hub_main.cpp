@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     zek::CZekRpcServer relay(std::strcmp(argv[1], "8") == 0 ? zek::kCallwire8 : zek::kCallwire32);
     relay.SetParameterBlock({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     try {
-        linktest::ScriptedHub hub(linktest::RelayAnswerer(relay), linktest::ScriptedHub::Serving::kByServeForever);
+        linktest::ScriptedHub hub(linktest::RelayAnswerer(relay), linktest::ScriptedHub::Serving::ByServeForever);
         hub.ServeForever();
     } catch (const sdbus::Error& e) {
         std::cerr << "linkcore-test-hub: " << e.what() << '\n';

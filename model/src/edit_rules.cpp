@@ -18,13 +18,13 @@ using Kind = NumberKind;
 // The number rows of hardware types 1 and 3, as their dialogs limit them;
 // tI> has two, by the characteristic.
 constexpr NumberRowRule kRules[] = {
-    {row::kFactorI1, Kind::kFactor, byte::kFactorI1, FactorA, FactorACode, {0.90, 2.50}},
-    {row::kTimeI1, Kind::kTime, byte::kTimeI1, TimeT1, TimeT1Code, {0.04, 300}},
-    {row::kTimeI1, Kind::kMultiplier, byte::kTimeI1, FactorF, FactorFCode, {0.05, 10}},
-    {row::kFactorI2, Kind::kFactor, byte::kFactorI2, FactorB, FactorBCode, {0.90, 20.00}},
-    {row::kTimeI2, Kind::kTime, byte::kTimeI2, TimeT2, TimeT2Code, {0.04, 3.00}},
-    {row::kFactorIe1, Kind::kFactor, byte::kFactorIe1, FactorC, FactorCCode, {0.20, 2.50}},
-    {row::kTimeIe1, Kind::kTime, byte::kTimeIe1, TimeT3, TimeT3Code, {0.10, 20.00}},
+    {row::kFactorI1, Kind::Factor, byte::kFactorI1, FactorA, FactorACode, {0.90, 2.50}},
+    {row::kTimeI1, Kind::Time, byte::kTimeI1, TimeT1, TimeT1Code, {0.04, 300}},
+    {row::kTimeI1, Kind::Multiplier, byte::kTimeI1, FactorF, FactorFCode, {0.05, 10}},
+    {row::kFactorI2, Kind::Factor, byte::kFactorI2, FactorB, FactorBCode, {0.90, 20.00}},
+    {row::kTimeI2, Kind::Time, byte::kTimeI2, TimeT2, TimeT2Code, {0.04, 3.00}},
+    {row::kFactorIe1, Kind::Factor, byte::kFactorIe1, FactorC, FactorCCode, {0.20, 2.50}},
+    {row::kTimeIe1, Kind::Time, byte::kTimeIe1, TimeT3, TimeT3Code, {0.10, 20.00}},
 };
 
 constexpr std::uint8_t kCharacteristicCount = 8;
@@ -74,16 +74,16 @@ RowEditOutcome EditCharacteristic(const CParaCalc& calc, dt_parameter& block, st
     double number = 0;
     if (ParseNumber(value, number)) {
         if (number != std::floor(number) || !Within(number, limits))
-            return {RowEditResult::kOutOfLimits, limits};
+            return {RowEditResult::OutOfLimits, limits};
         code = static_cast<std::uint8_t>(number);
     }
     for (std::uint8_t c = 0; !code && c < kCharacteristicCount; ++c)
         if (Upper(calc.CharacteristicName(c)) == Upper(value))
             code = c;
     if (!code)
-        return {RowEditResult::kBadValue, limits};
+        return {RowEditResult::BadValue, limits};
     SetCharacteristic(block, *code);
-    return {RowEditResult::kOk, limits};
+    return {RowEditResult::Ok, limits};
 }
 
 RowEditOutcome EditRatedCurrent(dt_parameter& block, std::string_view value)
@@ -91,11 +91,11 @@ RowEditOutcome EditRatedCurrent(dt_parameter& block, std::string_view value)
     const EditLimits limits = RatedCurrentLimits(block.hardware_type, block.range_type);
     double number = 0;
     if (!ParseNumber(value, number))
-        return {RowEditResult::kBadValue, limits};
+        return {RowEditResult::BadValue, limits};
     if (!Within(number, limits))
-        return {RowEditResult::kOutOfLimits, limits};
+        return {RowEditResult::OutOfLimits, limits};
     block.block[byte::kRatedCurrent] = RatedCurrentCode(number, block.range_type);
-    return {RowEditResult::kOk, limits};
+    return {RowEditResult::Ok, limits};
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ const NumberRowRule* FindNumberRowRule(const dt_parameter& block, int row_number
 {
     const bool multiplier = !IsDefiniteTime(block.block[byte::kCharacteristic]);
     for (const NumberRowRule& rule : kRules)
-        if (rule.row == row_number && (rule.row != row::kTimeI1 || multiplier == (rule.kind == Kind::kMultiplier)))
+        if (rule.row == row_number && (rule.row != row::kTimeI1 || multiplier == (rule.kind == Kind::Multiplier)))
             return &rule;
     return nullptr;
 }
@@ -146,18 +146,18 @@ RowEditOutcome EditRowValue(const CParaCalc& calc, dt_parameter& block, int row_
     const NumberRowRule* rule = FindNumberRowRule(block, row_number);
     if (!rule)
         return {};
-    RowEditOutcome outcome{RowEditResult::kOk, rule->limits, IsIGrRow(row_number)};
+    RowEditOutcome outcome{RowEditResult::Ok, rule->limits, IsIGrRow(row_number)};
     double number = 0;
-    if (rule->kind == Kind::kFactor && Upper(value) == "EXIT") {
+    if (rule->kind == Kind::Factor && Upper(value) == "EXIT") {
         block.block[rule->byte] = kOffCode;
         return outcome;
     }
     if (!ParseNumber(value, number)) {
-        outcome.result = RowEditResult::kBadValue;
+        outcome.result = RowEditResult::BadValue;
         return outcome;
     }
     if (!Within(number, rule->limits)) {
-        outcome.result = RowEditResult::kOutOfLimits;
+        outcome.result = RowEditResult::OutOfLimits;
         return outcome;
     }
     block.block[rule->byte] = rule->code(number);

@@ -229,10 +229,11 @@ GradingAxis ResolveAxis(std::vector<GradedSet>& sets, const std::vector<std::opt
     }
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (i >= scales.size() || !scales[i]) {
-            axis.error = one_unit ? "the set '" + sets[i].name + "' has no ratio: give a ratio for every set or for none"
-                                  : "the set '" + sets[i].name +
-                                        "' needs a ratio: the sets' currents are in different units (amperes and "
-                                        "multiples of I min)";
+            axis.error = one_unit
+                             ? "the set '" + sets[i].name + "' has no ratio: give a ratio for every set or for none"
+                             : "the set '" + sets[i].name +
+                                   "' needs a ratio: the sets' currents are in different units (amperes and "
+                                   "multiples of I min)";
             return axis;
         }
     }

@@ -24,7 +24,7 @@ constexpr std::uint32_t kCharacteristics[] = {1467, 1468, 1469, 1470, 1471, 1472
 
 constexpr std::size_t kNoByte = static_cast<std::size_t>(-1);
 
-enum class RowKind { kRatedCurrent, kCharacteristic, kFactor, kTime };
+enum class RowKind { RatedCurrent, Characteristic, Factor, Time };
 
 // How one row of the parameter table reads its byte.
 struct ParameterRow {
@@ -39,18 +39,18 @@ struct ParameterRow {
 };
 
 constexpr ParameterRow kParameterRows[] = {
-    {RowKind::kRatedCurrent, param_byte::kRatedCurrent, 1459, nullptr, kNoByte, ""},
-    {RowKind::kCharacteristic, param_byte::kCharacteristic, 1460, nullptr, kNoByte, ""},
-    {RowKind::kFactor, param_byte::kFactorI1, 1461, FactorA, kNoByte, ""},
-    {RowKind::kTime, param_byte::kTimeI1, 1463, TimeT1, param_byte::kCharacteristic, ""},
-    {RowKind::kFactor, param_byte::kFactorI2, 1465, FactorB, kNoByte, "---"},
-    {RowKind::kTime, param_byte::kTimeI2, 1466, TimeT2, kNoByte, ""},
-    {RowKind::kFactor, param_byte::kFactorIe1, 1493, FactorC, kNoByte, ""},
-    {RowKind::kTime, param_byte::kTimeIe1, 1494, TimeT3, param_byte::kEarthCharacteristic, ""},
-    {RowKind::kCharacteristic, param_byte::kEarthCharacteristic, 1496, nullptr, kNoByte, ""},
-    {RowKind::kFactor, param_byte::kFactorIe2, 1484, FactorB, kNoByte, "---"},
-    {RowKind::kTime, param_byte::kTimeIe2, 131, TimeT3, kNoByte, ""},
-    {RowKind::kFactor, param_byte::kFactorI2, 102, FactorB, kNoByte, "---"},
+    {RowKind::RatedCurrent, param_byte::kRatedCurrent, 1459, nullptr, kNoByte, ""},
+    {RowKind::Characteristic, param_byte::kCharacteristic, 1460, nullptr, kNoByte, ""},
+    {RowKind::Factor, param_byte::kFactorI1, 1461, FactorA, kNoByte, ""},
+    {RowKind::Time, param_byte::kTimeI1, 1463, TimeT1, param_byte::kCharacteristic, ""},
+    {RowKind::Factor, param_byte::kFactorI2, 1465, FactorB, kNoByte, "---"},
+    {RowKind::Time, param_byte::kTimeI2, 1466, TimeT2, kNoByte, ""},
+    {RowKind::Factor, param_byte::kFactorIe1, 1493, FactorC, kNoByte, ""},
+    {RowKind::Time, param_byte::kTimeIe1, 1494, TimeT3, param_byte::kEarthCharacteristic, ""},
+    {RowKind::Characteristic, param_byte::kEarthCharacteristic, 1496, nullptr, kNoByte, ""},
+    {RowKind::Factor, param_byte::kFactorIe2, 1484, FactorB, kNoByte, "---"},
+    {RowKind::Time, param_byte::kTimeIe2, 131, TimeT3, kNoByte, ""},
+    {RowKind::Factor, param_byte::kFactorI2, 102, FactorB, kNoByte, "---"},
 };
 static_assert(std::size(kParameterRows) == param_row::kLast + 1);
 
@@ -82,7 +82,7 @@ std::string Fixed2(double value)
 
 bool IsMultiplierRow(const ParameterRow& r, const dt_parameter& block)
 {
-    return r.kind == RowKind::kTime && r.characteristic != kNoByte && block.block[r.characteristic] != 0;
+    return r.kind == RowKind::Time && r.characteristic != kNoByte && block.block[r.characteristic] != 0;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::string CParaCalc::FormatParameter(const dt_parameter& block, int row, int c
 std::string CParaCalc::Name(int row, const dt_parameter& block) const
 {
     const ParameterRow& r = kParameterRows[row];
-    if (r.kind == RowKind::kRatedCurrent)
+    if (r.kind == RowKind::RatedCurrent)
         return texts_.String(r.name) + RangeSuffix(block.range_type);
     return texts_.String(IsMultiplierRow(r, block) ? text::kFactorA : r.name);
 }
@@ -118,13 +118,13 @@ std::string CParaCalc::Value(int row, const dt_parameter& block) const
     const ParameterRow& r = kParameterRows[row];
     const std::uint8_t code = block.block[r.byte];
     switch (r.kind) {
-    case RowKind::kRatedCurrent:
+    case RowKind::RatedCurrent:
         return Fixed2(RatedCurrent(code, block.range_type)) + CurrentUnit(block.range_type);
-    case RowKind::kCharacteristic:
+    case RowKind::Characteristic:
         return CharacteristicName(code);
-    case RowKind::kFactor:
+    case RowKind::Factor:
         return IsOff(code) ? texts_.String(text::kExit) : Fixed2(r.scale(code)) + texts_.String(text::kUnitTimesIs);
-    case RowKind::kTime:
+    case RowKind::Time:
         break;
     }
     if (IsMultiplierRow(r, block))
@@ -135,7 +135,7 @@ std::string CParaCalc::Value(int row, const dt_parameter& block) const
 std::string CParaCalc::Pickup(int row, const dt_parameter& block) const
 {
     const ParameterRow& r = kParameterRows[row];
-    if (r.kind != RowKind::kFactor)
+    if (r.kind != RowKind::Factor)
         return "";
     const std::uint8_t code = block.block[r.byte];
     if (IsOff(code))
@@ -149,7 +149,7 @@ bool CParaCalc::IsStageOff(const dt_parameter& block, int row) const
     if (row < 0 || row > param_row::kLast)
         return false;
     const ParameterRow& r = kParameterRows[row];
-    return r.kind == RowKind::kFactor && IsOff(block.block[r.byte]);
+    return r.kind == RowKind::Factor && IsOff(block.block[r.byte]);
 }
 
 std::string CParaCalc::FormatTripValue(const TripValueRecord& record, int row, int column) const

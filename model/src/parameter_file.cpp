@@ -68,11 +68,11 @@ ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_par
     const bool v001 = tagged && std::memcmp(bytes.data(), kTag001, kTagSize) == 0;
     const bool v002 = tagged && std::memcmp(bytes.data(), kTag002, kTagSize) == 0;
     if (!v001 && !v002)
-        return ParameterFileRead::kWrongFile;
+        return ParameterFileRead::WrongFile;
     // The whole of the version's length, or the file is no parameter file.
     const std::size_t length = kTagSize + p.block.size() + (v002 ? 8 : 0);
     if (bytes.size() < length)
-        return ParameterFileRead::kWrongFile;
+        return ParameterFileRead::WrongFile;
     std::copy_n(bytes.begin() + kTagSize, p.block.size(), p.block.begin());
     if (v001) {
         p.range_type = kRangeOf001;
@@ -80,7 +80,7 @@ ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_par
         p.range_type = Int32At(bytes, kTagSize + p.block.size());
         p.hardware_type = Int32At(bytes, kTagSize + p.block.size() + 4);
     }
-    return ParameterFileRead::kOk;
+    return ParameterFileRead::Ok;
 }
 
 std::vector<std::uint8_t> ParameterFileBytes(const dt_parameter& p)
@@ -107,17 +107,17 @@ ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parame
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
         Report(os_error, LastError());
-        return ParameterFileRead::kCannotOpen;
+        return ParameterFileRead::CannotOpen;
     }
     if (!S_ISREG(st.st_mode)) {
         Report(os_error, S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : NotARegularFile());
-        return ParameterFileRead::kCannotOpen;
+        return ParameterFileRead::CannotOpen;
     }
     std::array<std::uint8_t, kLongestFile> bytes{};
     std::size_t size = 0;
     if (const std::error_code error = vlk::ReadUpTo(fd.get(), bytes.data(), bytes.size(), size)) {
         Report(os_error, error);
-        return ParameterFileRead::kCannotOpen;
+        return ParameterFileRead::CannotOpen;
     }
     return ParseParameterFile(std::span(bytes.data(), size), p);
 }
@@ -128,10 +128,10 @@ ParameterFileWrite WriteParameterFile(const std::filesystem::path& path, const d
     const std::vector<std::uint8_t> bytes = ParameterFileBytes(p);
     const auto failure = ReplaceFileAtomically(path, bytes);
     if (!failure)
-        return ParameterFileWrite::kOk;
+        return ParameterFileWrite::Ok;
     Report(os_error, failure->error);
-    return failure->step == ReplaceFailure::Step::Create ? ParameterFileWrite::kCannotCreate
-                                                         : ParameterFileWrite::kWriteFailed;
+    return failure->step == ReplaceFailure::Step::Create ? ParameterFileWrite::CannotCreate
+                                                         : ParameterFileWrite::WriteFailed;
 }
 
 }  // namespace vlk

@@ -60,7 +60,8 @@ std::string ParameterCsv(const CParaCalc& calc, const dt_parameter& block)
 {
     std::string csv = std::string(kHeader) + kLineEnd;
     for (int row : ParameterViewRows(block.hardware_type))
-        csv += Line(ParameterViewCell(calc, block, row, column::kName), ParameterViewCell(calc, block, row, column::kValue),
+        csv += Line(ParameterViewCell(calc, block, row, column::kName),
+                    ParameterViewCell(calc, block, row, column::kValue),
                     ParameterViewCell(calc, block, row, column::kPickup));
     return csv;
 }

@@ -73,15 +73,15 @@ TEST_F(ParameterFile, WritesTheExactBytesOfBothVersions)
 {
     Bytes v002 = Header("002");
     v002.insert(v002.end(), {0x07, 0, 0, 0, 0x0A, 0x01, 0, 0});
-    ASSERT_EQ(vlk::WriteParameterFile(Path("a.zek"), Sample(7, 0x10A)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("a.zek"), Sample(7, 0x10A)), ParameterFileWrite::Ok);
     EXPECT_EQ(Get(Path("a.zek")), v002);
 
     Bytes negative = Header("002");
     negative.insert(negative.end(), {0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0});
-    ASSERT_EQ(vlk::WriteParameterFile(Path("n.zek"), Sample(-1, 3)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("n.zek"), Sample(-1, 3)), ParameterFileWrite::Ok);
     EXPECT_EQ(Get(Path("n.zek")), negative);
 
-    ASSERT_EQ(vlk::WriteParameterFile(Path("b.zek"), Sample(0, 6)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("b.zek"), Sample(0, 6)), ParameterFileWrite::Ok);
     EXPECT_EQ(Get(Path("b.zek")), Header("001"));
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.zek", "b.zek", "n.zek"}));
@@ -91,9 +91,9 @@ TEST_F(ParameterFile, ReadsBackWhatItWrote)
 {
     for (const dt_parameter& written : {Sample(7, 10), Sample(1, 3), Sample(-1, 0)}) {
         SCOPED_TRACE(written.range_type);
-        ASSERT_EQ(vlk::WriteParameterFile(Path("r.zek"), written), ParameterFileWrite::kOk);
+        ASSERT_EQ(vlk::WriteParameterFile(Path("r.zek"), written), ParameterFileWrite::Ok);
         dt_parameter read;
-        ASSERT_EQ(vlk::ReadParameterFile(Path("r.zek"), read), ParameterFileRead::kOk);
+        ASSERT_EQ(vlk::ReadParameterFile(Path("r.zek"), read), ParameterFileRead::Ok);
         EXPECT_EQ(read, written);
     }
 }
@@ -103,7 +103,7 @@ TEST_F(ParameterFile, VersionOneGivesRangeTwoAndKeepsTheHardwareType)
     Put(Path("old.zek"), Header("001"));
     dt_parameter p = Sample(5, 4);
     p.block.fill(0);
-    ASSERT_EQ(vlk::ReadParameterFile(Path("old.zek"), p), ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(Path("old.zek"), p), ParameterFileRead::Ok);
     EXPECT_EQ(p.block, Sample(0, 0).block);
     EXPECT_EQ(p.range_type, 2);
     EXPECT_EQ(p.hardware_type, 4);
@@ -127,7 +127,7 @@ TEST_F(ParameterFile, RefusesFilesWithoutATag)
         SCOPED_TRACE(c.what);
         Put(Path("x.zek"), c.bytes);
         dt_parameter p = Sample(3, 3);
-        EXPECT_EQ(vlk::ReadParameterFile(Path("x.zek"), p), ParameterFileRead::kWrongFile);
+        EXPECT_EQ(vlk::ReadParameterFile(Path("x.zek"), p), ParameterFileRead::WrongFile);
         EXPECT_EQ(p, Sample(3, 3));
     }
 }
@@ -151,7 +151,7 @@ TEST_F(ParameterFile, ShortFilesAreWrongFilesAndLeaveTheTargetAlone)
         SCOPED_TRACE(what);
         Put(Path("s.zek"), bytes);
         dt_parameter p = old;
-        EXPECT_EQ(vlk::ReadParameterFile(Path("s.zek"), p), ParameterFileRead::kWrongFile);
+        EXPECT_EQ(vlk::ReadParameterFile(Path("s.zek"), p), ParameterFileRead::WrongFile);
         EXPECT_EQ(p, old);
     }
 }
@@ -160,9 +160,9 @@ TEST_F(ParameterFile, MissingFilesAndFoldersCannotBeOpened)
 {
     dt_parameter p;
     std::error_code error;
-    EXPECT_EQ(vlk::ReadParameterFile(Path("missing.zek"), p, &error), ParameterFileRead::kCannotOpen);
+    EXPECT_EQ(vlk::ReadParameterFile(Path("missing.zek"), p, &error), ParameterFileRead::CannotOpen);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
-    EXPECT_EQ(vlk::ReadParameterFile(dir_.path(), p, &error), ParameterFileRead::kCannotOpen);
+    EXPECT_EQ(vlk::ReadParameterFile(dir_.path(), p, &error), ParameterFileRead::CannotOpen);
     EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ParameterFile, OnlyRegularFilesAreRead)
         SCOPED_TRACE(path.string());
         dt_parameter p;
         std::error_code error;
-        EXPECT_EQ(vlk::ReadParameterFile(path, p, &error), ParameterFileRead::kCannotOpen);
+        EXPECT_EQ(vlk::ReadParameterFile(path, p, &error), ParameterFileRead::CannotOpen);
         EXPECT_EQ(error, vlk::NotARegularFile());
         EXPECT_EQ(error.message(), "not a regular file");
     }
@@ -185,7 +185,7 @@ TEST_F(ParameterFile, AFileThatCannotBeCreatedIsAFailedWrite)
     Put(Path("plain"), {1});
     std::error_code error;
     EXPECT_EQ(vlk::WriteParameterFile(Path("plain") / "a.zek", Sample(7, 3), &error),
-              ParameterFileWrite::kCannotCreate);
+              ParameterFileWrite::CannotCreate);
     EXPECT_EQ(error, std::errc::not_a_directory);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ParameterFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile)
 {
     fs::create_directory(Path("folder.zek"));
     Put(Path("folder.zek") / "inside", {1, 2});
-    EXPECT_EQ(vlk::WriteParameterFile(Path("folder.zek"), Sample(7, 3)), ParameterFileWrite::kWriteFailed);
+    EXPECT_EQ(vlk::WriteParameterFile(Path("folder.zek"), Sample(7, 3)), ParameterFileWrite::WriteFailed);
     EXPECT_TRUE(fs::is_directory(Path("folder.zek")));
     EXPECT_EQ(Get(Path("folder.zek") / "inside"), (Bytes{1, 2}));
     EXPECT_EQ(Names(), std::vector<std::string>{"folder.zek"});
@@ -203,7 +203,7 @@ TEST_F(ParameterFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile)
 // the old file must survive whole.
 TEST_F(ParameterFile, AWriteCutShortKeepsTheOldFile)
 {
-    ASSERT_EQ(vlk::WriteParameterFile(Path("keep.zek"), Sample(7, 6)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("keep.zek"), Sample(7, 6)), ParameterFileWrite::Ok);
     const Bytes before = Get(Path("keep.zek"));
 
     const pid_t child = ::fork();
@@ -219,17 +219,17 @@ TEST_F(ParameterFile, AWriteCutShortKeepsTheOldFile)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ParameterFileWrite::kWriteFailed));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ParameterFileWrite::WriteFailed));
     EXPECT_EQ(Get(Path("keep.zek")), before);
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.zek"});
 }
 
 TEST_F(ParameterFile, ReplacingKeepsTheMode)
 {
-    ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(7, 3)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(7, 3)), ParameterFileWrite::Ok);
     ASSERT_EQ(::chmod(Path("m.zek").c_str(), 0640), 0);
 
-    ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(0, 3)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("m.zek"), Sample(0, 3)), ParameterFileWrite::Ok);
     EXPECT_EQ(Get(Path("m.zek")), Header("001"));
     struct stat st {};
     ASSERT_EQ(::stat(Path("m.zek").c_str(), &st), 0);
@@ -242,14 +242,14 @@ TEST_F(ParameterFile, ReplacingKeepsTheMode)
 // it is, and lends the new file no mode.
 TEST_F(ParameterFile, ALinkAtTheDestinationIsReplacedNeverFollowed)
 {
-    ASSERT_EQ(vlk::WriteParameterFile(Path("victim.zek"), Sample(7, 3)), ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(Path("victim.zek"), Sample(7, 3)), ParameterFileWrite::Ok);
     ASSERT_EQ(::chmod(Path("victim.zek").c_str(), 0604), 0);
     const auto victim = Get(Path("victim.zek"));
     for (const std::string target : {"victim.zek", "missing.zek"}) {
         SCOPED_TRACE(target);
         fs::create_symlink(target, Path("link.zek"));
 
-        ASSERT_EQ(vlk::WriteParameterFile(Path("link.zek"), Sample(0, 3)), ParameterFileWrite::kOk);
+        ASSERT_EQ(vlk::WriteParameterFile(Path("link.zek"), Sample(0, 3)), ParameterFileWrite::Ok);
         EXPECT_FALSE(fs::is_symlink(Path("link.zek")));
         EXPECT_EQ(Get(Path("link.zek")), Header("001"));
         struct stat st {};

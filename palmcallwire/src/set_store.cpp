@@ -53,7 +53,8 @@ StoreResult Load(const fs::path& folder, PalmDatabase& out)
 {
     std::error_code error;
     if (!fs::is_directory(folder, error))
-        return Failed(StoreStatus::NoHandheld, error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
+        return Failed(StoreStatus::NoHandheld,
+                      error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
     const fs::path file = folder / kStoreFileName;
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) {

@@ -20,7 +20,10 @@ std::string StartService(const std::string& name)
         auto connection = sdbus::createSessionBusConnection();
         auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
         uint32_t reply = 0;
-        bus->callMethod("StartServiceByName").onInterface("org.freedesktop.DBus").withArguments(name, 0u).storeResultsTo(reply);
+        bus->callMethod("StartServiceByName")
+            .onInterface("org.freedesktop.DBus")
+            .withArguments(name, 0u)
+            .storeResultsTo(reply);
         return "started " + std::to_string(reply);
     } catch (const sdbus::Error& e) {
         return e.getName();

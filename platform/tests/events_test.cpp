@@ -57,7 +57,8 @@ TEST(NamedEventName, IsSanitisedPerUserAndCapped)
     // Long names stay short enough for the system and stay apart.
     std::set<std::string> seen;
     const std::string long_a(300, 'a');
-    for (const std::string& name : {long_a, long_a + "b", long_a + "c", std::string(1000, '/'), long_a.substr(0, 190)}) {
+    for (const std::string& name :
+         {long_a, long_a + "b", long_a + "c", std::string(1000, '/'), long_a.substr(0, 190)}) {
         const std::string system = NamedEvent::SystemName(name);
         EXPECT_LE(system.size(), 201u);
         EXPECT_EQ(system.find('/', 1), std::string::npos);

@@ -206,7 +206,8 @@ TEST_F(RegistryTest, AHiveThatCannotBeCreatedFailsWithoutTouchingTheOther)
 
     RegistryKey key;
     EXPECT_EQ(RegistryKey::Open(RegHive::LocalMachine, "Software\\VLK\\VINTRA\\Prefs", true, key), RegStatus::IoError);
-    EXPECT_EQ(RegistryKey::Open(RegHive::LocalMachine, "Software\\VLK\\VINTRA\\Prefs", false, key), RegStatus::NotFound);
+    EXPECT_EQ(RegistryKey::Open(RegHive::LocalMachine, "Software\\VLK\\VINTRA\\Prefs", false, key),
+              RegStatus::NotFound);
     RegistryKey user = Create("Software\\VLK\\VINTRA\\Prefs");
     EXPECT_EQ(user.WriteDword("x", 1), RegStatus::Ok);
 }

@@ -100,7 +100,8 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheUsersCacheFolderServes)
         std::filesystem::path folder;
     } cases[] = {
         {"XDG_CACHE_HOME", (env_.root() / "cache").string(), "/nonexistent", env_.root() / "cache" / "vlk"},
-        {"home without a cache folder yet", "", (env_.root() / "home").string(), env_.root() / "home" / ".cache" / "vlk"},
+        {"home without a cache folder yet", "", (env_.root() / "home").string(),
+         env_.root() / "home" / ".cache" / "vlk"},
     };
     std::filesystem::create_directory(env_.root() / "home");
     for (const Case& c : cases) {

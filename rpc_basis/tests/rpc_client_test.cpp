@@ -153,7 +153,8 @@ struct ForeignCase {
 const ForeignCase kForeignAnswers[] = {
     {"another procedure", [](const Bytes& r) { return Frame(ProcedureOf(r) + 1, SequenceOf(r), {0, 0}); }},
     {"another sequence number", [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) + 7, {0, 0}); }},
-    {"late answer of the previous call", [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) - 1, {0, 0}); }},
+    {"late answer of the previous call",
+     [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) - 1, {0, 0}); }},
     {"a status for another sequence number",
      [](const Bytes& r) { return Frame(ProcedureOf(r), SequenceOf(r) + 1, {0, 0}, 7); }},
 };

@@ -135,7 +135,8 @@ std::uint32_t ReadInto(Bytes& out, const std::function<std::uint32_t(T*)>& read)
     T destination[N];
     std::memset(destination, kSentinel, sizeof destination);
     const std::uint32_t result = read(destination);
-    out.assign(reinterpret_cast<std::uint8_t*>(destination), reinterpret_cast<std::uint8_t*>(destination) + sizeof destination);
+    out.assign(reinterpret_cast<std::uint8_t*>(destination),
+               reinterpret_cast<std::uint8_t*>(destination) + sizeof destination);
     return result;
 }
 
@@ -447,15 +448,16 @@ TEST(Callwire32DeviceInfo, HandsOnVersionLabelAndTypeByte)
     answer[50] = 10;
     answer[51] = 0x99;
     auto log = std::make_shared<LinkLog>();
-    ZekLinkClient client(kCallwire32, "c", "ZEK", 100, 101,
-                         [&] {
-                             return new ScriptedLink(
-                                 [&](const Bytes& r) {
-                                     return LinkReply{0, AnswerTo(r, ProcedureOf(r) == 0 ? RpcInfoPayload(24, 1) : answer)};
-                                 },
-                                 log);
-                         },
-                         kShort);
+    ZekLinkClient client(
+        kCallwire32, "c", "ZEK", 100, 101,
+        [&] {
+            return new ScriptedLink(
+                [&](const Bytes& r) {
+                    return LinkReply{0, AnswerTo(r, ProcedureOf(r) == 0 ? RpcInfoPayload(24, 1) : answer)};
+                },
+                log);
+        },
+        kShort);
     std::uint16_t version = 0;
     char label[50];
     std::memset(label, '#', sizeof label);

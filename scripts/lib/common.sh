@@ -33,7 +33,8 @@ vlk_build() {
 vlk_register_servers() {
   "$1/framehub" /REGSERVER
   "$1/uartgate" /REGSERVER
-  echo "Registered framehub and uartgate for starting on demand (in ${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services)"
+  echo "Registered framehub and uartgate for starting on demand" \
+    "(in ${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services)"
 }
 
 # The folder of relay-sim's files (its block, its line's link, its log) for

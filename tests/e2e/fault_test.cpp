@@ -52,7 +52,7 @@ bool AllThreadsStopped(pid_t pid)
 
 bool SawRequest(chain::Monitor& monitor)
 {
-    for (const FrameBlock& block : monitor.Drain()) {
+    for (const framequeue::FrameBlock& block : monitor.Drain()) {
         if (block.address == 100)
             return true;
     }
@@ -237,7 +237,7 @@ TEST_F(FaultTest, AClientSendingBackToBackSlowsOnlyItself)
         constexpr std::int32_t kFlooder = 77;
         if (!hub.CDNewClient(kFlooder, "flooder") || !hub.CDAddMapping(kFlooder, 100, 101, "ZEK", "RPC_DSP"))
             return;
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = 100;
         block.length = 6;
         block.data[0] = 3;  // ReadTripValues, sequence 0, two zero bytes

@@ -216,13 +216,13 @@ protected:
     // One exchange through the core; the answer's RPC frame, or nothing.
     std::optional<Bytes> Exchange(const Bytes& request, std::chrono::milliseconds wait = 10s)
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = kRequestAddress;
         block.length = static_cast<std::uint32_t>(request.size());
         std::copy(request.begin(), request.end(), block.data.begin());
         if (!core_->SendFrame(kClient, block, kOwner))
             return std::nullopt;
-        FrameBlock answer;
+        framequeue::FrameBlock answer;
         if (!testsupport::WaitUntil([&] { return core_->ReceiveFrame(kClient, answer, kOwner); }, wait))
             return std::nullopt;
         return Bytes(answer.data.begin(), answer.data.begin() + answer.length);

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
         return 2;
     const auto sets = saved_sets::Sets();
     for (unsigned i = 0;; ++i) {
-        if (vlk::WriteParameterFile(argv[1], sets[i % 2]) != vlk::ParameterFileWrite::kOk)
+        if (vlk::WriteParameterFile(argv[1], sets[i % 2]) != vlk::ParameterFileWrite::Ok)
             return 1;
     }
 }

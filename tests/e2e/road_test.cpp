@@ -96,7 +96,7 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
     ASSERT_EQ((*client)->ReadTripValues(trip), 0u);
     EXPECT_EQ(0, std::memcmp(trip, kTrip, 10));
 
-    std::vector<FrameBlock> seen;
+    std::vector<framequeue::FrameBlock> seen;
     testsupport::WaitUntil([&] {
         for (const auto& b : monitor.Drain())
             seen.push_back(b);
@@ -110,9 +110,9 @@ TEST(Road, Callwire32CarriesEveryOperationAndAMonitorSeesBothDirections)
 }
 
 // The identification request (procedure 0) at an address, as a frame block.
-FrameBlock IdentificationRequest(std::int32_t address, std::uint16_t sequence)
+framequeue::FrameBlock IdentificationRequest(std::int32_t address, std::uint16_t sequence)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     rpc::WriteRpcHeader(block.data.data(), {0, 0, sequence});
     block.data[rpc::kRpcHeaderSize] = 0;
@@ -126,8 +126,8 @@ FrameBlock IdentificationRequest(std::int32_t address, std::uint16_t sequence)
 struct AutomationClient {
     const char* server;
     std::function<bool(const std::string& event_name, std::int32_t request, std::int32_t answer)> registration;
-    std::function<bool(const FrameBlock& block)> send;
-    std::function<std::optional<FrameBlock>()> receive;
+    std::function<bool(const framequeue::FrameBlock& block)> send;
+    std::function<std::optional<framequeue::FrameBlock>()> receive;
 };
 
 TEST(Road, ClientsOfTheAutomationMethodsAloneGetTheirAnswersBesideTheLibrarysLink)
@@ -144,7 +144,7 @@ TEST(Road, ClientsOfTheAutomationMethodsAloneGetTheirAnswersBesideTheLibrarysLin
     constexpr std::int32_t kId = 7001;
     vlkbus::HubClient hub(road.connection());
     vlkbus::SerialClient line(road.connection());
-    const auto taken = [](const auto& reply) -> std::optional<FrameBlock> {
+    const auto taken = [](const auto& reply) -> std::optional<framequeue::FrameBlock> {
         const auto& [got, frame] = reply;
         return got ? vlkbus::FrameFromBus(frame) : std::nullopt;
     };
@@ -154,14 +154,14 @@ TEST(Road, ClientsOfTheAutomationMethodsAloneGetTheirAnswersBesideTheLibrarysLin
              return hub.CDNewClient(kId, "outside") && hub.CDSetEventName(kId, event) &&
                     hub.CDAddMapping(kId, request, answer, "ZEK", "RPC_DSP");
          },
-         [&](const FrameBlock& block) { return hub.CDSendFrame(kId, vlkbus::ToBusFrame(block)); },
+         [&](const framequeue::FrameBlock& block) { return hub.CDSendFrame(kId, vlkbus::ToBusFrame(block)); },
          [&] { return taken(hub.CDReceiveFrame(kId)); }},
         {"serial line server",
          [&](const std::string& event, std::int32_t request, std::int32_t answer) {
              return line.ZEKNewClient(kId, "outside") && line.ZEKSetEventName(kId, event) &&
                     line.ZEKAddMapping(kId, "ZEK", request, answer);
          },
-         [&](const FrameBlock& block) { return line.ZEKSendFrame(kId, vlkbus::ToBusFrame(block)); },
+         [&](const framequeue::FrameBlock& block) { return line.ZEKSendFrame(kId, vlkbus::ToBusFrame(block)); },
          [&] { return taken(line.ZEKReceiveFrame(kId)); }},
     };
     std::int32_t request = 200;
@@ -174,7 +174,7 @@ TEST(Road, ClientsOfTheAutomationMethodsAloneGetTheirAnswersBesideTheLibrarysLin
         const std::uint16_t sequence = static_cast<std::uint16_t>(request);
         ASSERT_TRUE(client.send(IdentificationRequest(request, sequence)));
         ASSERT_TRUE(event->WaitFor(std::chrono::seconds(5)));
-        const std::optional<FrameBlock> answer = client.receive();
+        const std::optional<framequeue::FrameBlock> answer = client.receive();
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->address, request + 1);
         EXPECT_EQ(rpc::ReadRpcHeader(answer->data.data()).call_count, sequence);
@@ -224,7 +224,7 @@ TEST(Road, AClientWithTheHubsPipesSendsAndGetsItsAnswersPushedOrKeepsToTheCallsW
 
     pollfd polled{answers.get(), POLLIN, 0};
     ASSERT_EQ(::poll(&polled, 1, 5000), 1);
-    FrameBlock answer;
+    framequeue::FrameBlock answer;
     ASSERT_EQ(framepipe::Receive(answers.get(), answer), framepipe::ReceiveResult::Block);
     EXPECT_EQ(answer.address, kRequest + 1);
     EXPECT_EQ(rpc::ReadRpcHeader(answer.data.data()).call_count, 9);
@@ -264,7 +264,7 @@ TEST(Road, TheHubsRequestPipeRefusesWhatItCannotTakeAndReadsOn)
         ASSERT_EQ(::send(requests.get(), bytes.data(), 1, MSG_NOSIGNAL), 1);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false)) << i;
-    FrameBlock too_long = IdentificationRequest(kRequest, 1);
+    framequeue::FrameBlock too_long = IdentificationRequest(kRequest, 1);
     too_long.length = 1015;
     ASSERT_EQ(framepipe::Send(requests.get(), too_long), framepipe::SendResult::Sent);
     EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(false));
@@ -273,7 +273,7 @@ TEST(Road, TheHubsRequestPipeRefusesWhatItCannotTakeAndReadsOn)
     EXPECT_EQ(framepipe::ReceiveVerdict(requests.get(), 5000), std::optional<bool>(true));
     pollfd polled{answers.get(), POLLIN, 0};
     ASSERT_EQ(::poll(&polled, 1, 5000), 1);
-    FrameBlock answer;
+    framequeue::FrameBlock answer;
     ASSERT_EQ(framepipe::Receive(answers.get(), answer), framepipe::ReceiveResult::Block);
     EXPECT_EQ(rpc::ReadRpcHeader(answer.data.data()).call_count, 2);
 }

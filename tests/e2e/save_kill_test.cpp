@@ -64,7 +64,7 @@ TEST(ParameterFileSave, AKilledSaveLeavesTheOldOrTheNewFileNeverATornOne)
     const auto sets = saved_sets::Sets();
     const Bytes images[2] = {FileImage(sets[0]), FileImage(sets[1])};
     const auto whole = [&](const Bytes& bytes) { return bytes == images[0] || bytes == images[1]; };
-    ASSERT_EQ(vlk::WriteParameterFile(path, sets[0]), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(path, sets[0]), vlk::ParameterFileWrite::Ok);
 
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
@@ -84,7 +84,7 @@ TEST(ParameterFileSave, AKilledSaveLeavesTheOldOrTheNewFileNeverATornOne)
         ASSERT_TRUE(whole(after)) << Hex(after);
 
         vlk::dt_parameter read;
-        ASSERT_EQ(vlk::ReadParameterFile(path, read), vlk::ParameterFileRead::kOk);
+        ASSERT_EQ(vlk::ReadParameterFile(path, read), vlk::ParameterFileRead::Ok);
         EXPECT_EQ(read.block, after == images[0] ? sets[0].block : sets[1].block);
     }
 }

@@ -34,7 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The answer block that the relay's side will hand over, from the input.
 struct AnswerPlan {
-    std::uint16_t type_word = kFrameTypeWord;
+    std::uint16_t type_word = framequeue::kFrameTypeWord;
     bool short_image = false;
     std::int32_t address = kAnswerAddress;
     bool fix_header = false;
@@ -68,16 +68,16 @@ public:
         const bool identification = request.function_index == 0;
         const auto image = (identification ? Identification(request) : Planned(request)).ToBytes();
         const std::size_t size = !identification && plan_->short_image ? image.size() - 1 : image.size();
-        const std::uint16_t type_word = identification ? kFrameTypeWord : plan_->type_word;
+        const std::uint16_t type_word = identification ? framequeue::kFrameTypeWord : plan_->type_word;
         if (slot_.Offer(type_word, std::span(image.data(), size), kAnswerAddress))
             notification_target.load()->AnswerArrived();
         return 0;
     }
 
 private:
-    FrameBlock Identification(const rpc::RpcHeader& request) const
+    framequeue::FrameBlock Identification(const rpc::RpcHeader& request) const
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = kAnswerAddress;
         block.length = rpc::kRpcHeaderSize + 10;
         rpc::WriteRpcHeader(block.data.data(), {0, 0, request.call_count});
@@ -86,9 +86,9 @@ private:
         return block;
     }
 
-    FrameBlock Planned(const rpc::RpcHeader& request) const
+    framequeue::FrameBlock Planned(const rpc::RpcHeader& request) const
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = plan_->address;
         block.length = plan_->length;
         std::copy(plan_->frame.begin(), plan_->frame.end(), block.data.begin());
@@ -102,7 +102,7 @@ private:
     const AnswerPlan* plan_ = nullptr;
     const std::uint16_t program_;
     std::uint16_t last_call_count_ = 0;
-    std::array<std::uint8_t, kFrameDataSize> request_{};
+    std::array<std::uint8_t, framequeue::kFrameDataSize> request_{};
     linkcore::CPendingAnswer slot_;
 };
 
@@ -139,11 +139,11 @@ AnswerPlan MakePlan(Input input)
     AnswerPlan plan;
     const std::uint8_t flags = input.size() > 1 ? input[1] : 0;
     const Input frame = input.size() > 4 ? input.subspan(4) : Input();
-    plan.type_word = (flags & 0x01) ? 0x2011 : kFrameTypeWord;
+    plan.type_word = (flags & 0x01) ? 0x2011 : framequeue::kFrameTypeWord;
     plan.short_image = flags & 0x02;
     plan.address = (flags & 0x04) ? kAnswerAddress + 2 : kAnswerAddress;
     plan.fix_header = flags & 0x08;
-    plan.frame.assign(frame.begin(), frame.begin() + std::min<std::size_t>(frame.size(), kFrameDataSize));
+    plan.frame.assign(frame.begin(), frame.begin() + std::min<std::size_t>(frame.size(), framequeue::kFrameDataSize));
     plan.length = (flags & 0x10) && input.size() > 3 ? std::uint32_t{input[2]} | std::uint32_t{input[3]} << 8
                                                      : static_cast<std::uint32_t>(plan.frame.size());
     return plan;
@@ -154,15 +154,15 @@ AnswerPlan MakePlan(Input input)
 std::uint32_t ExpectedResult(const AnswerPlan& plan, const Operation& op, std::uint16_t answer_length,
                              std::uint16_t call_count)
 {
-    if (plan.type_word != kFrameTypeWord || plan.short_image || plan.address != kAnswerAddress)
+    if (plan.type_word != framequeue::kFrameTypeWord || plan.short_image || plan.address != kAnswerAddress)
         return 1;  // never kept: every attempt times out
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.length = plan.length;
     std::copy(plan.frame.begin(), plan.frame.end(), block.data.begin());
     if (plan.fix_header)
         rpc::WriteRpcHeader(block.data.data(),
                             {op.procedure, static_cast<std::uint8_t>(block.data[1] >> 4), call_count});
-    const std::uint32_t length = std::min<std::uint32_t>(plan.length, kFrameDataSize);
+    const std::uint32_t length = std::min<std::uint32_t>(plan.length, framequeue::kFrameDataSize);
     if (length < rpc::kRpcHeaderSize)
         return 3;
     const rpc::RpcHeader header = rpc::ReadRpcHeader(block.data.data());

@@ -40,7 +40,7 @@ std::string CheckEditRowValue(Input input)
     const vlk::RowEditOutcome outcome = vlk::EditRowValue(calc, block, row, value);
     if (block.block[15] != before.block[15])
         return "an edit touched the checksum";
-    if (outcome.result != vlk::RowEditResult::kOk) {
+    if (outcome.result != vlk::RowEditResult::Ok) {
         if (block.block != before.block || block.range_type != before.range_type)
             return "a refused value changed the block";
         return {};
@@ -49,13 +49,13 @@ std::string CheckEditRowValue(Input input)
         const double now = rule->value(block.block[rule->byte]);
         std::string upper(value);
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        const bool exit = rule->kind == vlk::NumberKind::kFactor && upper.find("EXIT") != std::string::npos;
+        const bool exit = rule->kind == vlk::NumberKind::Factor && upper.find("EXIT") != std::string::npos;
         if (!exit && (now < outcome.limits.lower - 1e-9 || now > outcome.limits.upper + 1e-9))
             return "a value taken lies outside the row's limits";
     }
     vlk::dt_parameter again = block;
     const vlk::RowEditOutcome second = vlk::EditRowValue(calc, again, row, value);
-    if (second.result != vlk::RowEditResult::kOk || again.block != block.block || again.range_type != block.range_type)
+    if (second.result != vlk::RowEditResult::Ok || again.block != block.block || again.range_type != block.range_type)
         return "taking the same value again changed the block";
     return {};
 }

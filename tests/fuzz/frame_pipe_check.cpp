@@ -44,7 +44,7 @@ std::vector<std::vector<std::uint8_t>> Messages(Input input)
     while (pos + 2 <= input.size() && out.size() < kMessages) {
         const std::size_t word = input[pos] | (input[pos + 1] << 8);
         pos += 2;
-        const std::size_t size = word == 0xFFFF ? kFrameBlockSize : word % (kLongest + 1);
+        const std::size_t size = word == 0xFFFF ? framequeue::kFrameBlockSize : word % (kLongest + 1);
         std::vector<std::uint8_t> message(size);
         for (std::size_t i = 0; i < size && pos < input.size(); ++i)
             message[i] = input[pos++];
@@ -54,7 +54,7 @@ std::vector<std::vector<std::uint8_t>> Messages(Input input)
 }
 
 // The reader's verdict on a block: taken for an odd address.
-std::uint8_t VerdictOn(const FrameBlock& block)
+std::uint8_t VerdictOn(const framequeue::FrameBlock& block)
 {
     return static_cast<std::uint8_t>(block.address & 1);
 }
@@ -64,10 +64,11 @@ std::uint8_t VerdictOn(const FrameBlock& block)
 struct Pipes {
     Pair plain = MakePipe();
     Pair read = MakePipe();
-    framepipe::CPipeReader reader{[](std::int32_t, pid_t, const FrameBlock& block) -> std::optional<std::uint8_t> {
-                                      return VerdictOn(block);
-                                  },
-                                  0};
+    framepipe::PipeReader reader{
+        [](std::int32_t, pid_t, const framequeue::FrameBlock& block) -> std::optional<std::uint8_t> {
+            return VerdictOn(block);
+        },
+        0};
     bool ready = false;
 
     Pipes()
@@ -93,9 +94,9 @@ std::string CheckFramePipe(Input input)
     for (const auto& message : messages) {
         if (!SendMessage(pipes.plain.far.get(), message))
             return "a message could not be sent";
-        FrameBlock block;
+        framequeue::FrameBlock block;
         const framepipe::ReceiveResult got = framepipe::Receive(pipes.plain.near.get(), block);
-        if (message.size() == kFrameBlockSize) {
+        if (message.size() == framequeue::kFrameBlockSize) {
             const auto bytes = block.ToBytes();
             if (got != framepipe::ReceiveResult::Block || !std::equal(message.begin(), message.end(), bytes.begin()))
                 return "a whole block was not read as the block it is";
@@ -104,7 +105,7 @@ std::string CheckFramePipe(Input input)
                                                           : "a message of another size was not malformed";
         }
     }
-    FrameBlock none;
+    framequeue::FrameBlock none;
     if (framepipe::Receive(pipes.plain.near.get(), none) != framepipe::ReceiveResult::Nothing)
         return "more was read than was sent";
 
@@ -117,8 +118,8 @@ std::string CheckFramePipe(Input input)
         if (!verdict)
             return "a message got no verdict";
         bool expected = false;
-        if (message.size() == kFrameBlockSize) {
-            FrameBlock block;
+        if (message.size() == framequeue::kFrameBlockSize) {
+            framequeue::FrameBlock block;
             block.FromBytes(message);
             expected = VerdictOn(block) != 0;
         }

@@ -84,7 +84,7 @@ std::string CheckHubFrame(Input input)
     const auto type_word = static_cast<std::uint16_t>(input[0] | input[1] << 8);
     const Input array = input.subspan(2);
     const auto block = vlkbus::FrameFromBus(type_word, array);
-    const bool acceptable = type_word == kFrameTypeWord && array.size() == kFrameBlockSize;
+    const bool acceptable = type_word == framequeue::kFrameTypeWord && array.size() == framequeue::kFrameBlockSize;
     if (block.has_value() != acceptable)
         return acceptable ? "a well-formed block was refused" : "a malformed block was taken";
     if (block && !std::equal(array.begin(), array.end(), block->ToBytes().begin()))
@@ -99,7 +99,7 @@ std::string CheckHubFrame(Input input)
         return "the monitor did not start";
     if (core.CDSendFrame(FuzzHub::kOwner, FuzzHub::kClient, type_word, array))
         return "a frame was routed to \"No server\"";
-    FrameBlock seen;
+    framequeue::FrameBlock seen;
     const bool got = core.MonitorReceiveFrame(FuzzHub::kOwner, FuzzHub::kMonitor, seen);
     if (got != acceptable)
         return acceptable ? "the monitor missed a taken block" : "the monitor saw a refused block";

@@ -18,18 +18,18 @@ namespace {
 // Keeps what the codec writes and what it decodes.
 class RecordingLine final : public uartgate::CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override { delivered.push_back(block); }
+    void DeliverReceived(const framequeue::FrameBlock& block) override { delivered.push_back(block); }
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
     {
         written.emplace_back(bytes.begin(), bytes.end());
         return true;
     }
 
-    std::vector<FrameBlock> delivered;
+    std::vector<framequeue::FrameBlock> delivered;
     std::vector<std::vector<std::uint8_t>> written;
 };
 
-std::string CheckLine(const FrameBlock& block)
+std::string CheckLine(const framequeue::FrameBlock& block)
 {
     RecordingLine line;
     uartgate::CLineCodec codec(&line);
@@ -48,7 +48,7 @@ std::string CheckLine(const FrameBlock& block)
         codec.FeedByte(b);
     if (line.delivered.size() != 1)
         return "the line frame does not decode to one block";
-    const FrameBlock& back = line.delivered[0];
+    const framequeue::FrameBlock& back = line.delivered[0];
     if (back.address != (block.address & 0xFFFF) || back.length != block.length ||
         !std::equal(back.data.begin(), back.data.begin() + back.length, block.data.begin()))
         return "the line frame decodes to another block";
@@ -65,7 +65,7 @@ std::string CheckLineSendFrame(Input input)
     const Input array = input.subspan(2);
     const auto block =
         vlkbus::FrameFromBus(vlkbus::BusFrame(type_word, std::vector<std::uint8_t>(array.begin(), array.end())));
-    const bool acceptable = type_word == kFrameTypeWord && array.size() == kFrameBlockSize;
+    const bool acceptable = type_word == framequeue::kFrameTypeWord && array.size() == framequeue::kFrameBlockSize;
     if (block.has_value() != acceptable)
         return acceptable ? "a well-formed block was refused" : "a malformed block was taken";
     if (!block)

@@ -42,7 +42,7 @@ struct Kept {
 
     bool Matches(const std::uint8_t* answer) const
     {
-        static constexpr std::array<std::uint8_t, kFrameDataSize> kZeros{};
+        static constexpr std::array<std::uint8_t, framequeue::kFrameDataSize> kZeros{};
         const std::size_t given = std::min<std::size_t>(length, kMostData);
         return std::memcmp(answer, start.data(), given) == 0 &&
                std::memcmp(answer + given, kZeros.data(), length - given) == 0;
@@ -71,18 +71,18 @@ public:
         kept = {};
         for (std::size_t i = 0; i < count && !in.empty(); ++i)
             image_[8 + i] = kept.start[i] = in.Byte();
-        type_word_ = (flags & 0x01) ? 0x2011 : kFrameTypeWord;
-        size_ = kFrameBlockSize - ((flags & 0x02) ? 1 : 0) + ((flags & 0x06) == 0x04 ? 1 : 0);
-        kept.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, kFrameDataSize));
+        type_word_ = (flags & 0x01) ? 0x2011 : framequeue::kFrameTypeWord;
+        size_ = framequeue::kFrameBlockSize - ((flags & 0x02) ? 1 : 0) + ((flags & 0x06) == 0x04 ? 1 : 0);
+        kept.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(length, framequeue::kFrameDataSize));
         return (flags & 0x0F) == 0;
     }
     std::uint16_t type_word() const { return type_word_; }
     Input bytes() const { return Input(image_.data(), size_); }
 
 private:
-    std::array<std::uint8_t, kFrameBlockSize + 1> image_{};
-    std::uint16_t type_word_ = kFrameTypeWord;
-    std::size_t size_ = kFrameBlockSize;
+    std::array<std::uint8_t, framequeue::kFrameBlockSize + 1> image_{};
+    std::uint16_t type_word_ = framequeue::kFrameTypeWord;
+    std::size_t size_ = framequeue::kFrameBlockSize;
 };
 
 }  // namespace

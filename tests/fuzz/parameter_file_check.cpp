@@ -61,7 +61,7 @@ std::string CheckRoundTrip(const vlk::dt_parameter& p)
 {
     const std::vector<std::uint8_t> bytes = vlk::ParameterFileBytes(p);
     vlk::dt_parameter again = Unread();
-    if (vlk::ParseParameterFile(bytes, again) != vlk::ParameterFileRead::kOk)
+    if (vlk::ParseParameterFile(bytes, again) != vlk::ParameterFileRead::Ok)
         return "a written set does not read back";
     if (again.block != p.block)
         return "the block changed through write and read";
@@ -80,11 +80,11 @@ std::string CheckParameterFile(Input input)
     const vlk::ParameterFileRead result = vlk::ParseParameterFile(input, read);
     const auto expected = Expected(input);
     if (!expected) {
-        if (result != vlk::ParameterFileRead::kWrongFile)
+        if (result != vlk::ParameterFileRead::WrongFile)
             return "a file without a tag or cut short was taken";
         return read == Unread() ? std::string() : "a refused file changed the set";
     }
-    if (result != vlk::ParameterFileRead::kOk)
+    if (result != vlk::ParameterFileRead::Ok)
         return "a whole file with a right tag was refused";
     if (read != *expected)
         return "the set read differs from the file's bytes";

@@ -24,12 +24,12 @@ namespace {
 // Keeps the blocks that a line decoder delivers.
 class Blocks final : public uartgate::CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override { blocks.push_back(block); }
+    void DeliverReceived(const framequeue::FrameBlock& block) override { blocks.push_back(block); }
     bool WriteFrameBytes(std::span<const std::uint8_t>) override { return true; }
-    std::vector<FrameBlock> blocks;
+    std::vector<framequeue::FrameBlock> blocks;
 };
 
-bool AnswerOf(const FrameBlock& answer, const FrameBlock& request)
+bool AnswerOf(const framequeue::FrameBlock& answer, const framequeue::FrameBlock& request)
 {
     if (answer.address != ((request.address + 1) & 0xFFFF) || answer.length < rpc::kRpcHeaderSize ||
         request.length < rpc::kRpcHeaderSize)
@@ -83,9 +83,9 @@ std::string CheckRelayRequests(Input input)
     if (answers.blocks.size() != frames || relay.answers() != frames)
         return "a frame written back does not decode to one block";
     auto request = requests.blocks.begin();
-    for (const FrameBlock& answer : answers.blocks) {
-        request =
-            std::find_if(request, requests.blocks.end(), [&](const FrameBlock& r) { return AnswerOf(answer, r); });
+    for (const framequeue::FrameBlock& answer : answers.blocks) {
+        request = std::find_if(request, requests.blocks.end(),
+                               [&](const framequeue::FrameBlock& r) { return AnswerOf(answer, r); });
         if (request == requests.blocks.end())
             return "an answer answers no request the line carried";
         ++request;

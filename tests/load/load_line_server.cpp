@@ -33,7 +33,7 @@ using Frame = vlkbus::BusFrame;
 struct Client {
     std::unique_ptr<vlk::NamedEvent> event;
     std::vector<std::pair<std::int32_t, std::int32_t>> pairs;  // request, answer
-    CFrameQueue<FrameBlock> inbound;
+    framequeue::CFrameQueue<framequeue::FrameBlock> inbound;
 
     bool HasRequest(std::int32_t a) const
     {
@@ -117,16 +117,16 @@ private:
     bool ZEKSendFrame(const std::int32_t& id, const Frame& frame) override
     {
         Client* client = Find(id);
-        FrameBlock request;
+        framequeue::FrameBlock request;
         if (!client || !vlkbus::FromBusFrame(frame, request) || !client->HasRequest(request.address))
             return false;
         Counts& counts = counts_[request.address];
         ++counts.received;
-        const auto length = std::min<std::size_t>(request.length, kFrameDataSize);
+        const auto length = std::min<std::size_t>(request.length, framequeue::kFrameDataSize);
         const auto answer = relay_.Answer({request.data.data(), length});
         if (!answer)
             return true;
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = request.address + 1;
         block.length = static_cast<std::uint32_t>(answer->size());
         std::copy(answer->begin(), answer->end(), block.data.begin());
@@ -146,7 +146,7 @@ private:
     std::tuple<bool, Frame> ZEKReceiveFrame(const std::int32_t& id) override
     {
         Client* client = Find(id);
-        FrameBlock block;
+        framequeue::FrameBlock block;
         if (!client || !client->inbound.Take(block))
             return {false, vlkbus::NoBusFrame()};
         return {true, vlkbus::ToBusFrame(block)};

@@ -75,7 +75,10 @@ desktop_start() {
   # Xvfb writes its display number once it accepts clients.
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$desktop_dir/display" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_pids+=($!)
-  desktop_wait test -s "$desktop_dir/display" || { echo "Xvfb did not start: $(cat "$desktop_dir/xvfb.log")" >&2; return 1; }
+  if ! desktop_wait test -s "$desktop_dir/display"; then
+    echo "Xvfb did not start: $(cat "$desktop_dir/xvfb.log")" >&2
+    return 1
+  fi
   DISPLAY=:$(cat "$desktop_dir/display")
   export DISPLAY
 

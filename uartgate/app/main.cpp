@@ -33,9 +33,9 @@ int main(int argc, char** argv)
         return vlk::AnswerInfoSwitch(info, kUsage);
     switch (vlk::FindRegistrationSwitch(argc, argv)) {
     case vlk::RegistrationSwitch::Register:
-        return uartgate::RegisterServer(true);
+        return uartgate::RegisterServer();
     case vlk::RegistrationSwitch::Unregister:
-        return uartgate::RegisterServer(false);
+        return uartgate::UnregisterServer();
     case vlk::RegistrationSwitch::None:
         break;
     }

@@ -234,13 +234,15 @@ void CVLK_ZEK_SerialDlg::AddNetworkPort()
     }
     const auto listed = [&] {
         const auto ports = core_.PortList();
-        const auto it = std::find_if(ports.begin(), ports.end(), [&](const SerialPortInfo& p) { return p.device == name; });
+        const auto it =
+            std::find_if(ports.begin(), ports.end(), [&](const CSerialPortInfo& p) { return p.device == name; });
         return it == ports.end() ? -1 : static_cast<int>(it - ports.begin());
     };
     if (listed() < 0) {
         const vlk::RegStatus status = AppendExtraPortSetting(name);
         if (status != vlk::RegStatus::Ok) {
-            const QString text = QString::fromStdString(FormatText(kTextExtraPortsNotWritten, {vlk::RegStatusText(status)}));
+            const QString text =
+                QString::fromStdString(FormatText(kTextExtraPortsNotWritten, {vlk::RegStatusText(status)}));
             vlk::ShowMessage(this, {kTextExtraPortsNotWritten, Text(0), text, QMessageBox::Warning});
             return;
         }
@@ -276,10 +278,11 @@ void CVLK_ZEK_SerialDlg::Exit()
     }
     const vlk::CMessageRequest question{kTextClientsConnected, String(kTextQuestion), String(kTextClientsConnected),
                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
-    vlk::ShowMessage(isVisible() ? this : nullptr, question, [self = QPointer(this)](QMessageBox::StandardButton answer) {
-        if (self && answer == QMessageBox::Yes)
-            self->End();
-    });
+    vlk::ShowMessage(isVisible() ? this : nullptr, question,
+                     [self = QPointer(this)](QMessageBox::StandardButton answer) {
+                         if (self && answer == QMessageBox::Yes)
+                             self->End();
+                     });
 }
 
 void CVLK_ZEK_SerialDlg::CloseApp()

@@ -37,14 +37,22 @@ void ReportRunningCopy(bool raised)
 
 }  // namespace
 
-int RegisterServer(bool add)
+int RegisterServer()
 {
     std::string error;
-    const bool done = add ? vlk::WriteActivationFile(kBusName, vlk::CurrentProgramPath(), &error)
-                          : vlk::RemoveActivationFile(kBusName, &error);
-    if (!done)
-        Report(error);
-    return done ? 0 : 1;
+    if (vlk::WriteActivationFile(kBusName, vlk::CurrentProgramPath(), &error))
+        return 0;
+    Report(error);
+    return 1;
+}
+
+int UnregisterServer()
+{
+    std::string error;
+    if (vlk::RemoveActivationFile(kBusName, &error))
+        return 0;
+    Report(error);
+    return 1;
 }
 
 CSerialProgram::CSerialProgram(bool started_by_activation, const vlk::CWindowPart* windows, SerialPortRoots roots)

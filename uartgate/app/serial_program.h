@@ -88,7 +88,9 @@ private:
     std::unique_ptr<CTtyWatch> tty_watch_;  // the list follows the system's serial devices
 };
 
-// "/REGSERVER" (add) and "/UNREGSERVER": the activation file.
-int RegisterServer(bool add);
+// "/REGSERVER": writes the activation file.
+int RegisterServer();
+// "/UNREGSERVER": removes it.
+int UnregisterServer();
 
 }  // namespace uartgate

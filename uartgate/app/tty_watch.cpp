@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kRescanEvery{3000};
 std::vector<std::string> Devices(const SerialPortRoots& roots)
 {
     std::vector<std::string> devices;
-    for (const SerialPortInfo& port : FindSerialPorts(roots))
+    for (const CSerialPortInfo& port : FindSerialPorts(roots))
         devices.push_back(port.device);
     return devices;
 }

@@ -8,7 +8,7 @@ namespace uartgate {
 
 CFramePipes::CFramePipes(CSerialCore& core)
     : core_(core),
-      reader_([this](std::int32_t id, pid_t owner, const FrameBlock& block) -> std::optional<std::uint8_t> {
+      reader_([this](std::int32_t id, pid_t owner, const framequeue::FrameBlock& block) -> std::optional<std::uint8_t> {
           // Written here when the line is idle; the hub takes no verdict from the line.
           core_.SendFrame(id, block, owner, CSerialCore::Carrier::CallerWhenIdle);
           return std::nullopt;

@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint16_t kPolynomial = 0x8005;
 constexpr std::uint16_t kChecksumStart = 0xFFFF;
 constexpr std::size_t kHeaderEnd = 6;  // start pair, length, address
-constexpr std::size_t kReceiveBufferSize = 2048;
 
 constexpr std::array<std::uint16_t, 256> MakeTable()
 {
@@ -33,7 +32,7 @@ constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
 // Appends bytes to a stuffed image, each 0x6A followed by 0x4B.
 class StuffedWriter {
 public:
-    explicit StuffedWriter(std::span<std::uint8_t, 2048> out) : out_(out) {}
+    explicit StuffedWriter(std::span<std::uint8_t, kWireBufferSize> out) : out_(out) {}
 
     void Raw(std::uint8_t byte) { out_[size_++] = byte; }
     void Stuffed(std::uint8_t byte)
@@ -45,7 +44,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    std::span<std::uint8_t, 2048> out_;
+    std::span<std::uint8_t, kWireBufferSize> out_;
     std::size_t size_ = 0;
 };
 
@@ -68,7 +67,7 @@ std::uint16_t LineChecksum(std::span<const std::uint8_t> bytes)
     return LineChecksumUpdate(kChecksumStart, bytes);
 }
 
-std::size_t CLineCodec::Encode(const FrameBlock& block, std::span<std::uint8_t, 2048> out)
+std::size_t CLineCodec::Encode(const framequeue::FrameBlock& block, std::span<std::uint8_t, kWireBufferSize> out)
 {
     // Compared as u32 on purpose: length + 10 would wrap for huge lengths.
     if (block.length > kMaxSendLength)
@@ -96,7 +95,7 @@ std::size_t CLineCodec::Encode(const FrameBlock& block, std::span<std::uint8_t, 
     return writer.size();
 }
 
-bool CLineCodec::SendBlock(const FrameBlock& block)
+bool CLineCodec::SendBlock(const framequeue::FrameBlock& block)
 {
     if (block.length > kMaxSendLength)
         return false;
@@ -150,7 +149,7 @@ void CLineCodec::FeedData(std::uint8_t byte)
             return;
         length_ = static_cast<std::uint16_t>(receive_[2] | (receive_[3] << 8));
         address_ = static_cast<std::uint16_t>(receive_[4] | (receive_[5] << 8));
-        if (length_ + 12u >= kReceiveBufferSize)
+        if (length_ + 12u >= kWireBufferSize)
             GoIdle();
         else
             state_ = length_ == 0 ? State::ChecksumLow : State::Payload;
@@ -179,7 +178,7 @@ void CLineCodec::FinishFrame(std::uint8_t checksum_high)
         received_.length = length_;
         std::memcpy(received_.data.data(), receive_.data() + kHeaderEnd, length_);
         // No bytes of an earlier frame (perhaps another client's) ride along.
-        std::memset(received_.data.data() + length_, 0, kFrameDataSize - length_);
+        std::memset(received_.data.data() + length_, 0, framequeue::kFrameDataSize - length_);
         sink_->DeliverReceived(received_);
     }
     GoIdle();

@@ -31,14 +31,14 @@ std::optional<bool> HoldsOpen(pid_t pid, const std::string& device)
 
 bool HoldsAListedPort(pid_t pid)
 {
-    const std::vector<SerialPortInfo> ports = ListPorts();
+    const std::vector<CSerialPortInfo> ports = ListPorts();
     return std::any_of(ports.begin(), ports.end(),
-                       [pid](const SerialPortInfo& port) { return HoldsOpen(pid, port.device) != false; });
+                       [pid](const CSerialPortInfo& port) { return HoldsOpen(pid, port.device) != false; });
 }
 
 std::optional<std::size_t> HeldPortIndex(pid_t pid)
 {
-    const std::vector<SerialPortInfo> ports = ListPorts();
+    const std::vector<CSerialPortInfo> ports = ListPorts();
     for (std::size_t i = 0; i < ports.size(); ++i)
         if (HoldsOpen(pid, ports[i].device) == true)
             return i;

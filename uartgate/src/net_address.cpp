@@ -51,7 +51,8 @@ std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& er
         }
     }
     if (rest.empty()) {
-        error = address.name + ": not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT, rfc2217s:// or tcps:// over TLS)";
+        error = address.name +
+                ": not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT, rfc2217s:// or tcps:// over TLS)";
         return std::nullopt;
     }
     std::string_view host;

@@ -259,8 +259,8 @@ public:
 
     std::size_t Count(std::uint8_t command) const
     {
-        return static_cast<std::size_t>(std::count_if(replies_.begin(), replies_.end(),
-                                                      [&](const telnet::ComPortReply& r) { return r.command == command; }));
+        return static_cast<std::size_t>(std::count_if(
+            replies_.begin(), replies_.end(), [&](const telnet::ComPortReply& r) { return r.command == command; }));
     }
 
     const telnet::ComPortReply* Reply(std::uint8_t command) const

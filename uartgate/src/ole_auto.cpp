@@ -106,7 +106,7 @@ bool COleAuto::ZEKSendFrame(const std::int32_t& id, const vlkbus::BusFrame& fram
 std::tuple<bool, vlkbus::BusFrame> COleAuto::ZEKReceiveFrame(const std::int32_t& id)
 {
     const auto caller = CallerPid();
-    FrameBlock block;
+    framequeue::FrameBlock block;
     if (!caller || !core_.ReceiveFrame(id, block, *caller))
         return {false, vlkbus::NoBusFrame()};
     return {true, vlkbus::ToBusFrame(block)};

@@ -84,13 +84,14 @@ CSerialCore::~CSerialCore()
 
 void CSerialCore::BuildPortList()
 {
-    std::vector<SerialPortInfo> ports = ListPorts(roots_);
+    std::vector<CSerialPortInfo> ports = ListPorts(roots_);
     std::lock_guard lock(line_lock_);
     // The open port keeps its device: its index follows it into the new list,
     // where it stays while it is open even when the system no longer lists it.
     if (port_ && saved_port_index_ < ports_.size()) {
-        const SerialPortInfo open = ports_[saved_port_index_];
-        auto it = std::find_if(ports.begin(), ports.end(), [&](const SerialPortInfo& p) { return p.device == open.device; });
+        const CSerialPortInfo open = ports_[saved_port_index_];
+        auto it =
+            std::find_if(ports.begin(), ports.end(), [&](const CSerialPortInfo& p) { return p.device == open.device; });
         if (it == ports.end())
             it = ports.insert(ports.end(), open);
         saved_port_index_ = static_cast<std::uint16_t>(it - ports.begin());
@@ -99,7 +100,7 @@ void CSerialCore::BuildPortList()
     ports_ = std::move(ports);
 }
 
-std::vector<SerialPortInfo> CSerialCore::PortList() const
+std::vector<CSerialPortInfo> CSerialCore::PortList() const
 {
     std::lock_guard lock(line_lock_);
     return ports_;
@@ -298,7 +299,7 @@ void CSerialCore::ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network
 void CSerialCore::SenderLoop()
 {
     for (;;) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         {
             std::unique_lock lock(turn_lock_);
             turn_changed_.wait(lock, [&] { return stopping_ || (!line_busy_ && send_queue_.Count() > 0); });
@@ -333,7 +334,7 @@ void CSerialCore::GiveTurn()
         turn_changed_.notify_one();
 }
 
-void CSerialCore::Queue(const FrameBlock& block)
+void CSerialCore::Queue(const framequeue::FrameBlock& block)
 {
     {
         std::lock_guard lock(turn_lock_);
@@ -342,7 +343,7 @@ void CSerialCore::Queue(const FrameBlock& block)
     turn_changed_.notify_one();
 }
 
-void CSerialCore::SendOnLine(const FrameBlock& block)
+void CSerialCore::SendOnLine(const framequeue::FrameBlock& block)
 {
     // A block whose caller has given up is never sent.
     sending_deadline_ = framedeadline::Read(block);
@@ -576,7 +577,7 @@ bool CSerialCore::SetEventName(std::int32_t id, const std::string& event_name, C
     return client->event != nullptr;
 }
 
-bool CSerialCore::SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller, Carrier carrier)
+bool CSerialCore::SendFrame(std::int32_t id, const framequeue::FrameBlock& block, ClientOwner caller, Carrier carrier)
 {
     // A block the line cannot carry is refused here, never queued: a failed
     // send would reopen the port under every client of the line.
@@ -608,7 +609,7 @@ bool CSerialCore::AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueF
     return true;
 }
 
-bool CSerialCore::ReceiveFrame(std::int32_t id, FrameBlock& out, ClientOwner caller)
+bool CSerialCore::ReceiveFrame(std::int32_t id, framequeue::FrameBlock& out, ClientOwner caller)
 {
     const ClientPtr client = FindClient(id, caller);
     return client && client->inbound.Take(out);
@@ -645,7 +646,7 @@ std::size_t CSerialCore::ClientCount() const
     return clients_.size();
 }
 
-void CSerialCore::DeliverReceived(const FrameBlock& block)
+void CSerialCore::DeliverReceived(const framequeue::FrameBlock& block)
 {
     std::lock_guard lock(server_lock_);
     for (const ClientPtr& client : clients_) {

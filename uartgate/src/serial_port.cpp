@@ -157,7 +157,7 @@ void SortPortNames(std::vector<std::string>& names)
               [](const std::string& a, const std::string& b) { return SplitName(a) < SplitName(b); });
 }
 
-std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
+std::vector<CSerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
 {
     std::vector<std::string> found;
     std::error_code ec;
@@ -172,10 +172,10 @@ std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots)
     SortPortNames(found);
 
     const auto by_id = ByIdNames(roots.by_id);
-    std::vector<SerialPortInfo> ports;
+    std::vector<CSerialPortInfo> ports;
     for (const std::string& name : found) {
         const fs::path device = roots.dev / name;
-        SerialPortInfo info{device.string(), device.string()};
+        CSerialPortInfo info{device.string(), device.string()};
         const fs::path canonical = fs::canonical(device, ec);
         if (!ec) {
             if (const auto it = by_id.find(canonical); it != by_id.end())

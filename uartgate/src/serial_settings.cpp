@@ -109,11 +109,11 @@ std::vector<std::string> SplitExtraPorts(std::string_view value)
     return paths;
 }
 
-std::vector<SerialPortInfo> ListPorts(const SerialPortRoots& roots)
+std::vector<CSerialPortInfo> ListPorts(const SerialPortRoots& roots)
 {
-    std::vector<SerialPortInfo> ports = FindSerialPorts(roots);
+    std::vector<CSerialPortInfo> ports = FindSerialPorts(roots);
     for (const std::string& path : ReadExtraPortsSetting()) {
-        const bool known = std::any_of(ports.begin(), ports.end(), [&](const SerialPortInfo& p) {
+        const bool known = std::any_of(ports.begin(), ports.end(), [&](const CSerialPortInfo& p) {
             return p.device == path || p.name == path;
         });
         if (!known)

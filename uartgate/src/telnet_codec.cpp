@@ -67,7 +67,8 @@ void CTelnetCodec::Negotiate(std::uint8_t verb, std::uint8_t option, std::vector
 void CTelnetCodec::EndSubnegotiation(FeedOutput& out)
 {
     if (!sub_overflow_ && sub_.size() >= 2 && sub_[0] == kOptionComPort && sub_[1] > kServerReplyOffset)
-        out.replies.push_back({static_cast<std::uint8_t>(sub_[1] - kServerReplyOffset), {sub_.begin() + 2, sub_.end()}});
+        out.replies.push_back(
+            {static_cast<std::uint8_t>(sub_[1] - kServerReplyOffset), {sub_.begin() + 2, sub_.end()}});
     sub_.clear();
     sub_overflow_ = false;
 }

@@ -134,8 +134,9 @@ std::string HandshakeFailure(SSL* ssl, int result)
 
 }  // namespace
 
-std::unique_ptr<CTlsSession> CTlsSession::Connect(int fd, const std::string& host, const std::string& pinned_certificate,
-                                                   int cancel_fd, Clock::time_point deadline, std::string& reason)
+std::unique_ptr<CTlsSession> CTlsSession::Connect(int fd, const std::string& host,
+                                                  const std::string& pinned_certificate, int cancel_fd,
+                                                  Clock::time_point deadline, std::string& reason)
 {
     ERR_clear_error();
     SSL_CTX* context = MakeContext(pinned_certificate, reason);

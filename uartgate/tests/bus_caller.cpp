@@ -36,7 +36,7 @@ bool Call(UartgateProxy& proxy, const std::string& method, char** args, int coun
     if (method == "RemMapping")
         return proxy.ZEKRemMapping(id, number(1), number(2));
     if (method == "SendFrame") {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = number(1);
         block.length = 1;
         return proxy.ZEKSendFrame(id, MakeBusFrame(block));

@@ -15,28 +15,28 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RecordingSink : public CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override { delivered.push_back(block); }
+    void DeliverReceived(const framequeue::FrameBlock& block) override { delivered.push_back(block); }
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
     {
         written.emplace_back(bytes.begin(), bytes.end());
         return write_result;
     }
 
-    std::vector<FrameBlock> delivered;
+    std::vector<framequeue::FrameBlock> delivered;
     std::vector<Bytes> written;
     bool write_result = true;
 };
 
-inline FrameBlock MakeBlock(std::int32_t address, const Bytes& payload)
+inline framequeue::FrameBlock MakeBlock(std::int32_t address, const Bytes& payload)
 {
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = address;
     block.length = static_cast<std::uint32_t>(payload.size());
     std::copy(payload.begin(), payload.end(), block.data.begin());
     return block;
 }
 
-inline Bytes Payload(const FrameBlock& block)
+inline Bytes Payload(const framequeue::FrameBlock& block)
 {
     return Bytes(block.data.begin(), block.data.begin() + block.length);
 }
@@ -48,7 +48,7 @@ inline void Feed(CLineCodec& codec, const Bytes& bytes)
 }
 
 // The wire image of a block, as the encoder writes it.
-inline Bytes WireImage(const FrameBlock& block)
+inline Bytes WireImage(const framequeue::FrameBlock& block)
 {
     RecordingSink sink;
     CLineCodec codec(&sink);
@@ -59,7 +59,7 @@ inline Bytes WireImage(const FrameBlock& block)
 
 // What the relay's end of the line sees for one frame that the server
 // sends: the preamble of zero bytes, then the frame's wire image.
-inline Bytes PreambleAndWireImage(const FrameBlock& block)
+inline Bytes PreambleAndWireImage(const framequeue::FrameBlock& block)
 {
     Bytes bytes(CSerialCore::kPreambleLength, 0x00);
     const Bytes wire = WireImage(block);

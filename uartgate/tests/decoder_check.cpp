@@ -9,36 +9,36 @@ namespace uartgate::test {
 
 namespace {
 
-constexpr std::array<std::uint8_t, kFrameDataSize> kZeros{};
+constexpr std::array<std::uint8_t, framequeue::kFrameDataSize> kZeros{};
 
 // Keeps the one block a wire image decodes to.
 class OneBlock final : public CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override
+    void DeliverReceived(const framequeue::FrameBlock& block) override
     {
         if (count_++ == 0)
             block_ = block;
     }
     bool WriteFrameBytes(std::span<const std::uint8_t>) override { return true; }
     int count() const { return count_; }
-    const FrameBlock& block() const { return block_; }
+    const framequeue::FrameBlock& block() const { return block_; }
 
 private:
     int count_ = 0;
-    FrameBlock block_;
+    framequeue::FrameBlock block_;
 };
 
-std::string CheckBlock(const FrameBlock& block)
+std::string CheckBlock(const framequeue::FrameBlock& block)
 {
     if (block.length > kMaxDeliverLength)
         return "delivered a block longer than 1023 bytes";
     if (block.address < 0 || block.address > 0xFFFF)
         return "delivered an address beyond 16 bits";
-    if (std::memcmp(block.data.data() + block.length, kZeros.data(), kFrameDataSize - block.length) != 0)
+    if (std::memcmp(block.data.data() + block.length, kZeros.data(), framequeue::kFrameDataSize - block.length) != 0)
         return "delivered stale bytes behind the payload";
     if (block.length > kMaxSendLength)
         return {};
-    std::array<std::uint8_t, 2048> wire;
+    std::array<std::uint8_t, kWireBufferSize> wire;
     const std::size_t size = CLineCodec::Encode(block, wire);
     OneBlock again;
     CLineCodec decoder(&again);
@@ -46,7 +46,7 @@ std::string CheckBlock(const FrameBlock& block)
         decoder.FeedByte(wire[i]);
     if (again.count() != 1)
         return "a delivered block did not decode again from its own wire image";
-    if (std::memcmp(&again.block(), &block, kFrameBlockSize) != 0)
+    if (std::memcmp(&again.block(), &block, framequeue::kFrameBlockSize) != 0)
         return "a delivered block changed through encode and decode";
     return {};
 }
@@ -54,7 +54,7 @@ std::string CheckBlock(const FrameBlock& block)
 // Checks each block as the decoder hands it over; the first fault counts.
 class CheckingSink final : public CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override
+    void DeliverReceived(const framequeue::FrameBlock& block) override
     {
         if (fault_.empty())
             fault_ = CheckBlock(block);

@@ -81,7 +81,7 @@ TEST(LineCodec, StuffsAndUnstuffsEveryFieldPosition)
     };
     const struct {
         const char* field;
-        FrameBlock block;
+        framequeue::FrameBlock block;
     } cases[] = {
         {"length", MakeBlock(0x10, Bytes(0x6A, 0x11))},
         {"address low", MakeBlock(0x006A, {1, 2})},
@@ -128,10 +128,10 @@ TEST(LineCodec, EveryByteValueSurvivesEncodeAndDecode)
 
     RecordingSink sink;
     CLineCodec codec(&sink);
-    std::vector<FrameBlock> sent{MakeBlock(0x1234, all)};
+    std::vector<framequeue::FrameBlock> sent{MakeBlock(0x1234, all)};
     for (unsigned v = 0; v < 256; ++v)
         sent.push_back(MakeBlock(static_cast<std::int32_t>(v | (v << 8)), {static_cast<std::uint8_t>(v)}));
-    for (const FrameBlock& block : sent) {
+    for (const framequeue::FrameBlock& block : sent) {
         ASSERT_TRUE(codec.SendBlock(block));
         Feed(codec, sink.written.back());
     }
@@ -146,7 +146,7 @@ TEST(LineCodec, EveryByteValueSurvivesEncodeAndDecode)
 
 TEST(LineCodec, ZeroLengthFrameIsHeaderThenChecksum)
 {
-    const FrameBlock block = MakeBlock(7, {});
+    const framequeue::FrameBlock block = MakeBlock(7, {});
     const Bytes wire = WireImage(block);
     const std::uint16_t crc = LineChecksum(Bytes{0, 0, 7, 0});
     EXPECT_EQ(wire, (Bytes{0x6A, 0x6A, 0x00, 0x00, 0x07, 0x00, static_cast<std::uint8_t>(crc & 0xFF),
@@ -170,7 +170,7 @@ TEST(LineCodec, EncoderLengthLimit)
         SCOPED_TRACE(c.length);
         RecordingSink sink;
         CLineCodec codec(&sink);
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = 5;
         block.length = c.length;
         block.data.fill(0x6A);
@@ -178,8 +178,8 @@ TEST(LineCodec, EncoderLengthLimit)
         EXPECT_EQ(sink.written.size(), c.sent ? 1u : 0u);
     }
 
-    // The longest frame, all bytes 0x6A, nearly doubles and still fits 2048 bytes.
-    FrameBlock longest;
+    // The longest frame, all bytes 0x6A, nearly doubles and still fits kWireBufferSize bytes.
+    framequeue::FrameBlock longest;
     longest.address = 5;
     longest.length = 1014;
     longest.data.fill(0x6A);

@@ -149,8 +149,8 @@ TEST_F(SerialCoreTest, OpenSetsTheLineRawAndExclusiveAtTheGivenRate)
 TEST_F(SerialCoreTest, ClientRules)
 {
     const std::string event = "uartgate-rules-" + std::to_string(getpid());
-    FrameBlock to_relay = MakeBlock(100, {1});
-    FrameBlock out;
+    framequeue::FrameBlock to_relay = MakeBlock(100, {1});
+    framequeue::FrameBlock out;
     const struct {
         const char* what;
         std::function<bool()> call;
@@ -216,14 +216,14 @@ TEST_F(SerialCoreTest, SendsPreambleThenTheFrameForRequestAddressesOnly)
 {
     AddStandardClient(1);
     ASSERT_TRUE(Open());
-    const FrameBlock answer_address = MakeBlock(101, {1});
-    const FrameBlock unmapped = MakeBlock(102, {1});
+    const framequeue::FrameBlock answer_address = MakeBlock(101, {1});
+    const framequeue::FrameBlock unmapped = MakeBlock(102, {1});
     EXPECT_FALSE(core_->SendFrame(1, answer_address, kOwner));
     EXPECT_FALSE(core_->SendFrame(1, unmapped, kOwner));
     EXPECT_FALSE(core_->SendFrame(1, MakeBlock(100, {1}), kStranger));
     EXPECT_FALSE(core_->SendFrame(2, MakeBlock(100, {1}), kOwner));
 
-    const FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
+    const framequeue::FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
     ASSERT_TRUE(core_->SendFrame(1, request, kOwner));
     const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(expected.size(), 16u + 14u);
@@ -250,24 +250,24 @@ TEST_F(SerialCoreTest, DeliversOneCopyToEveryClientWithTheAnswerAddress)
     }
     ASSERT_TRUE(Open());
 
-    const FrameBlock answer = MakeBlock(101, {0x15, 0x6A, 0x00, 0x01});
+    const framequeue::FrameBlock answer = MakeBlock(101, {0x15, 0x6A, 0x00, 0x01});
     const Bytes wire = WireImage(answer);
     ASSERT_TRUE(pty_.WriteMaster({wire.begin(), wire.end()}));
     for (auto& event : events)
         EXPECT_TRUE(event->WaitFor(20s));
 
     ASSERT_TRUE(testsupport::WaitUntil([&] {
-        FrameBlock probe;
+        framequeue::FrameBlock probe;
         return core_->ReceiveFrame(4, probe, kOwner) && probe.ToBytes() == answer.ToBytes();
     }));
     for (std::int32_t id : {1, 2}) {
         SCOPED_TRACE(id);
-        FrameBlock got;
+        framequeue::FrameBlock got;
         ASSERT_TRUE(core_->ReceiveFrame(id, got, kOwner));
         EXPECT_EQ(got.ToBytes(), answer.ToBytes());
         EXPECT_FALSE(core_->ReceiveFrame(id, got, kOwner));
     }
-    FrameBlock none;
+    framequeue::FrameBlock none;
     EXPECT_FALSE(core_->ReceiveFrame(4, none, kOwner));
     EXPECT_FALSE(core_->ReceiveFrame(3, none, kOwner));
     for (std::int32_t id : {1, 2})
@@ -287,13 +287,13 @@ TEST_F(SerialCoreTest, ABlockTheLineCannotCarryIsRefusedAndThePortStaysAsItIs)
     ASSERT_EQ(tcsetattr(pty_.slave_fd(), TCSANOW, &tio), 0);
     ASSERT_EQ(SlaveSpeed(), B9600);
 
-    FrameBlock too_long = MakeBlock(100, {});
+    framequeue::FrameBlock too_long = MakeBlock(100, {});
     for (const std::uint32_t length : {kMaxSendLength + 1, 1024u, 0xFFFFFFFFu}) {
         too_long.length = length;
         EXPECT_FALSE(core_->SendFrame(1, too_long, kOwner)) << length;
     }
 
-    const FrameBlock next = MakeBlock(100, {7, 7});
+    const framequeue::FrameBlock next = MakeBlock(100, {7, 7});
     ASSERT_TRUE(core_->SendFrame(1, next, kOwner));
     const Bytes expected = PreambleAndWireImage(next);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
@@ -354,15 +354,15 @@ TEST_F(SerialCoreTest, ACallerWritesItsBlockItselfOnlyWhenTheLineIsIdle)
     ASSERT_TRUE(Open());
     const auto here = CSerialCore::Carrier::CallerWhenIdle;
 
-    const FrameBlock alone = MakeBlock(100, {1, 2, 3});
+    const framequeue::FrameBlock alone = MakeBlock(100, {1, 2, 3});
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(core_->SendFrame(1, alone, kOwner, here));
     EXPECT_GE(std::chrono::steady_clock::now() - start, CSerialCore::kPreamblePause) << "written on this thread";
     EXPECT_EQ(ReadAtRelay(PreambleAndWireImage(alone).size()), PreambleAndWireImage(alone));
 
     // The sender thread has the first block: the caller's goes after it.
-    const FrameBlock first = MakeBlock(100, {4});
-    const FrameBlock second = MakeBlock(100, {5});
+    const framequeue::FrameBlock first = MakeBlock(100, {4});
+    const framequeue::FrameBlock second = MakeBlock(100, {5});
     ASSERT_TRUE(core_->SendFrame(1, first, kOwner));
     ASSERT_TRUE(core_->SendFrame(1, second, kOwner, here));
     Bytes expected = PreambleAndWireImage(first);
@@ -371,7 +371,7 @@ TEST_F(SerialCoreTest, ACallerWritesItsBlockItselfOnlyWhenTheLineIsIdle)
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
 
     // A block whose caller has given up is taken and never written.
-    FrameBlock late = MakeBlock(100, {6});
+    framequeue::FrameBlock late = MakeBlock(100, {6});
     ASSERT_TRUE(framedeadline::Stamp(late, framedeadline::NowNs()));
     EXPECT_TRUE(core_->SendFrame(1, late, kOwner, here));
     EXPECT_TRUE(pty_.ReadMaster(64, 200ms).empty());
@@ -403,7 +403,7 @@ TEST_F(SerialCoreTest, ClosesWhileTheSenderIsBlockedInAWrite)
 {
     AddStandardClient(1);
     ASSERT_TRUE(Open());
-    FrameBlock big = MakeBlock(100, Bytes(kMaxSendLength, 0x6A));
+    framequeue::FrameBlock big = MakeBlock(100, Bytes(kMaxSendLength, 0x6A));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(core_->SendFrame(1, big, kOwner));
     // The line's buffer is full once the slave side takes no more.
@@ -432,7 +432,7 @@ TEST_F(SerialCoreTest, TrafficWhileThePortOpensAndCloses)
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(Open());
         core_->SendFrame(1, MakeBlock(100, {static_cast<std::uint8_t>(round)}), kOwner);
-        FrameBlock ignored;
+        framequeue::FrameBlock ignored;
         core_->ReceiveFrame(1, ignored, kOwner);
         core_->ClosePort();
     }
@@ -442,14 +442,14 @@ TEST_F(SerialCoreTest, TrafficWhileThePortOpensAndCloses)
     ASSERT_TRUE(Open());
     while (pty_.ReadMaster(4096, 100ms).size() > 0) {
     }
-    FrameBlock drained;
+    framequeue::FrameBlock drained;
     while (core_->ReceiveFrame(1, drained, kOwner)) {
     }
     ASSERT_TRUE(pty_.WriteMaster({answer_wire.begin(), answer_wire.end()}));
-    FrameBlock got;
+    framequeue::FrameBlock got;
     ASSERT_TRUE(testsupport::WaitUntil([&] { return core_->ReceiveFrame(1, got, kOwner); }));
     EXPECT_EQ(Payload(got), (Bytes{1, 2, 3}));
-    const FrameBlock request = MakeBlock(100, {9});
+    const framequeue::FrameBlock request = MakeBlock(100, {9});
     ASSERT_TRUE(core_->SendFrame(1, request, kOwner));
     const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);

@@ -232,7 +232,9 @@ TEST(SerialTexts, PermissionFailureNamesTheDeviceAndTheHintOfItsRealMode)
     EXPECT_TRUE(access->group_active) << "a new file has this process's group";
 
     const std::string denied = PortOpenFailureText(device, EACCES);
-    EXPECT_TRUE(denied.starts_with("Failed to open port:\n" + device + "\nReason:Permission denied\nThe device (-rw------- ")) << denied;
+    EXPECT_TRUE(
+        denied.starts_with("Failed to open port:\n" + device + "\nReason:Permission denied\nThe device (-rw------- "))
+        << denied;
     EXPECT_NE(denied.find("lets no group of users"), std::string::npos) << denied;
 
     const std::string missing = PortOpenFailureText("/dev/ttyUSB7-missing", ENOENT);

@@ -316,7 +316,8 @@ TEST_F(SerialWindowTest, AnActivatedServerShowsItsWindowWhileNoPortIsConnected)
     vlk::CServerTray::OverrideAvailable(true);
     ASSERT_TRUE(connect());
     EXPECT_TRUE(testsupport::WaitForEvents([&] { return !Window().isVisible(); })) << "into the tray";
-    ASSERT_TRUE(OverBus([](vlkbus::SerialClient&) { return vlk::RaiseRunningCopy(vlkbus::kSerialName, "/Application"); }));
+    ASSERT_TRUE(
+        OverBus([](vlkbus::SerialClient&) { return vlk::RaiseRunningCopy(vlkbus::kSerialName, "/Application"); }));
     EXPECT_TRUE(Window().isVisible());
 }
 
@@ -330,7 +331,8 @@ TEST_F(SerialWindowTest, AboutListsTheProgramAndTheLoadedModules)
     auto* about = Window().findChild<vlk::CAboutBox*>();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About VLK ZEK Serial Server");
-    EXPECT_TRUE(vlk::FindControl<QLabel>(*about, 1005)->text().startsWith("VLK ZEK Serial Server Version 1\nCopyright"));
+    EXPECT_TRUE(
+        vlk::FindControl<QLabel>(*about, 1005)->text().startsWith("VLK ZEK Serial Server Version 1\nCopyright"));
     const QStringList modules = vlk::FindControl<QPlainTextEdit>(*about, 1006)->toPlainText().split('\n');
     ASSERT_GE(modules.size(), 3);
     EXPECT_EQ(modules[0], "Used modules:");

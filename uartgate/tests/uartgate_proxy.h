@@ -13,8 +13,8 @@ using vlkbus::BusFrame;
 using UartgateProxy = vlkbus::SerialClient;
 
 // A frame block in its bus form, with the type word and size given.
-inline BusFrame MakeBusFrame(const FrameBlock& block, std::uint16_t type_word = kFrameTypeWord,
-                             std::size_t size = kFrameBlockSize)
+inline BusFrame MakeBusFrame(const framequeue::FrameBlock& block, std::uint16_t type_word = framequeue::kFrameTypeWord,
+                             std::size_t size = framequeue::kFrameBlockSize)
 {
     const auto bytes = block.ToBytes();
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());

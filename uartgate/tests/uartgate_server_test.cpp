@@ -95,7 +95,7 @@ protected:
         return Bytes(bytes.begin(), bytes.end());
     }
 
-    void WriteAtRelay(const FrameBlock& block)
+    void WriteAtRelay(const framequeue::FrameBlock& block)
     {
         const Bytes wire = WireImage(block);
         ASSERT_TRUE(pty_.WriteMaster({wire.begin(), wire.end()}));
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(UartgateServerTest, EveryMethodAndItsRefusals)
 {
-    FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
+    framequeue::FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
     const struct {
         const char* what;
         std::function<bool()> call;
@@ -201,7 +201,7 @@ TEST_F(UartgateServerTest, DeliversToTwoClientsWithTheSameAnswerAddress)
     ASSERT_TRUE(proxy_->ZEKAddMapping(3, "RPC_DSP", 100, 102));
     ASSERT_TRUE(Connect());
 
-    const FrameBlock answer = MakeBlock(101, {0x00, 0x00, 0x01, 0x00, 0x6A});
+    const framequeue::FrameBlock answer = MakeBlock(101, {0x00, 0x00, 0x01, 0x00, 0x6A});
     WriteAtRelay(answer);
     const auto image = answer.ToBytes();
     for (std::int32_t id : {1, 2}) {
@@ -224,7 +224,7 @@ public:
 };
 
 // The next message on a pipe, waiting up to the bound.
-framepipe::ReceiveResult ReceiveWithin(int pipe, FrameBlock& out, std::chrono::milliseconds bound)
+framepipe::ReceiveResult ReceiveWithin(int pipe, framequeue::FrameBlock& out, std::chrono::milliseconds bound)
 {
     pollfd polled{pipe, POLLIN, 0};
     if (::poll(&polled, 1, static_cast<int>(bound.count())) <= 0)
@@ -258,16 +258,16 @@ TEST_F(UartgateServerTest, AFramePipeCarriesTheClientsFramesBothWaysUntilItsEndC
     const std::vector<std::uint8_t> stray(65536);
     for (const std::size_t size : {0, 1, 16, 1031, 1033, 65536})
         ASSERT_EQ(::send(pipe.get(), stray.data(), size, MSG_NOSIGNAL), static_cast<ssize_t>(size)) << size;
-    const FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
+    const framequeue::FrameBlock request = MakeBlock(100, {0, 0, 0, 0, 0});
     ASSERT_EQ(framepipe::Send(pipe.get(), request), framepipe::SendResult::Sent);
     const Bytes expected = PreambleAndWireImage(request);
     EXPECT_EQ(ReadAtRelay(expected.size()), expected);
     EXPECT_TRUE(pty_.ReadMaster(64, 200ms).empty());
 
     // Answers are pushed, not queued: no event, nothing to receive.
-    const FrameBlock answer = MakeBlock(101, {0x00, 0x00, 0x01, 0x00, 0x6A});
+    const framequeue::FrameBlock answer = MakeBlock(101, {0x00, 0x00, 0x01, 0x00, 0x6A});
     WriteAtRelay(answer);
-    FrameBlock pushed;
+    framequeue::FrameBlock pushed;
     ASSERT_EQ(ReceiveWithin(pipe.get(), pushed, 20000ms), framepipe::ReceiveResult::Block);
     EXPECT_EQ(pushed.ToBytes(), answer.ToBytes());
     EXPECT_FALSE(event->WaitFor(0ms));
@@ -420,7 +420,7 @@ TEST_F(UartgateServerTest, ABlockTheLineCannotCarryIsRefusedAndThePortStaysAsItI
     cfsetspeed(&tio, B9600);
     ASSERT_EQ(tcsetattr(pty_.slave_fd(), TCSANOW, &tio), 0);
 
-    FrameBlock too_long = MakeBlock(100, {});
+    framequeue::FrameBlock too_long = MakeBlock(100, {});
     too_long.length = 1015;
     EXPECT_FALSE(proxy_->ZEKSendFrame(1, MakeBusFrame(too_long)));
     FramePipeClient pipes(*connection_);
@@ -432,7 +432,7 @@ TEST_F(UartgateServerTest, ABlockTheLineCannotCarryIsRefusedAndThePortStaysAsItI
         ASSERT_EQ(framepipe::Send(pipe.get(), too_long), framepipe::SendResult::Sent);
     }
 
-    const FrameBlock next = MakeBlock(100, {0x42});
+    const framequeue::FrameBlock next = MakeBlock(100, {0x42});
     ASSERT_TRUE(proxy_->ZEKSendFrame(1, MakeBusFrame(next)));
     const Bytes expected = PreambleAndWireImage(next);
     if (pipe.get() >= 0) {

@@ -64,8 +64,8 @@ protected:
     // Starts the program as activation does and waits for its bus name.
     std::unique_ptr<testsupport::ChildProcess> Start(const fs::path& program, const std::vector<std::string>& env)
     {
-        auto child = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{program.string(), "-Embedding"},
-                                                                 env, fs::path{}, err_);
+        auto child = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{program.string(), "-Embedding"}, env, fs::path{}, err_);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return bus_.NameHasOwner(GetParam().bus_name); }))
             << testsupport::ReadFile(err_);
         return child;

@@ -1,6 +1,6 @@
 #pragma once
 // A frame block as it crosses the bus: the struct (qay) of the automation
-// type word of a byte array, which must be exactly kFrameTypeWord (0x2000,
+// type word of a byte array, which must be exactly framequeue::kFrameTypeWord (0x2000,
 // framequeue/frame_block.h), and the block's 1032 bytes. Both servers and
 // their clients take a frame in that form only.
 
@@ -19,10 +19,10 @@ namespace vlkbus {
 
 using BusFrame = sdbus::Struct<std::uint16_t, std::vector<std::uint8_t>>;
 
-inline BusFrame ToBusFrame(const FrameBlock& block)
+inline BusFrame ToBusFrame(const framequeue::FrameBlock& block)
 {
     const auto bytes = block.ToBytes();
-    return BusFrame(kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return BusFrame(framequeue::kFrameTypeWord, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // What a receive method answers when it has no frame: no type, no bytes.
@@ -32,22 +32,22 @@ inline BusFrame NoBusFrame()
 }
 
 // The block that a type word and an array carry; none unless the type word
-// is exactly kFrameTypeWord and the array holds exactly 1032 bytes.
-inline std::optional<FrameBlock> FrameFromBus(std::uint16_t type_word, std::span<const std::uint8_t> bytes)
+// is exactly framequeue::kFrameTypeWord and the array holds exactly 1032 bytes.
+inline std::optional<framequeue::FrameBlock> FrameFromBus(std::uint16_t type_word, std::span<const std::uint8_t> bytes)
 {
-    FrameBlock block;
-    if (type_word != kFrameTypeWord || !block.FromBytes(bytes))
+    framequeue::FrameBlock block;
+    if (type_word != framequeue::kFrameTypeWord || !block.FromBytes(bytes))
         return std::nullopt;
     return block;
 }
 
-inline std::optional<FrameBlock> FrameFromBus(const BusFrame& frame)
+inline std::optional<framequeue::FrameBlock> FrameFromBus(const BusFrame& frame)
 {
     return FrameFromBus(frame.get<0>(), frame.get<1>());
 }
 
 // As FrameFromBus; false (block untouched) when the frame is not well formed.
-inline bool FromBusFrame(const BusFrame& frame, FrameBlock& block)
+inline bool FromBusFrame(const BusFrame& frame, framequeue::FrameBlock& block)
 {
     const auto taken = FrameFromBus(frame);
     if (taken)

@@ -36,15 +36,15 @@ public:
     void Stop();
 
     // Queues the answer and wakes the thread; false when the queue is full.
-    bool Put(const TaggedAnswer& answer) { return answers_.Put(answer); }
+    bool Put(const framequeue::TaggedAnswer& answer) { return answers_.Put(answer); }
     // The oldest waiting answer, without waiting. Hub lock held.
-    bool Take(TaggedAnswer& out) { return answers_.Take(out); }
+    bool Take(framequeue::TaggedAnswer& out) { return answers_.Take(out); }
 
 private:
     void Loop();
 
     const std::function<void()> deliver_;
-    CFrameQueue<TaggedAnswer> answers_;  // its own guard
+    framequeue::CFrameQueue<framequeue::TaggedAnswer> answers_;  // its own guard
     std::atomic<bool> running_{false};
     std::mutex end_guard_;  // the end guard, see above
     std::condition_variable ended_changed_;

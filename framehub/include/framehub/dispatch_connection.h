@@ -74,10 +74,10 @@ public:
     bool SetEventName(std::int32_t id, const std::string& event_name);
     bool AddMapping(std::int32_t id, const CMappingEntry& entry);
     bool RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer);
-    bool SendFrame(std::int32_t id, const FrameBlock& block);
+    bool SendFrame(std::int32_t id, const framequeue::FrameBlock& block);
     // True with a frame when the server had one. A frame that is not in
     // the bus form of a frame block is reported through well_formed = false.
-    bool ReceiveFrame(std::int32_t id, FrameBlock& out, bool& well_formed);
+    bool ReceiveFrame(std::int32_t id, framequeue::FrameBlock& out, bool& well_formed);
     // Layout C: the hub's end of a frame pipe (framequeue/frame_pipe.h) for
     // the client id; invalid when the server offers none or refused.
     vlk::UniqueFd OpenFramePipe(std::int32_t id);

@@ -42,7 +42,7 @@ private:
     // Runs a core method for the current caller; false when it is unknown.
     template <typename Method, typename... Args>
     bool ForCaller(Method method, Args&&... args);
-    std::tuple<bool, Frame> Received(bool received, const FrameBlock& block);
+    std::tuple<bool, Frame> Received(bool received, const framequeue::FrameBlock& block);
 
     bool CDNewClient(const std::int32_t& id, const std::string& name) override;
     bool CDRemClient(const std::int32_t& id) override;
@@ -80,7 +80,7 @@ private:
 
     CHubCore& core_;
     vlk::BusCallerTracker& callers_;
-    framepipe::CPipeReader requests_;
+    framepipe::PipeReader requests_;
     vlkbus::CFdReserve reserve_;  // for the replies when every other descriptor is taken
 };
 

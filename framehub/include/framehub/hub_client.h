@@ -34,7 +34,7 @@ public:
 
     // Queues a frame for the server when one of the entries has its frame
     // address as request address.
-    bool Route(const FrameBlock& block);
+    bool Route(const framequeue::FrameBlock& block);
     // True when one of the entries has this answer address.
     bool WantsAnswer(std::int32_t address) const;
 

@@ -84,7 +84,7 @@ public:
     // Takes the frame only in the bus form of a frame block (dbus/bus_frame.h).
     bool CDSendFrame(const Caller& caller, std::int32_t id, std::uint16_t type_word,
                      std::span<const std::uint8_t> bytes);
-    bool CDReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
+    bool CDReceiveFrame(const Caller& caller, std::int32_t id, framequeue::FrameBlock& out);
     // The far end of a new answer pipe for the client (framequeue/frame_pipe.h),
     // which keeps it and the near end of its request pipe in place of the
     // pipes it had; invalid when the client is unknown or no pipe could be made.
@@ -92,14 +92,14 @@ public:
                                   std::shared_ptr<const vlk::UniqueFd> requests);
     // CDSendFrame for a block that came through a client's request pipe
     // (from the pipes' reader thread).
-    bool SendPipedFrame(const Caller& caller, std::int32_t id, const FrameBlock& block);
+    bool SendPipedFrame(const Caller& caller, std::int32_t id, const framequeue::FrameBlock& block);
     bool MonitorNewClient(const Caller& caller, std::int32_t id, const std::string& name);
     bool MonitorRemClient(const Caller& caller, std::int32_t id);
     bool MonitorStartMonitoring(const Caller& caller, std::int32_t id, std::int32_t address1,
                                 std::int32_t address2);
     bool MonitorStop(const Caller& caller, std::int32_t id);
     bool MonitorSetEventName(const Caller& caller, std::int32_t id, const std::string& event_name);
-    bool MonitorReceiveFrame(const Caller& caller, std::int32_t id, FrameBlock& out);
+    bool MonitorReceiveFrame(const Caller& caller, std::int32_t id, framequeue::FrameBlock& out);
 
     // The configuration object. An index outside the server table is
     // refused. A default that cannot be stored holds for this run, and the
@@ -138,7 +138,7 @@ public:
     // Where receive workers put answers; they deliver them at once when the
     // hub lock is free, else the distribution thread does. Never waits for
     // the hub lock; false when the answer queue was full.
-    bool PutAnswer(const TaggedAnswer& answer) override;
+    bool PutAnswer(const framequeue::TaggedAnswer& answer) override;
 
 private:
     CHubClient* FindClient(const Caller& caller, std::int32_t id) const;
@@ -152,14 +152,14 @@ private:
     void DropMonitor(CHubMonitor* monitor);
     // After many registrations went, gives their memory back to the system.
     void TrimAfterRemovals();
-    void OfferToMonitors(const FrameBlock& block);
-    bool RouteLocked(const Caller& caller, std::int32_t id, const FrameBlock& block);
+    void OfferToMonitors(const framequeue::FrameBlock& block);
+    bool RouteLocked(const Caller& caller, std::int32_t id, const framequeue::FrameBlock& block);
     void CheckLastRegistration();
     // False when the default could not be stored.
     bool SetDefault(std::int32_t index);
     // Hands the answer, or every queued one, to the clients and monitors
     // that want it. Hub lock held.
-    void DeliverLocked(const TaggedAnswer& answer);
+    void DeliverLocked(const framequeue::TaggedAnswer& answer);
     void DeliverQueuedLocked();
 
     CHubHost& host_;

@@ -46,9 +46,9 @@ public:
     void SetPipes(std::shared_ptr<const vlk::UniqueFd> answers, std::shared_ptr<const vlk::UniqueFd> requests);
     // Pushes a copy to the pipe, or queues it and signals the event; false
     // (no signal) when the pipe or the queue is full, or no queue can be made.
-    bool Deliver(const FrameBlock& block);
+    bool Deliver(const framequeue::FrameBlock& block);
     // The oldest waiting block, without waiting.
-    bool Take(FrameBlock& out);
+    bool Take(framequeue::FrameBlock& out);
 
 protected:
     ~CHubRegistration();  // a client or a monitor is freed as what it is
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<vlk::NamedEvent> event_;
     std::shared_ptr<const vlk::UniqueFd> pipe_;
     std::shared_ptr<const vlk::UniqueFd> request_pipe_;  // read by the hub's pipe reader
-    std::unique_ptr<CFrameQueue<FrameBlock>> inbound_;
+    std::unique_ptr<framequeue::CFrameQueue<framequeue::FrameBlock>> inbound_;
 };
 
 }  // namespace framehub

@@ -18,7 +18,7 @@ public:
     void RemMapping(std::int32_t, std::int32_t) override {}
 
 protected:
-    void SendFrame(const FrameBlock&) override {}
+    void SendFrame(const framequeue::FrameBlock&) override {}
 
 private:
     // Looks for the running server at every call; starts it only when the

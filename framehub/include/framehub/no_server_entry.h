@@ -15,7 +15,7 @@ public:
     void RemMapping(std::int32_t, std::int32_t) override {}
 
 protected:
-    void SendFrame(const FrameBlock&) override {}
+    void SendFrame(const framequeue::FrameBlock&) override {}
 };
 
 }  // namespace framehub

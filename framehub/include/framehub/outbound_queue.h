@@ -61,14 +61,14 @@ public:
     // Queues (or replaces) the client's block; false when it was refused.
     // `answer_address` is the address of the answer the block asks for.
     // With `notify` a waiting TakeWaiting is woken.
-    bool Put(std::int32_t client, std::int32_t answer_address, const FrameBlock& block, bool notify);
+    bool Put(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block, bool notify);
     // The next block for the server when it may take one now; false when
     // none waits or kInFlight are with the server.
-    bool TakeReady(FrameBlock& out);
+    bool TakeReady(framequeue::FrameBlock& out);
     // As TakeReady, but waits for a block that may go; false without a
     // block when an abort was requested (used up by this call) or while a
     // hold stands.
-    bool TakeWaiting(FrameBlock& out);
+    bool TakeWaiting(framequeue::FrameBlock& out);
     // The server answered at this address: the oldest block with the server
     // that asked for it gives up its place. True when one did (a waiting
     // block may go now); with `notify` a waiting TakeWaiting is woken then.
@@ -93,7 +93,7 @@ private:
         std::int32_t answer_address = 0;
         std::optional<Clock::time_point> deadline;
         std::uint64_t arrival = 0;
-        FrameBlock block;
+        framequeue::FrameBlock block;
     };
     struct InFlight {
         std::int32_t answer_address = 0;
@@ -110,7 +110,7 @@ private:
     };
 
     // Under the guard.
-    bool TakeLocked(FrameBlock& out, Clock::time_point now);
+    bool TakeLocked(framequeue::FrameBlock& out, Clock::time_point now);
     // Whether a client without a place may take a free one now; a client
     // that may not is owed one.
     bool AdmitLocked(std::int32_t client, Clock::time_point now);

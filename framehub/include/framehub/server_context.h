@@ -15,7 +15,7 @@ class CHubHost;
 // Takes the answers that receive workers fetched. Called from their threads.
 class CAnswerSink {
 public:
-    virtual bool PutAnswer(const TaggedAnswer& answer) = 0;
+    virtual bool PutAnswer(const framequeue::TaggedAnswer& answer) = 0;
 
 protected:
     ~CAnswerSink() = default;

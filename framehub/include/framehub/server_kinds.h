@@ -71,7 +71,8 @@ constexpr bool IsServerIndex(std::int64_t index)
 // A longer block is refused before it is queued.
 constexpr std::uint32_t MaxPayload(const ServerKind& kind)
 {
-    return kind.layout == DispatchLayout::C ? kMaxLinePayload : static_cast<std::uint32_t>(kFrameDataSize);
+    return kind.layout == DispatchLayout::C ? framequeue::kMaxLinePayload
+                                            : static_cast<std::uint32_t>(framequeue::kFrameDataSize);
 }
 
 }  // namespace framehub

@@ -64,8 +64,8 @@ protected:
     // Makes the connection reach the server object: the one running, or one
     // the bus starts by name. Reuses an attached connection without checks.
     virtual bool Connect(CDispatchConnection& connection);
-    void SendFrame(const FrameBlock& block) override;
-    bool SendAtOnce(const FrameBlock& block) override;
+    void SendFrame(const framequeue::FrameBlock& block) override;
+    bool SendAtOnce(const framequeue::FrameBlock& block) override;
     bool TakesAtOnce() const override;
     // Stops the receive worker (its goodbye to the server included).
     void StopReceiving();

@@ -73,7 +73,7 @@ public:
     // Queues a client's block for the server (the answer address is that of
     // the client's mapping entry); false when the entry carries no frames or
     // the outbound queue refused it.
-    bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const FrameBlock& block);
+    bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block);
     // The client leaves this server: its waiting blocks are never sent.
     void ForgetClient(std::int32_t client);
 
@@ -85,10 +85,10 @@ protected:
     // Whether blocks for this entry are queued at all.
     virtual bool CarriesFrames() const { return false; }
     // Sends one block; runs on the server worker.
-    virtual void SendFrame(const FrameBlock& block) = 0;
+    virtual void SendFrame(const framequeue::FrameBlock& block) = 0;
     // Hands the block over without waiting, where the server takes it so
     // (its frame pipe); false otherwise, and the server worker sends it.
-    virtual bool SendAtOnce(const FrameBlock& /*block*/) { return false; }
+    virtual bool SendAtOnce(const framequeue::FrameBlock& /*block*/) { return false; }
 
     // The server answered at this address: a place with it may be free now.
     // Called by the receive worker for every answer.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <span>
 
+namespace framequeue {
+
 static_assert(std::endian::native == std::endian::little,
               "frame blocks are copied as their little-endian byte image");
 
@@ -52,3 +54,5 @@ struct TaggedAnswer {
     FrameBlock block;
 };
 static_assert(sizeof(TaggedAnswer) == 1036);
+
+}  // namespace framequeue

@@ -24,7 +24,7 @@
 namespace framedeadline {
 
 inline constexpr std::size_t kStampSize = 16;
-inline constexpr std::size_t kStampOffset = kFrameDataSize - kStampSize;
+inline constexpr std::size_t kStampOffset = framequeue::kFrameDataSize - kStampSize;
 inline constexpr std::uint8_t kMark[8] = {'V', 'L', 'K', 'D', 'U', 'E', 1, 0};
 
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC on Linux
@@ -44,7 +44,7 @@ inline Clock::time_point FromNs(std::int64_t ns)
 
 // Writes the deadline behind the payload; false (block untouched) when the
 // payload leaves no room for it.
-inline bool Stamp(FrameBlock& block, std::int64_t deadline_ns)
+inline bool Stamp(framequeue::FrameBlock& block, std::int64_t deadline_ns)
 {
     if (block.length > kStampOffset)
         return false;
@@ -55,7 +55,7 @@ inline bool Stamp(FrameBlock& block, std::int64_t deadline_ns)
 }
 
 // The block's deadline, or none.
-inline std::optional<std::int64_t> Read(const FrameBlock& block)
+inline std::optional<std::int64_t> Read(const framequeue::FrameBlock& block)
 {
     if (block.length > kStampOffset)
         return std::nullopt;

@@ -50,7 +50,7 @@ enum class SendResult { Sent, Full, Broken };
 // Sends one block without waiting: Full when the peer has not read enough
 // yet (the block is dropped, as a full queue drops it), Broken when the
 // peer is gone.
-inline SendResult Send(int fd, const FrameBlock& block)
+inline SendResult Send(int fd, const framequeue::FrameBlock& block)
 {
     for (;;) {
         const ssize_t sent = ::send(fd, &block, sizeof block, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -135,10 +135,10 @@ inline bool PeerClosed(int fd)
 // Takes one message without waiting. Block: a whole block is in `out`;
 // Malformed: a message of another size, also of none (taken off the pipe);
 // Nothing: none waits; Ended: the peer closed its end or the pipe broke.
-inline ReceiveResult Receive(int fd, FrameBlock& out)
+inline ReceiveResult Receive(int fd, framequeue::FrameBlock& out)
 {
     for (;;) {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         const ssize_t got = ::recv(fd, &block, sizeof block, MSG_DONTWAIT | MSG_TRUNC);
         if (got == static_cast<ssize_t>(sizeof block)) {
             out = block;

@@ -13,8 +13,10 @@
 
 #include "framequeue/frame_block.h"
 
+namespace framequeue {
+
 template <typename Element, std::size_t Slots>
-class CBoundedRing {
+class BoundedRing {
 public:
     static constexpr std::size_t kCapacity = Slots - 1;
 
@@ -117,7 +119,9 @@ private:
 
 // 21 slots, at most 20 waiting: the queue of frame blocks and of tagged answers.
 template <typename Element>
-using CFrameQueue = CBoundedRing<Element, 21>;
+using CFrameQueue = BoundedRing<Element, 21>;
 
 // 1025 slots, at most 1024 bytes waiting: the serial line's receive ring.
-using CByteQueue = CBoundedRing<std::uint8_t, 1025>;
+using CByteQueue = BoundedRing<std::uint8_t, 1025>;
+
+}  // namespace framequeue

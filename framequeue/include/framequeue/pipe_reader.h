@@ -30,14 +30,15 @@
 
 namespace framepipe {
 
-class CPipeReader {
+class PipeReader {
 public:
-    using Handler = std::function<std::optional<std::uint8_t>(std::int32_t id, pid_t owner, const FrameBlock& block)>;
+    using Handler =
+        std::function<std::optional<std::uint8_t>(std::int32_t id, pid_t owner, const framequeue::FrameBlock& block)>;
 
-    explicit CPipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict = std::nullopt);
-    ~CPipeReader();
-    CPipeReader(const CPipeReader&) = delete;
-    CPipeReader& operator=(const CPipeReader&) = delete;
+    explicit PipeReader(Handler handler, std::optional<std::uint8_t> malformed_verdict = std::nullopt);
+    ~PipeReader();
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
 
     // Reads from the end until it ends, in place of the id's earlier pipe
     // (which is shut); false when no reader could be started.

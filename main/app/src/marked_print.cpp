@@ -68,7 +68,7 @@ void CMarkedPrint::Fetch(const CItem& item)
     vlk::dt_parameter block;
     switch (static_cast<ItemData>(item.data)) {
     case ItemData::PcSet:
-        if (vlk::ReadParameterFile(item.name.toStdString(), block) == vlk::ParameterFileRead::kOk)
+        if (vlk::ReadParameterFile(item.name.toStdString(), block) == vlk::ParameterFileRead::Ok)
             sets_.push_back({item.name.toStdString(), block});
         return;
     case ItemData::PalmSet:

@@ -248,7 +248,7 @@ void CPalmCommands::CopyPcFilesToPalm()
         if (!name)
             break;
         vlk::dt_parameter block;
-        if (vlk::ReadParameterFile(path.toStdString(), block) != vlk::ParameterFileRead::kOk) {
+        if (vlk::ReadParameterFile(path.toStdString(), block) != vlk::ParameterFileRead::Ok) {
             Tell(kFileUnreadable);
             break;
         }

@@ -239,7 +239,7 @@ std::optional<vlk::dt_parameter> CSetCommands::BlockOf(DocKind kind, const QStri
         return open->HasParameters() ? std::optional(open->parameters()) : std::nullopt;
     vlk::dt_parameter block;
     if (kind == DocKind::PcSet && !CZEKDocPCParameter::IsNewSetName(name) &&
-        vlk::ReadParameterFile(name.toStdString(), block) == vlk::ParameterFileRead::kOk)
+        vlk::ReadParameterFile(name.toStdString(), block) == vlk::ParameterFileRead::Ok)
         return block;
     if (kind == DocKind::PalmSet && state_.palm && state_.palm->ReadSet(state_.palm_names.Stored(name), block))
         return block;

@@ -64,7 +64,7 @@ protected:
     QString Add(const std::string& name, const vlk::dt_parameter& p)
     {
         const fs::path path = folder() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, p), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, p), vlk::ParameterFileWrite::Ok);
         choices.Expect({Q(path)});
         EXPECT_TRUE(frame().Execute(kMenuOpen));
         return Q(path);

@@ -117,7 +117,7 @@ TEST_F(PalmTest, CopyingPcFilesSkipsATakenNameOnceAndKeepsTheSetBytes)
 {
     Store("b.zek", 20);
     for (const char* name : {"a.zek", "b.zek", "c.zek"})
-        ASSERT_EQ(vlk::WriteParameterFile(pc() / name, Block(12)), vlk::ParameterFileWrite::kOk);
+        ASSERT_EQ(vlk::WriteParameterFile(pc() / name, Block(12)), vlk::ParameterFileWrite::Ok);
     Start();
     ConnectPalm();
     choices.Expect({Q(pc() / "a.zek"), Q(pc() / "b.zek"), Q(pc() / "c.zek")});
@@ -136,9 +136,9 @@ TEST_F(PalmTest, CopyingPcFilesSkipsATakenNameOnceAndKeepsTheSetBytes)
 TEST_F(PalmTest, CopyingAdaptsALongNameAndTellsAWrongFileOnce)
 {
     const std::string long_name = std::string(120, 'x') + ".zek";
-    ASSERT_EQ(vlk::WriteParameterFile(pc() / long_name, Block(12)), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(pc() / long_name, Block(12)), vlk::ParameterFileWrite::Ok);
     std::ofstream(pc() / "kaputt.zek") << "keine Parameter";
-    ASSERT_EQ(vlk::WriteParameterFile(pc() / "danach.zek", Block(12)), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(pc() / "danach.zek", Block(12)), vlk::ParameterFileWrite::Ok);
     Start();
     ConnectPalm();
     choices.Expect({Q(pc() / long_name), Q(pc() / "kaputt.zek"), Q(pc() / "danach.zek")});
@@ -195,7 +195,7 @@ TEST_F(PalmTest, ASetCopiedToThePcKeepsItsBytes)
     });
     ASSERT_TRUE(frame().Execute(kMenuPalmToPc));
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.block, set.block);
 }
 
@@ -222,12 +222,12 @@ TEST_F(PalmTest, CopyingToThePcAsksBeforeReplacingAFile)
     copy(vlk::MessageAnswer::No);
     EXPECT_EQ(fs::file_size(target / "Eins"), 3u) << "kept on No";
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(target / "Zwei", read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Zwei", read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.block[2], 20);
 
     messages.Expect(vlk::zek_text::kAskReplaceFile, vlk::MessageAnswer::Yes);  // both files are there now
     copy(vlk::MessageAnswer::Yes);
-    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(target / "Eins", read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.block[2], 20);
 }
 

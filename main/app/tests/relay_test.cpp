@@ -131,7 +131,7 @@ protected:
         vlk::SetDefaultParameters(file, hardware_type);
         file.range_type = 2;
         const fs::path path = env.root() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::Ok);
         return path;
     }
 
@@ -514,7 +514,7 @@ TEST_F(RelayTest, FetchingAFileKeepsTheIGrRowsWithoutTheIGrPassword)
     file.block[vlk::param_byte::kFactorI2] += 1;
     file.block[vlk::param_byte::kTimeI2] += 1;
     const fs::path path = env.root() / "igr.zek";
-    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(path, file), vlk::ParameterFileWrite::Ok);
     testsupport::ExpectedFileChoices choices;
 
     choices.Expect({Q(path)});
@@ -626,7 +626,7 @@ TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
     choices.Expect({QString::fromStdString(stored.string())});
     ASSERT_TRUE(frame().Execute(kRelayToPc));
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(stored, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(stored, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.block, set.parameters().block);
     EXPECT_EQ(read.hardware_type, 3);
 
@@ -634,14 +634,14 @@ TEST_F(RelayTest, FilesOfTheRelaysTypeAreFetchedAndItsSetStored)
     vlk::SetDefaultParameters(other, 1);
     other.range_type = 2;
     const fs::path type1 = env.root() / "typ1.zek";
-    ASSERT_EQ(vlk::WriteParameterFile(type1, other), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(type1, other), vlk::ParameterFileWrite::Ok);
     choices.Expect({QString::fromStdString(type1.string())});
     messages.Expect(57363);
     ASSERT_TRUE(frame().Execute(kMenuPcToRelay));
     EXPECT_FALSE(set.IsChanged());
 
     read.block[2] = 12;
-    ASSERT_EQ(vlk::WriteParameterFile(stored, read), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(stored, read), vlk::ParameterFileWrite::Ok);
     choices.Expect({QString::fromStdString(stored.string())});
     ASSERT_TRUE(frame().Execute(kPcToRelay));
     EXPECT_TRUE(set.IsChanged());

@@ -67,7 +67,7 @@ protected:
     fs::path Write(const std::string& name, const vlk::dt_parameter& p)
     {
         const fs::path path = folder() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, p), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, p), vlk::ParameterFileWrite::Ok);
         return path;
     }
 
@@ -145,7 +145,7 @@ TEST_F(SetsTest, LongPathsKeepTheirFileNamesInSightAndTheWholePathAsToolTip)
     fs::create_directories(deep);
     for (const char* name : {"Feld 1.zek", "Feld 2.zek"}) {
         const fs::path set = deep / name;
-        EXPECT_EQ(vlk::WriteParameterFile(set, Block(3)), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(set, Block(3)), vlk::ParameterFileWrite::Ok);
         AddFile(set);
     }
     vlk::CMultiTree& tree = frame().workspace_bar().tree();
@@ -332,7 +332,7 @@ TEST_F(SetsTest, ASetIsNotSavedUnderTheNameOfAnotherOpenSet)
         EXPECT_EQ(ActiveSet().set_name(), Q(b));
     }
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(a, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(a, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.hardware_type, 3);
 }
 

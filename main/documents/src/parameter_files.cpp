@@ -94,11 +94,11 @@ bool ReadParameterFileFor(CDocumentHost& host, const QString& path, vlk::dt_para
 {
     std::error_code error;
     switch (vlk::ReadParameterFile(path.toStdString(), p, &error)) {
-    case vlk::ParameterFileRead::kOk:
+    case vlk::ParameterFileRead::Ok:
         return true;
-    case vlk::ParameterFileRead::kWrongFile:
+    case vlk::ParameterFileRead::WrongFile:
         break;
-    case vlk::ParameterFileRead::kCannotOpen:
+    case vlk::ParameterFileRead::CannotOpen:
         if (error == vlk::NotARegularFile() || error == std::errc::is_a_directory)
             break;
         const std::uint32_t id = vlk::zek_text::kCannotOpenFile;
@@ -113,7 +113,7 @@ bool ReadParameterFileFor(CDocumentHost& host, const QString& path, vlk::dt_para
 bool WriteParameterFileFor(CDocumentHost& host, const std::filesystem::path& path, const vlk::dt_parameter& p)
 {
     std::error_code error;
-    if (vlk::WriteParameterFile(path, p, &error) == vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(path, p, &error) == vlk::ParameterFileWrite::Ok)
         return true;
     const QString text = QString::fromStdString(vlk::ZekResources().FormatString(
         vlk::zek_text::kFileNotSaved, {path.string(), error.message()}));

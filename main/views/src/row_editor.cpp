@@ -135,7 +135,7 @@ std::optional<CRowEdit> EditFactor(QWidget* parent, vlk::dt_parameter& block, co
 std::optional<CRowEdit> EditValue(QWidget* parent, vlk::dt_parameter& block, const vlk::NumberRowRule& rule)
 {
     std::uint8_t& code = block.block[rule.byte];
-    const std::uint32_t message = rule.kind == vlk::NumberKind::kMultiplier ? kFactorMessage : kTimeMessage;
+    const std::uint32_t message = rule.kind == vlk::NumberKind::Multiplier ? kFactorMessage : kTimeMessage;
     const std::optional<double> value = AskValue(
         parent, {rule.value(code), rule.limits.lower, rule.limits.upper, message, RowTitle(block, rule.row)});
     if (!value)

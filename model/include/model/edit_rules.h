@@ -19,15 +19,15 @@ struct EditLimits {
 };
 
 enum class RowEditResult {
-    kOk,
-    kNoEditor,     // the row cannot be changed on this hardware type
-    kBadValue,     // not a number (nor EXIT or a characteristic's name where those count)
-    kOutOfLimits,  // a number outside limits
+    Ok,
+    NoEditor,     // the row cannot be changed on this hardware type
+    BadValue,     // not a number (nor EXIT or a characteristic's name where those count)
+    OutOfLimits,  // a number outside limits
 };
 
 struct RowEditOutcome {
-    RowEditResult result = RowEditResult::kNoEditor;
-    EditLimits limits;      // the row's limits (for kOutOfLimits and kOk)
+    RowEditResult result = RowEditResult::NoEditor;
+    EditLimits limits;      // the row's limits (for OutOfLimits and Ok)
     bool igr_stage = false;  // an I>> row: the program changes it only with the I>> password
 };
 
@@ -39,9 +39,9 @@ bool IsIGrRow(int row);
 bool HasRowEditors(std::int32_t hardware_type);
 
 enum class NumberKind {
-    kFactor,      // a stage's pick-up factor; EXIT switches the stage off
-    kTime,        // a time in seconds
-    kMultiplier,  // tI> under an inverse characteristic: the multiplier a
+    Factor,      // a stage's pick-up factor; EXIT switches the stage off
+    Time,        // a time in seconds
+    Multiplier,  // tI> under an inverse characteristic: the multiplier a
 };
 
 // A factor or time row: its byte, its scale and its limits.

@@ -14,27 +14,27 @@
 namespace vlk {
 
 enum class ParameterFileRead {
-    kOk,
-    kCannotOpen,
-    kWrongFile,  // no "001"/"002" tag, or cut short: the caller shows string 1451 "Falsche Datei"
+    Ok,
+    CannotOpen,
+    WrongFile,  // no "001"/"002" tag, or cut short: the caller shows string 1451 "Falsche Datei"
 };
 
 enum class ParameterFileWrite {
-    kOk,
-    kCannotCreate,  // the file could not be created in its folder
-    kWriteFailed,   // writing, syncing or replacing failed; any old file is untouched
+    Ok,
+    CannotCreate,  // the file could not be created in its folder
+    WriteFailed,   // writing, syncing or replacing failed; any old file is untouched
 };
 
-// Reads into p, which changes only on kOk. "001" sets the range type to 2
+// Reads into p, which changes only on Ok. "001" sets the range type to 2
 // and leaves the hardware type; the checksum is taken as stored. A file
-// shorter than its version's length is kWrongFile; bytes after it are not
+// shorter than its version's length is WrongFile; bytes after it are not
 // read. Only a regular
-// file is read: a folder, a FIFO or a device is kCannotOpen (and never
-// waited on). os_error, when given, receives the reason for kCannotOpen.
+// file is read: a folder, a FIFO or a device is CannotOpen (and never
+// waited on). os_error, when given, receives the reason for CannotOpen.
 ParameterFileRead ReadParameterFile(const std::filesystem::path& path, dt_parameter& p,
                                     std::error_code* os_error = nullptr);
 
-// The same rules on the bytes of a file: kOk or kWrongFile.
+// The same rules on the bytes of a file: Ok or WrongFile.
 ParameterFileRead ParseParameterFile(std::span<const std::uint8_t> bytes, dt_parameter& p);
 // The bytes that WriteParameterFile writes for p.
 std::vector<std::uint8_t> ParameterFileBytes(const dt_parameter& p);

@@ -104,11 +104,11 @@ CZekRpcServer::Bytes CZekRpcServer::DeviceInfoPayloadLocked() const
 bool CZekRpcServer::StatusFaultAppliesLocked(std::uint16_t procedure) const
 {
     switch (fault_scope_) {
-    case StatusFaultScope::kNone:
+    case StatusFaultScope::None:
         return false;
-    case StatusFaultScope::kAllButIdentification:
+    case StatusFaultScope::AllButIdentification:
         return procedure != kProcIdentify;
-    case StatusFaultScope::kAll:
+    case StatusFaultScope::All:
         return true;
     }
     return false;
@@ -166,7 +166,7 @@ void CZekRpcServer::SetStatusFault(std::uint8_t status, StatusFaultScope scope)
 {
     std::lock_guard lock(mutex_);
     fault_status_ = status & 0x0F;
-    fault_scope_ = fault_status_ == 0 ? StatusFaultScope::kNone : scope;
+    fault_scope_ = fault_status_ == 0 ? StatusFaultScope::None : scope;
 }
 
 }  // namespace zek

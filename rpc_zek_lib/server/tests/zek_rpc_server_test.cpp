@@ -174,15 +174,15 @@ TEST_P(ZekRpcServerTest, OtherProgramNumberMakesAWrongServer)
 TEST_P(ZekRpcServerTest, StatusFaultInEachScope)
 {
     std::uint8_t trip[10];
-    server.SetStatusFault(9, StatusFaultScope::kAllButIdentification);
+    server.SetStatusFault(9, StatusFaultScope::AllButIdentification);
     EXPECT_EQ(client.ReadTripValues(trip), 9u);
     EXPECT_TRUE(client.ServerVerified());
 
-    server.SetStatusFault(12, StatusFaultScope::kAll);
+    server.SetStatusFault(12, StatusFaultScope::All);
     rpc_info info{};
     EXPECT_EQ(client.GetRpcInfo(&info), 12u);
 
-    server.SetStatusFault(0, StatusFaultScope::kAll);
+    server.SetStatusFault(0, StatusFaultScope::All);
     EXPECT_EQ(client.ReadTripValues(trip), rpc::kRpcOk);
 }
 

@@ -223,12 +223,12 @@ Monitor::~Monitor()
     vlk::NamedEvent::Unlink(event_name_);
 }
 
-std::vector<FrameBlock> Monitor::Drain()
+std::vector<framequeue::FrameBlock> Monitor::Drain()
 {
-    std::vector<FrameBlock> blocks;
+    std::vector<framequeue::FrameBlock> blocks;
     for (;;) {
         const auto [got, frame] = hub_.MonitorReceiveFrame(id_);
-        FrameBlock block;
+        framequeue::FrameBlock block;
         if (!got || !vlkbus::FromBusFrame(frame, block))
             return blocks;
         blocks.push_back(block);

@@ -116,7 +116,7 @@ void SetUpServer(const SimOptions& options, CRelaySimulator& sim, const vlk::dt_
         p.block = block;
         p.range_type = range;
         p.hardware_type = hardware;
-        if (vlk::WriteParameterFile(store, p) != vlk::ParameterFileWrite::kOk)
+        if (vlk::WriteParameterFile(store, p) != vlk::ParameterFileWrite::Ok)
             std::fprintf(stderr, "relay-sim: cannot write %s\n", store.c_str());
     });
 }

@@ -81,8 +81,8 @@ void CRelaySimulator::SetFaultModes(const FaultModes& modes)
     modes_ = modes;
     const zek::ZekVariant& variant = server_.variant();
     server_.SetProgram(modes.wrong_program ? kWrongProgram : variant.program_number, variant.program_version);
-    server_.SetStatusFault(modes.status, modes.status != 0 ? zek::StatusFaultScope::kAllButIdentification
-                                                           : zek::StatusFaultScope::kNone);
+    server_.SetStatusFault(modes.status, modes.status != 0 ? zek::StatusFaultScope::AllButIdentification
+                                                           : zek::StatusFaultScope::None);
 }
 
 void CRelaySimulator::Feed(std::span<const std::uint8_t> bytes)
@@ -91,7 +91,7 @@ void CRelaySimulator::Feed(std::span<const std::uint8_t> bytes)
         codec_.FeedByte(b);
 }
 
-void CRelaySimulator::DeliverReceived(const FrameBlock& request)
+void CRelaySimulator::DeliverReceived(const framequeue::FrameBlock& request)
 {
     const bool has_header = request.length >= rpc::kRpcHeaderSize;
     const std::uint16_t procedure = has_header ? rpc::ReadRpcHeader(request.data.data()).function_index : 0;
@@ -123,7 +123,7 @@ void CRelaySimulator::DeliverReceived(const FrameBlock& request)
     if (written && modes_.silent_after_write)
         modes_.silent = true;
 
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = request.address + 1;
     block.length = static_cast<std::uint32_t>(answer->size());
     std::copy(answer->begin(), answer->end(), block.data.begin());

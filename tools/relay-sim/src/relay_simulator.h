@@ -70,7 +70,7 @@ public:
     std::size_t answers() const { return answers_; }
 
 private:
-    void DeliverReceived(const FrameBlock& request) override;
+    void DeliverReceived(const framequeue::FrameBlock& request) override;
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override;
 
     zek::CZekRpcServer server_;

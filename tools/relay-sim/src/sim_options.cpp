@@ -127,8 +127,7 @@ constexpr OptionRule kOptions[] = {
     {"--bad-checksum", false, [](std::string_view, SimOptions& o) { return o.faults.bad_checksum = true; }},
     {"--wrong-program", false, [](std::string_view, SimOptions& o) { return o.faults.wrong_program = true; }},
     {"--noise", false, [](std::string_view, SimOptions& o) { return o.faults.noise = true; }},
-    {"--silent-after-write", false,
-     [](std::string_view, SimOptions& o) { return o.faults.silent_after_write = true; }},
+    {"--silent-after-write", false, [](std::string_view, SimOptions& o) { return o.faults.silent_after_write = true; }},
     {"--late", true,
      [](std::string_view v, SimOptions& o) {
          long ms = 0;
@@ -138,10 +137,11 @@ constexpr OptionRule kOptions[] = {
      }},
     {"--status", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 15, o.faults.status); }},
     {"--program", true,
-     [](std::string_view v, SimOptions& o) { return SetNumber(v, 21, 24, o.program) && (o.program != 22 && o.program != 23); }},
+     [](std::string_view v, SimOptions& o) {
+         return SetNumber(v, 21, 24, o.program) && (o.program != 22 && o.program != 23);
+     }},
     {"--hardware", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 255, o.hardware); }},
-    {"--device-version", true,
-     [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
+    {"--device-version", true, [](std::string_view v, SimOptions& o) { return SetNumber(v, 0, 0xFFFF, o.version); }},
     {"--hangup-after", true,
      [](std::string_view v, SimOptions& o) { return SetNumber(v, 1, 1000000000, o.hangup_after); }},
     {"--block", true,

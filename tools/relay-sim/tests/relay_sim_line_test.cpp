@@ -88,7 +88,7 @@ protected:
     // One exchange; the answer's RPC frame, or nothing within the wait.
     std::optional<Bytes> Exchange(const Bytes& request, std::chrono::milliseconds wait = 20s)
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = kRequestAddress;
         block.length = static_cast<std::uint32_t>(request.size());
         std::copy(request.begin(), request.end(), block.data.begin());
@@ -96,7 +96,7 @@ protected:
         if (!event_->WaitFor(wait))
             return std::nullopt;
         const auto [received, frame] = proxy_->ZEKReceiveFrame(getpid());
-        FrameBlock answer;
+        framequeue::FrameBlock answer;
         if (!received || !answer.FromBytes(frame.get<1>()))
             return std::nullopt;
         EXPECT_EQ(answer.address, kAnswerAddress);
@@ -155,7 +155,7 @@ TEST_F(RelaySimLineTest, IdentifyReadAndWriteThroughTheLine)
     EXPECT_EQ(Bytes(again->begin() + rpc::kRpcHeaderSize, again->end()), block);
 
     vlk::dt_parameter kept;
-    ASSERT_EQ(vlk::ReadParameterFile(store, kept), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(store, kept), vlk::ParameterFileRead::Ok);
     EXPECT_TRUE(std::equal(block.begin(), block.end(), kept.block.begin()));
 }
 
@@ -181,7 +181,7 @@ TEST_F(RelaySimLineTest, HangUpClosesTheServersPort)
     ASSERT_NO_FATAL_FAILURE(StartLine({"--hangup-after", "1"}));
     ASSERT_TRUE(Exchange(Request(zek::kProcIdentify, 1, {0})).has_value());
     EXPECT_EQ(sim_->Wait(20s), 0);
-    FrameBlock block;
+    framequeue::FrameBlock block;
     block.address = kRequestAddress;
     block.length = 1;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !proxy_->ZEKSendFrame(getpid(), MakeBusFrame(block)); }));
@@ -227,7 +227,7 @@ public:
     // The wire image of the request frame written in one go; its length.
     std::size_t Send(const Bytes& request)
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = kRequestAddress;
         block.length = static_cast<std::uint32_t>(request.size());
         std::copy(request.begin(), request.end(), block.data.begin());
@@ -254,7 +254,7 @@ public:
     }
 
 private:
-    void DeliverReceived(const FrameBlock& block) override { frame_ = block; }
+    void DeliverReceived(const framequeue::FrameBlock& block) override { frame_ = block; }
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
     {
         sent_ = bytes.size();
@@ -264,7 +264,7 @@ private:
     int fd_;
     uartgate::CLineCodec codec_{this};
     std::size_t sent_ = 0;
-    std::optional<FrameBlock> frame_;
+    std::optional<framequeue::FrameBlock> frame_;
 };
 
 // The terminal's exclusive-use flag (0 clear, 1 set), -1 when the line

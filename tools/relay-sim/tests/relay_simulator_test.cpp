@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 // Decodes what the simulator writes to the line.
 class LineEnd : public uartgate::CLineSink {
 public:
-    void DeliverReceived(const FrameBlock& block) override { frames.push_back(block); }
+    void DeliverReceived(const framequeue::FrameBlock& block) override { frames.push_back(block); }
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override
     {
         wire.insert(wire.end(), bytes.begin(), bytes.end());
@@ -38,7 +38,7 @@ public:
     }
 
     Bytes wire;  // the requests this end encodes
-    std::vector<FrameBlock> frames;
+    std::vector<framequeue::FrameBlock> frames;
 };
 
 class RelaySimulatorTest : public ::testing::Test {
@@ -54,7 +54,7 @@ protected:
     // Sends one request frame at the address and decodes what came back.
     void Exchange(std::int32_t address, const Bytes& rpc_frame)
     {
-        FrameBlock block;
+        framequeue::FrameBlock block;
         block.address = address;
         block.length = static_cast<std::uint32_t>(rpc_frame.size());
         std::copy(rpc_frame.begin(), rpc_frame.end(), block.data.begin());

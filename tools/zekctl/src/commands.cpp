@@ -11,13 +11,18 @@ namespace {
 int Help(const Arguments& args, Output& output);
 
 // Options that several commands share.
-constexpr CommandOption kCsv{"csv", "", "print comma-separated values (name, value, unit, pick-up) instead of the table"};
+constexpr CommandOption kCsv{"csv", "",
+                             "print comma-separated values (name, value, unit, pick-up) instead of the table"};
 constexpr CommandOption kJson{"json", "", "print the rows as a JSON array of objects, for scripts"};
 constexpr CommandOption kHex{"hex", "HEX", "take the bytes given as hex digits instead of a file or the relay"};
-constexpr CommandOption kHardware{"hardware", "N", "the hardware type (1, 2, 3, 4, 6, 10); for a FILE it replaces the file's"};
-constexpr CommandOption kRange{"range", "N", "the range type (1..6 = W1..W6, 7 = relative); for a FILE it replaces the file's"};
-constexpr CommandOption kPasswordFile{"password-file", "F", "read the password from the first line of F (- for standard input) instead of asking"};
-constexpr CommandOption kOldPasswordFile{"old-password-file", "F", "read the current password from the first line of F (- for standard input)"};
+constexpr CommandOption kHardware{"hardware", "N",
+                                  "the hardware type (1, 2, 3, 4, 6, 10); for a FILE it replaces the file's"};
+constexpr CommandOption kRange{"range", "N",
+                               "the range type (1..6 = W1..W6, 7 = relative); for a FILE it replaces the file's"};
+constexpr CommandOption kPasswordFile{
+    "password-file", "F", "read the password from the first line of F (- for standard input) instead of asking"};
+constexpr CommandOption kOldPasswordFile{"old-password-file", "F",
+                                         "read the current password from the first line of F (- for standard input)"};
 constexpr CommandOption kNoRecord{"no-record", "", "keep no settings record of this run (for scripted tests only)"};
 constexpr CommandOption kForce{"force", "", "overwrite a set or a file that exists"};
 
@@ -31,7 +36,9 @@ constexpr CommandOption kCommonOptions[] = {
 const std::vector<Command>& Table()
 {
     static const std::vector<Command> table = {
-        {"show", "FILE [--hardware N] [--range N] [--csv | --json]\n       zekctl show --hex HEX32 --hardware N --range N [--csv | --json]",
+        {"show",
+         "FILE [--hardware N] [--range N] [--csv | --json]\n"
+         "       zekctl show --hex HEX32 --hardware N --range N [--csv | --json]",
          "the parameter table of a parameter file or of 16 block bytes",
          {kHex, kHardware, kRange, kCsv, kJson}, Show},
         {"trip", "[--range N] [--csv | --json]\n       zekctl trip --hex HEX20 --hardware N --range N [--csv | --json]",
@@ -41,7 +48,8 @@ const std::vector<Command>& Table()
           kJson, kNoRecord},
          Trip},
         {"info", "", "the relay's library, version, label, hardware type and family", {}, Info},
-        {"read", "[-o FILE [--force]] [--range N] [--csv | --json]", "the relay's parameter table, or its set as a parameter file",
+        {"read", "[-o FILE [--force]] [--range N] [--csv | --json]",
+         "the relay's parameter table, or its set as a parameter file",
          {{"output", "FILE", "write the relay's set into the parameter file FILE instead of printing it", 'o'},
           {"range", "N", "the range type of the table or file (1..6 = W1..W6, 7 = relative, the default)"}, kCsv,
           kJson, kForce, kNoRecord},
@@ -113,7 +121,8 @@ const std::vector<Command>& Table()
         {"palm folder", "[PATH | --unset]", "the handheld's folder (a mount or sync folder), or set it",
          {{"unset", "", "forget the folder: no handheld is connected"}}, PalmFolder},
         {"palm list", "", "the names of the sets on the handheld, one a line", {}, PalmList},
-        {"palm show", "NAME [--hardware N] [--range N] [--csv | --json]", "the parameter table of a set on the handheld",
+        {"palm show", "NAME [--hardware N] [--range N] [--csv | --json]",
+         "the parameter table of a set on the handheld",
          {{"hardware", "N", "show the set as this hardware type (default 3)"},
           {"range", "N", "show the set in this range type (default 7, relative)"}, kCsv, kJson},
          PalmShow},

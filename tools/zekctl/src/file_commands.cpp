@@ -139,7 +139,7 @@ int New(const Arguments& args, Output& output)
     std::error_code error;
     vlk::dt_parameter block;
     vlk::SetDefaultParameters(block, hardware);
-    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::Ok)
         return Fail(output, "cannot write '" + file + "': " + error.message());
     Note(output, "the default set of hardware type " + std::to_string(hardware) + " is in '" + file + "'");
     return kOk;
@@ -161,15 +161,15 @@ int Set(const Arguments& args, Output& output)
     const vlk::RowEditOutcome outcome = vlk::EditRowValue(calc, block, *row, args.positional[2]);
     const std::string limits = FormatLimit(outcome.limits.lower) + " .. " + FormatLimit(outcome.limits.upper);
     switch (outcome.result) {
-    case vlk::RowEditResult::kOk:
+    case vlk::RowEditResult::Ok:
         break;
-    case vlk::RowEditResult::kNoEditor:
+    case vlk::RowEditResult::NoEditor:
         return Fail(output, "'" + name + "' cannot be changed on hardware type " +
                                 std::to_string(block.hardware_type) +
                                 (*row == vlk::param_row::kRatedCurrent ? " (only its range: show --range N)" : ""));
-    case vlk::RowEditResult::kBadValue:
+    case vlk::RowEditResult::BadValue:
         return Fail(output, "'" + args.positional[2] + "' is no value of '" + name + "' (" + limits + ")");
-    case vlk::RowEditResult::kOutOfLimits:
+    case vlk::RowEditResult::OutOfLimits:
         return Fail(output, "'" + name + "' takes " + limits + ", not " + args.positional[2]);
     }
     if (outcome.igr_stage) {
@@ -178,7 +178,7 @@ int Set(const Arguments& args, Output& output)
     }
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
     std::error_code error;
-    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::Ok)
         return Fail(output, "cannot write '" + file + "': " + error.message());
     output.out = name + "\t" + vlk::ParameterViewCell(calc, block, *row, vlk::column::kValue) + "\n";
     return kOk;

@@ -94,13 +94,13 @@ std::string Json(const std::vector<vlk::GradedSet>& sets, const std::vector<vlk:
 std::string Table(const std::vector<vlk::GradedSet>& sets, const std::vector<vlk::GradeRow>& rows,
                   const std::string& unit, TableFormat format)
 {
-    if (format == TableFormat::kJson)
+    if (format == TableFormat::Json)
         return Json(sets, rows, unit);
     const std::vector<std::string> header = {
         "downstream", "upstream", "stage", "margin [s]", "at [" + unit + "]", "upstream alone from [" + unit + "]",
         "verdict"};
     const auto line = [format](const std::vector<std::string>& fields) {
-        if (format == TableFormat::kCsv)
+        if (format == TableFormat::Csv)
             return vlk::CsvLine(fields);
         std::string text;
         for (std::size_t i = 0; i < fields.size(); ++i)

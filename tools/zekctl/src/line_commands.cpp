@@ -58,7 +58,7 @@ int CheckBaud(std::int32_t baud, Output& output)
 }
 
 using uartgate::HoldsOpen;
-using ListedPort = uartgate::SerialPortInfo;
+using ListedPort = uartgate::CSerialPortInfo;
 
 std::optional<std::size_t> FindPort(const std::vector<ListedPort>& ports, const std::string& path)
 {

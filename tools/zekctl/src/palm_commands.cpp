@@ -210,7 +210,7 @@ int ExportSet(const palm::SetStore& store, const ExportPlan& plan, const std::st
     vlk::dt_parameter block;
     palm::CopySetInto(set, block);
     block.block[vlk::param_byte::kChecksum] = vlk::ParameterChecksum(block);
-    if (vlk::WriteParameterFile(*target, block, &error) != vlk::ParameterFileWrite::kOk)
+    if (vlk::WriteParameterFile(*target, block, &error) != vlk::ParameterFileWrite::Ok)
         return Report(output, "cannot write '" + target->string() + "': " + error.message(), kBadInput);
     output.out += target->string() + "\n";
     return kOk;

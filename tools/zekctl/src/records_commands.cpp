@@ -118,9 +118,9 @@ int RecordsList(const Arguments& args, Output& output)
     if (const records::Status s = recorder->store().List(filter, list); !s.ok())
         return StoreFailure(output, s);
     const TableFormat format = FormatOption(args);
-    if (format == TableFormat::kCsv) {
+    if (format == TableFormat::Csv) {
         output.out = records::RecordsCsv(list);
-    } else if (format == TableFormat::kJson) {
+    } else if (format == TableFormat::Json) {
         output.out = "[";
         for (std::size_t i = 0; i < list.size(); ++i)
             output.out += (i ? ",\n " : "") + RecordJson(list[i]);
@@ -142,7 +142,7 @@ int RecordsShow(const Arguments& args, Output& output)
     records::Record record;
     if (const records::Status s = recorder->store().Find(args.positional[0], record); !s.ok())
         return StoreFailure(output, s);
-    output.out = FormatOption(args) == TableFormat::kJson ? RecordJson(record) + "\n" : ShowText(record);
+    output.out = FormatOption(args) == TableFormat::Json ? RecordJson(record) + "\n" : ShowText(record);
     return kOk;
 }
 

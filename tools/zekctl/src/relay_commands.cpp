@@ -169,7 +169,7 @@ int Read(const Arguments& args, Output& output)
     block.range_type = range;
     int status = read ? kOk : kDeviceFailed;
     std::error_code error;
-    if (read && !file.empty() && vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::kOk)
+    if (read && !file.empty() && vlk::WriteParameterFile(file, block, &error) != vlk::ParameterFileWrite::Ok)
         status = Fail(output, "cannot write '" + file + "': " + error.message());
     const auto operation = file.empty() ? records::Operation::Read : records::Operation::StoreToFile;
     records::Record record = ReadRecord(*device, operation, read ? &block : nullptr, FailureText(output, errors));

@@ -141,12 +141,12 @@ bool LoadFile(const std::string& file, vlk::dt_parameter& block, Output& output)
 {
     std::error_code error;
     switch (vlk::ReadParameterFile(file, block, &error)) {
-    case vlk::ParameterFileRead::kOk:
+    case vlk::ParameterFileRead::Ok:
         return true;
-    case vlk::ParameterFileRead::kCannotOpen:
+    case vlk::ParameterFileRead::CannotOpen:
         Fail(output, "cannot open '" + file + "': " + error.message());
         return false;
-    case vlk::ParameterFileRead::kWrongFile:
+    case vlk::ParameterFileRead::WrongFile:
         break;
     }
     Fail(output, "'" + file + "' is not a parameter file");

@@ -102,8 +102,9 @@ std::string TripJson(const vlk::TripValueRecord& record, std::int32_t hardware_t
     for (int row : vlk::TripViewRows(hardware_type)) {
         if (row == vlk::kTripSeparator)
             continue;
-        objects.push_back(JsonObject(row, ValueFields(vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type),
-                                                      vlk::TripViewCell(calc, record, row, vlk::column::kValue, range_type))));
+        objects.push_back(
+            JsonObject(row, ValueFields(vlk::TripViewCell(calc, record, row, vlk::column::kName, range_type),
+                                        vlk::TripViewCell(calc, record, row, vlk::column::kValue, range_type))));
     }
     return JsonArray(objects);
 }
@@ -113,16 +114,16 @@ std::string TripJson(const vlk::TripValueRecord& record, std::int32_t hardware_t
 TableFormat FormatOption(const Arguments& args)
 {
     if (args.options.contains("json"))
-        return TableFormat::kJson;
-    return args.options.contains("csv") ? TableFormat::kCsv : TableFormat::kText;
+        return TableFormat::Json;
+    return args.options.contains("csv") ? TableFormat::Csv : TableFormat::Text;
 }
 
 std::string ParameterTable(const vlk::dt_parameter& block, TableFormat format)
 {
     const vlk::CParaCalc calc;
-    if (format == TableFormat::kCsv)
+    if (format == TableFormat::Csv)
         return vlk::ParameterCsv(calc, block);
-    if (format == TableFormat::kJson)
+    if (format == TableFormat::Json)
         return ParameterJson(block);
     std::string text;
     for (int row : vlk::ParameterViewRows(block.hardware_type)) {
@@ -137,9 +138,9 @@ std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_
                       TableFormat format)
 {
     const vlk::CParaCalc calc;
-    if (format == TableFormat::kCsv)
+    if (format == TableFormat::Csv)
         return vlk::TripCsv(calc, record, hardware_type, range_type);
-    if (format == TableFormat::kJson)
+    if (format == TableFormat::Json)
         return TripJson(record, hardware_type, range_type);
     std::string text;
     for (int row : vlk::TripViewRows(hardware_type)) {

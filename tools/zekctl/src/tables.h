@@ -14,7 +14,7 @@ namespace zekctl {
 
 // How a table is printed: tab-separated text, comma-separated values with
 // the units apart, or JSON (below).
-enum class TableFormat { kText, kCsv, kJson };
+enum class TableFormat { Text, Csv, Json };
 
 // A JSON string: quotes, backslashes and control characters escaped; other
 // bytes (UTF-8) as they are.
@@ -24,12 +24,12 @@ std::string JsonString(const std::string& text);
 TableFormat FormatOption(const Arguments& args);
 
 // Name, value and pick-up current of every row of the block's hardware type.
-std::string ParameterTable(const vlk::dt_parameter& block, TableFormat format = TableFormat::kText);
+std::string ParameterTable(const vlk::dt_parameter& block, TableFormat format = TableFormat::Text);
 
 // Name and value of every row of the trip view of a hardware type (the
 // rule line left out of CSV and JSON).
 std::string TripTable(const vlk::TripValueRecord& record, std::int32_t hardware_type, std::int32_t range_type,
-                      TableFormat format = TableFormat::kText);
+                      TableFormat format = TableFormat::Text);
 
 // JSON is an array of objects, one a row: "row" (the row's number, which
 // zekctl set takes), "name", "value" and "unit" (the value and its unit as

@@ -33,7 +33,7 @@ protected:
     std::string Put(const std::string& name, const vlk::dt_parameter& block)
     {
         const auto path = dir_.path() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, block), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, block), vlk::ParameterFileWrite::Ok);
         return path.string();
     }
     testsupport::TempDir dir_;

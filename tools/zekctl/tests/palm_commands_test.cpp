@@ -58,7 +58,7 @@ protected:
         p.range_type = 2;
         p.hardware_type = 3;
         const fs::path file = pc_ / name;
-        EXPECT_EQ(vlk::WriteParameterFile(file, p), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(file, p), vlk::ParameterFileWrite::Ok);
         return file;
     }
 
@@ -240,7 +240,7 @@ TEST_F(ZekctlPalm, ExportKeepsEverySetInsideTheFolder)
     const RunResult chosen = Zekctl({"palm", "export", "a/b", "-o", (out / "a-b.zek").string()});
     EXPECT_EQ(chosen.status, 0) << chosen.err;
     vlk::dt_parameter p;
-    ASSERT_EQ(vlk::ReadParameterFile(out / "a-b.zek", p), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(out / "a-b.zek", p), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(p.block[0], 2);
 }
 
@@ -255,8 +255,8 @@ TEST_F(ZekctlPalm, ExportWritesAHardwareTypeThreeFileAndOverwritesOnlyWithForce)
 
     vlk::dt_parameter sample;
     vlk::dt_parameter p;
-    ASSERT_EQ(vlk::ReadParameterFile(Sample(), sample), vlk::ParameterFileRead::kOk);
-    ASSERT_EQ(vlk::ReadParameterFile(file, p), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(Sample(), sample), vlk::ParameterFileRead::Ok);
+    ASSERT_EQ(vlk::ReadParameterFile(file, p), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(fs::file_size(file), 28u);
     EXPECT_TRUE(std::equal(p.block.begin(), p.block.begin() + 8, sample.block.begin()));
     EXPECT_TRUE(std::all_of(p.block.begin() + 8, p.block.begin() + 15, [](std::uint8_t b) { return b == 0; }));

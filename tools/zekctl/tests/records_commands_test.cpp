@@ -39,7 +39,7 @@ using zekctl_test::Zekctl;
 Block SampleBytes()
 {
     vlk::dt_parameter p;
-    EXPECT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::Ok);
     return p.block;
 }
 
@@ -63,11 +63,11 @@ protected:
     std::string EditedSet(const char* name, std::uint8_t factor)
     {
         vlk::dt_parameter set;
-        EXPECT_EQ(vlk::ReadParameterFile(Sample(), set), vlk::ParameterFileRead::kOk);
+        EXPECT_EQ(vlk::ReadParameterFile(Sample(), set), vlk::ParameterFileRead::Ok);
         set.block[vlk::param_byte::kFactorI1] = factor;
         set.block[15] = vlk::ParameterChecksum(set);
         const fs::path path = road_->env().root() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, set), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, set), vlk::ParameterFileWrite::Ok);
         return path.string();
     }
 

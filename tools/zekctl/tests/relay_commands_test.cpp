@@ -35,7 +35,7 @@ using zekctl_test::Zekctl;
 vlk::dt_parameter SampleBlock()
 {
     vlk::dt_parameter p;
-    EXPECT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::Ok);
     return p;
 }
 
@@ -59,7 +59,7 @@ protected:
     std::string PutSet(const char* name, const vlk::dt_parameter& set)
     {
         const fs::path path = road_->env().root() / name;
-        EXPECT_EQ(vlk::WriteParameterFile(path, set), vlk::ParameterFileWrite::kOk);
+        EXPECT_EQ(vlk::WriteParameterFile(path, set), vlk::ParameterFileWrite::Ok);
         return path.string();
     }
 
@@ -184,22 +184,22 @@ TEST_F(ZekctlRelay, ReadPrintsTheTableOrWritesTheSetAsAFile)
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "");
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     vlk::dt_parameter expected = SampleBlock();
     expected.range_type = vlk::range::kRelative;  // the relay has none
     EXPECT_EQ(read, expected);
 
     // A file that exists is replaced only with --force, and is refused
     // before the relay is asked.
-    ASSERT_EQ(vlk::WriteParameterFile(file, SampleBlock()), vlk::ParameterFileWrite::kOk);
+    ASSERT_EQ(vlk::WriteParameterFile(file, SampleBlock()), vlk::ParameterFileWrite::Ok);
     const RunResult refused = Zekctl({"-v", "read", "-o", file});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "zekctl: '" + file + "' exists; give --force to replace it\n");
-    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read, SampleBlock());
     const RunResult forced = Zekctl({"read", "-o", file, "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read, expected);
 }
 

@@ -52,7 +52,7 @@ const char* const kSampleTable =
 TEST(ZekctlSample, IsAValidHardwareTypeThreeFileOfVersionTwo)
 {
     vlk::dt_parameter p;
-    ASSERT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(Sample(), p), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(fs::file_size(Sample()), 28u);
     EXPECT_EQ(p.hardware_type, 3);
     EXPECT_EQ(p.range_type, 2);
@@ -77,7 +77,8 @@ TEST(ZekctlShow, CsvGivesTheRowsWithTheirUnitsApart)
     EXPECT_NE(file.out.find("\r\nFaktor I>,1.20,x Is,24.00,A\r\n"), std::string::npos) << file.out;
     const RunResult relative = Zekctl({"show", Sample().string(), "--range", "7", "--csv"});
     EXPECT_NE(relative.out.find("\r\nFaktor I>,1.20,x Is,1.50,x I min\r\n"), std::string::npos) << relative.out;
-    const RunResult trip = Zekctl({"trip", "--hex", "e8030000d007f40118ee", "--hardware", "3", "--range", "2", "--csv"});
+    const RunResult trip =
+        Zekctl({"trip", "--hex", "e8030000d007f40118ee", "--hardware", "3", "--range", "2", "--csv"});
     EXPECT_EQ(trip.status, 0);
     EXPECT_EQ(trip.out.find("--------"), std::string::npos);
     EXPECT_NE(trip.out.find(",A,,\r\n"), std::string::npos) << trip.out;
@@ -256,8 +257,10 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
         {"show without input", {"show"}},
         {"show with two files", {"show", sample, sample}},
         {"show with file and hex", {"show", sample, "--hex", kSampleHex}},
-        {"hex one digit short", {"show", "--hex", std::string(kSampleHex).substr(1), "--hardware", "3", "--range", "2"}},
-        {"hex with a non-hex digit", {"show", "--hex", "1400062e1f06030400000000000000zz", "--hardware", "3", "--range", "2"}},
+        {"hex one digit short",
+         {"show", "--hex", std::string(kSampleHex).substr(1), "--hardware", "3", "--range", "2"}},
+        {"hex with a non-hex digit",
+         {"show", "--hex", "1400062e1f06030400000000000000zz", "--hardware", "3", "--range", "2"}},
         {"hex with a sign", {"show", "--hex", "+400062e1f0603040000000000000074", "--hardware", "3", "--range", "2"}},
         {"hex without hardware", {"show", "--hex", kSampleHex, "--range", "2"}},
         {"hex without range", {"show", "--hex", kSampleHex, "--hardware", "3"}},
@@ -276,7 +279,8 @@ TEST_F(ZekctlFiles, BadInputFailsWithStatusTwoAndNothingOnStdout)
         {"trip without range", {"trip", "--hex", "00000000000000000000", "--hardware", "1"}},
         {"trip hex too long", {"trip", "--hex", "0000000000000000000000", "--hardware", "1", "--range", "2"}},
         {"trip hex of odd length", {"trip", "--hex", "000000000000000000000", "--hardware", "1", "--range", "2"}},
-        {"trip hex with a range beyond 7", {"trip", "--hex", "00000000000000000000", "--hardware", "1", "--range", "99"}},
+        {"trip hex with a range beyond 7",
+         {"trip", "--hex", "00000000000000000000", "--hardware", "1", "--range", "99"}},
         {"help of an unknown command", {"help", "frobnicate"}},
         {"a group without its command", {"line"}},
         {"read with a file", {"read", sample}},
@@ -312,17 +316,17 @@ TEST_F(ZekctlFiles, NewWritesTheDefaultSetOfAHardwareType)
     const RunResult made = Zekctl({"new", "--hardware", "3", "-o", file});
     ASSERT_EQ(made.status, 0) << made.err;
     vlk::dt_parameter read;
-    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     vlk::dt_parameter expected;
     vlk::SetDefaultParameters(expected, 3);
     EXPECT_EQ(read, expected);
     EXPECT_TRUE(vlk::IsChecksumValid(read));
 
     EXPECT_EQ(Zekctl({"new", "--hardware", "6", "-o", file}).status, 2) << "an existing file stays";
-    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.hardware_type, 3);
     ASSERT_EQ(Zekctl({"new", "--hardware", "6", "-o", file, "--force"}).status, 0);
-    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::kOk);
+    EXPECT_EQ(vlk::ReadParameterFile(file, read), vlk::ParameterFileRead::Ok);
     EXPECT_EQ(read.hardware_type, 6);
     for (const char* wrong : {"5", "0", "x"})
         EXPECT_EQ(Zekctl({"new", "--hardware", wrong, "-o", file, "--force"}).status, 2) << wrong;
@@ -395,7 +399,7 @@ TEST_F(ZekctlFiles, SetChangesOneRowWithinItsLimits)
         EXPECT_EQ(step.status == 0 ? r.out : r.err, step.out_or_err);
     }
     vlk::dt_parameter set;
-    ASSERT_EQ(vlk::ReadParameterFile(file, set), vlk::ParameterFileRead::kOk);
+    ASSERT_EQ(vlk::ReadParameterFile(file, set), vlk::ParameterFileRead::Ok);
     EXPECT_TRUE(vlk::IsChecksumValid(set));
     EXPECT_EQ(Zekctl({"show", file}).out,
               "Nennstrom relativ\t1.50 x I min\t\n"

@@ -31,7 +31,7 @@ public:
 
 private:
     CSerialCore& core_;
-    framepipe::CPipeReader reader_;
+    framepipe::PipeReader reader_;
 };
 
 }  // namespace uartgate

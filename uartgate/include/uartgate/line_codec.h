@@ -19,12 +19,14 @@ namespace uartgate {
 
 inline constexpr std::uint8_t kStartByte = 0x6A;
 inline constexpr std::uint8_t kStuffByte = 0x4B;
+// The encoder's and the decoder's buffer: the longest frame stuffed fits.
+inline constexpr std::size_t kWireBufferSize = 2048;
 // The encoder takes a frame only when n + 10 <= 1024.
-inline constexpr std::uint32_t kMaxSendLength = kMaxLinePayload;
-// The decoder reads a header only when n + 12 < 2048 ...
+inline constexpr std::uint32_t kMaxSendLength = framequeue::kMaxLinePayload;
+// The decoder reads a header only when n + 12 < kWireBufferSize ...
 inline constexpr std::uint32_t kMaxHeaderLength = 2035;
 // ... and hands a frame on only when it fits a frame block.
-inline constexpr std::uint32_t kMaxDeliverLength = kFrameDataSize - 1;
+inline constexpr std::uint32_t kMaxDeliverLength = framequeue::kFrameDataSize - 1;
 
 // The 16-bit line checksum: start 0xFFFF, the MSB-first table of the
 // polynomial 0x8005 with the reflected (low byte first) update, no final XOR.
@@ -36,7 +38,7 @@ std::uint16_t LineChecksum(std::span<const std::uint8_t> bytes);
 class CLineSink {
 public:
     // A frame that arrived intact (called on the decoding thread).
-    virtual void DeliverReceived(const FrameBlock& block) = 0;
+    virtual void DeliverReceived(const framequeue::FrameBlock& block) = 0;
     // Writes one stuffed frame to the line; true when all of it was written.
     virtual bool WriteFrameBytes(std::span<const std::uint8_t> bytes) = 0;
 
@@ -56,14 +58,14 @@ public:
     // Encodes the block and writes it through the sink. False, with nothing
     // written, when its payload length exceeds kMaxSendLength; otherwise the
     // result of the sink's WriteFrameBytes. Any thread may call it.
-    bool SendBlock(const FrameBlock& block);
+    bool SendBlock(const framequeue::FrameBlock& block);
 
     // Feeds one received byte to the decoder. Only one thread may feed.
     void FeedByte(std::uint8_t byte);
 
     // The stuffed wire image of a frame (for tools and tests); empty when
     // the length exceeds kMaxSendLength.
-    static std::size_t Encode(const FrameBlock& block, std::span<std::uint8_t, 2048> out);
+    static std::size_t Encode(const framequeue::FrameBlock& block, std::span<std::uint8_t, kWireBufferSize> out);
 
     State state() const { return state_; }
 
@@ -76,7 +78,7 @@ private:
     CLineSink* const sink_;
 
     std::mutex encoder_lock_;  // guards the encoder buffer across a whole SendBlock
-    std::array<std::uint8_t, 2048> stuffed_{};
+    std::array<std::uint8_t, kWireBufferSize> stuffed_{};
 
     // Decoder state, touched only by the feeding thread.
     State state_ = State::Idle;
@@ -85,8 +87,8 @@ private:
     std::uint16_t length_ = 0;
     std::uint16_t address_ = 0;
     std::uint8_t checksum_low_ = 0;
-    std::array<std::uint8_t, 2048> receive_{};
-    FrameBlock received_{};
+    std::array<std::uint8_t, kWireBufferSize> receive_{};
+    framequeue::FrameBlock received_{};
 };
 
 }  // namespace uartgate

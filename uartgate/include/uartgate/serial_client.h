@@ -46,7 +46,7 @@ struct CSerialClient {
     std::shared_ptr<const vlk::UniqueFd> pipe;
 
     // Frame blocks received for this client; carries its own lock.
-    CFrameQueue<FrameBlock> inbound;
+    framequeue::CFrameQueue<framequeue::FrameBlock> inbound;
 };
 
 }  // namespace uartgate

@@ -78,7 +78,7 @@ public:
     // Built again when the devices or the setting change; an open port keeps
     // its device (its index moves with it).
     void BuildPortList();
-    std::vector<SerialPortInfo> PortList() const;
+    std::vector<CSerialPortInfo> PortList() const;
 
     // Opens the port at index of the port list: a device, or a network
     // serial port (uartgate/net_address.h). On failure the port is closed
@@ -130,14 +130,14 @@ public:
     // client's pairs has its frame address as request address; true then,
     // also when the queue was full and the block was dropped, and when its
     // caller had given up (it is not sent).
-    bool SendFrame(std::int32_t id, const FrameBlock& block, ClientOwner caller,
+    bool SendFrame(std::int32_t id, const framequeue::FrameBlock& block, ClientOwner caller,
                    Carrier carrier = Carrier::SenderThread);
     // Frames for the client go to the pipe from now on (framequeue/frame_pipe.h),
     // until it breaks; then to its queue and event again. False for an
     // unknown client. Safe from any thread, as SendFrame is.
     bool AttachPipe(std::int32_t id, std::shared_ptr<const vlk::UniqueFd> pipe, ClientOwner caller);
     // Takes the oldest block received for the client, without waiting.
-    bool ReceiveFrame(std::int32_t id, FrameBlock& out, ClientOwner caller);
+    bool ReceiveFrame(std::int32_t id, framequeue::FrameBlock& out, ClientOwner caller);
     bool AddMapping(std::int32_t id, std::int32_t request, std::int32_t answer, ClientOwner caller);
     bool RemMapping(std::int32_t id, std::int32_t request, std::int32_t answer, ClientOwner caller);
     std::size_t ClientCount() const;
@@ -146,7 +146,7 @@ private:
     using ClientPtr = std::shared_ptr<CSerialClient>;
 
     // CLineSink: called by the codec.
-    void DeliverReceived(const FrameBlock& block) override;
+    void DeliverReceived(const framequeue::FrameBlock& block) override;
     bool WriteFrameBytes(std::span<const std::uint8_t> bytes) override;
 
     // Under the server lock. A record handed out stays valid while the
@@ -197,10 +197,10 @@ private:
     // for what was queued meanwhile.
     bool TakeIdleTurn();
     void GiveTurn();
-    void Queue(const FrameBlock& block);
+    void Queue(const framequeue::FrameBlock& block);
     // Writes the block to the line unless its caller has given up. The
     // holder of the line's turn only.
-    void SendOnLine(const FrameBlock& block);
+    void SendOnLine(const framequeue::FrameBlock& block);
     void ReceiveLoop(std::shared_ptr<CLineTransport> port, bool network);
     void Reconnect();
     bool IsNetworkLine() const;
@@ -218,7 +218,7 @@ private:
 
     std::mutex open_lock_;            // the open lock: held across one whole open, the network's wait included
     mutable std::mutex line_lock_;    // the line lock: guards the fields below; ClosePort runs under it
-    std::vector<SerialPortInfo> ports_;
+    std::vector<CSerialPortInfo> ports_;
     std::shared_ptr<CLineTransport> port_;
     std::thread receive_thread_;
     bool network_line_ = false;                // port_ (or the line to reopen) is a network port
@@ -233,7 +233,7 @@ private:
     std::mutex turn_lock_;                 // the turn lock: guards line_busy_ and what waits in send_queue_
     std::condition_variable turn_changed_;  // a block queued, the turn given back, or stopping
     bool line_busy_ = false;               // a thread holds the line's turn and writes a block
-    CFrameQueue<FrameBlock> send_queue_;
+    framequeue::CFrameQueue<framequeue::FrameBlock> send_queue_;
     // The turn holder's own (framequeue/frame_deadline.h): the latest
     // moment at which the block being sent may reach the relay, shortly
     // before its caller gives up; none for a block without a deadline.

@@ -25,7 +25,7 @@
 namespace uartgate {
 
 // A serial device as the port list shows it.
-struct SerialPortInfo {
+struct CSerialPortInfo {
     std::string device;  // the path that is opened ("/dev/ttyUSB0")
     std::string name;    // the path shown: its /dev/serial/by-id name where it has one
     bool extra = false;  // from the "ExtraPorts" setting
@@ -42,7 +42,7 @@ struct SerialPortRoots {
 // sysfs, except ttyS* ports whose UART type is unknown (the 8250 driver
 // creates them whether hardware exists or not); in natural order of their
 // names (ttyACM0, ttyS0, ttyS1, ttyS10, ttyUSB0 ...).
-std::vector<SerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
+std::vector<CSerialPortInfo> FindSerialPorts(const SerialPortRoots& roots = {});
 
 // The readers behind FindSerialPorts: a sysfs attribute's number (blanks,
 // then digits, as the kernel writes it; nothing for anything else), and

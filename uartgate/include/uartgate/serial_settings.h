@@ -47,7 +47,7 @@ vlk::RegStatus AppendExtraPortSetting(const std::string& port);
 // The port list as the serial line server numbers it, the indexes its
 // clients name: the machine's serial devices (below roots), then each extra
 // port that is none of them (by device or shown name), marked extra.
-std::vector<SerialPortInfo> ListPorts(const SerialPortRoots& roots = {});
+std::vector<CSerialPortInfo> ListPorts(const SerialPortRoots& roots = {});
 
 // The paths of an "ExtraPorts" value: split at ';', blanks (space, tab, CR,
 // LF) around each path and empty entries dropped.

@@ -14,7 +14,8 @@ namespace vlk {
 class CLoadedModulesView : public QPlainTextEdit {
     Q_OBJECT
 public:
-    CLoadedModulesView(const QString& heading, const QString& no_version_text = QStringLiteral("version not available."),
+    CLoadedModulesView(const QString& heading,
+                       const QString& no_version_text = QStringLiteral("version not available."),
                        QWidget* parent = nullptr);
 
     // The line of one module.

@@ -50,9 +50,9 @@ struct ZekDeviceInfo {
 
 // Where an injected status code applies.
 enum class StatusFaultScope {
-    kNone,                  // answers report success
-    kAllButIdentification,  // every procedure except 0
-    kAll,                   // procedure 0 too
+    None,                  // answers report success
+    AllButIdentification,  // every procedure except 0
+    All,                   // procedure 0 too
 };
 
 class CZekRpcServer {
@@ -107,7 +107,7 @@ private:
     std::map<std::uint16_t, Bytes> read_answers_;
     std::map<std::uint16_t, Bytes> written_;
     std::uint8_t fault_status_ = 0;
-    StatusFaultScope fault_scope_ = StatusFaultScope::kNone;
+    StatusFaultScope fault_scope_ = StatusFaultScope::None;
 };
 
 }  // namespace zek

@@ -132,7 +132,7 @@ public:
     ~Monitor();
     bool started() const { return started_; }
     // Every block waiting for the monitor now.
-    std::vector<FrameBlock> Drain();
+    std::vector<framequeue::FrameBlock> Drain();
 
 private:
     vlkbus::HubClient hub_;
