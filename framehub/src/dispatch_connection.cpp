@@ -9,20 +9,13 @@
 #include "dbus/uartgate_application_proxy.h"
 #include "dbus/uartgate_pipe_proxy.h"
 #include "platform/bus_daemon.h"
-#include "platform/journal.h"
+#include "framehub/hub_journal.h"
 
 namespace framehub {
 
 namespace {
 
 constexpr const char* kServerObjectPath = "/Application";
-
-// Questions to the bus that failed, one line a kind every 10 s at most.
-vlk::CJournal& Journal()
-{
-    static vlk::CJournal journal("framehub");
-    return journal;
-}
 
 // A method of layouts A, B and loop-back: by name on the interface that
 // bears the server's name.
@@ -106,7 +99,7 @@ bool CDispatchConnection::NameHasOwner()
     vlk::BusDaemon* daemon = Daemon(error);
     const std::optional<bool> owned = daemon ? daemon->NameHasOwner(bus_name_, &error) : std::nullopt;
     if (!owned)
-        Journal().Report("owner " + bus_name_, "cannot ask whether " + bus_name_ + " runs: " + error);
+        HubJournal().Report("owner " + bus_name_, "cannot ask whether " + bus_name_ + " runs: " + error);
     return owned.value_or(false);
 }
 
@@ -118,7 +111,7 @@ vlk::StartResult CDispatchConnection::Start()
         daemon ? daemon->StartByName(bus_name_, vlk::BusDaemon::Clock::now() + timing_.activation_timeout, &error)
                : vlk::StartResult::Failed;
     if (!vlk::Runs(started))
-        Journal().Report("start " + bus_name_, bus_name_ + " " + vlk::StartResultText(started) + ": " + error);
+        HubJournal().Report("start " + bus_name_, bus_name_ + " " + vlk::StartResultText(started) + ": " + error);
     return started;
 }
 
@@ -130,7 +123,7 @@ bool CDispatchConnection::IsActivatable(const std::string& name)
         vlk::BusDaemon* daemon = Daemon(error);
         names = daemon ? daemon->ActivatableNames(&error) : std::nullopt;
         if (!names) {
-            Journal().Report("activatable", "cannot ask which servers the bus starts: " + error);
+            HubJournal().Report("activatable", "cannot ask which servers the bus starts: " + error);
             return false;
         }
         if (keep_activatable_)

@@ -2,6 +2,10 @@
 
 #include <sdbus-c++/Error.h>
 
+#include <string>
+
+#include "framehub/hub_journal.h"
+
 namespace framehub {
 
 CLoopBackEntry::CLoopBackEntry(int index, const CServerContext& context)
@@ -26,7 +30,9 @@ bool CLoopBackEntry::Connect()
             return false;
         mapping_.Attach();
         return true;
-    } catch (const sdbus::Error&) {
+    } catch (const sdbus::Error& error) {
+        const std::string server = kind().prog_id;
+        HubJournal().Report("connect " + server, "cannot reach " + server + ": " + error.getMessage());
         return false;
     }
 }
@@ -42,7 +48,9 @@ void CLoopBackEntry::MapNow(const CMappingEntry& entry)
         return;
     try {
         mapping_.AddMapping(context_.hub_id, entry);
-    } catch (const sdbus::Error&) {
+    } catch (const sdbus::Error& error) {
+        const std::string server = kind().prog_id;
+        HubJournal().Report("AddMapping", "AddMapping at " + server + " failed: " + error.getMessage());
     }
 }
 

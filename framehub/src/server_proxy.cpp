@@ -16,7 +16,7 @@
 #include "framequeue/frame_pipe.h"
 #include "platform/bus_daemon.h"
 #include "platform/events.h"
-#include "platform/journal.h"
+#include "framehub/hub_journal.h"
 #include "thread_priority.h"
 
 namespace framehub {
@@ -32,14 +32,6 @@ bool IsTransportError(const sdbus::Error& error)
 }
 
 // The text of a server's own error: "<source> - <description>".
-// Failures of calls whose result nobody waits for, one line a kind at
-// most every 10 s for all proxies.
-vlk::CJournal& Journal()
-{
-    static vlk::CJournal journal("framehub");
-    return journal;
-}
-
 std::string ServerErrorText(const sdbus::Error& error)
 {
     const std::string description = error.getMessage().empty() ? "unknown error" : error.getMessage();
@@ -82,7 +74,7 @@ void CServerProxy::Tell(const char* what, Call&& call)
     try {
         call();
     } catch (const sdbus::Error& error) {
-        Journal().Report(what, std::string(what) + " at " + kind().prog_id + " failed: " + ServerErrorText(error));
+        HubJournal().Report(what, std::string(what) + " at " + kind().prog_id + " failed: " + ServerErrorText(error));
     }
 }
 
@@ -199,8 +191,8 @@ void CServerProxy::ReceiveWorker()
         if (!IsTransportError(error) && context_.host)
             context_.host->ShowMessage("", ServerErrorText(error));
     } catch (const std::exception& error) {
-        Journal().Report("receive",
-                         std::string("the receive worker for ") + kind().prog_id + " ended: " + error.what());
+        HubJournal().Report("receive",
+                            std::string("the receive worker for ") + kind().prog_id + " ended: " + error.what());
     }
     receive_running_ = false;
     receive_state_ = ReceiveState::Ended;
@@ -297,8 +289,8 @@ bool CServerProxy::SendAtOnce(const framequeue::FrameBlock& block)
 void CServerProxy::SendFrame(const framequeue::FrameBlock& block)
 {
     if (lost_ && !Resume()) {
-        Journal().Report("SendFrame",
-                         std::string("SendFrame at ") + kind().prog_id + " failed: the server cannot be reached");
+        HubJournal().Report("SendFrame",
+                            std::string("SendFrame at ") + kind().prog_id + " failed: the server cannot be reached");
         return;
     }
     // Through the pipe when there is one: a full pipe drops the block as

@@ -164,8 +164,8 @@ TEST(SeparatorListModel, InsertsSeparatorsOfTwoKindsAndNothingElse)
     const std::vector<bool> separators = {true, false, true, true};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(list.IsSeparator(row), separators[static_cast<std::size_t>(row)]) << row;
-    EXPECT_FALSE(CSeparatorListCtrl::IsSeparatorText("-------"));
-    EXPECT_FALSE(CSeparatorListCtrl::IsSeparatorText("---------"));
+    EXPECT_FALSE(vlk::IsSeparatorText("-------"));
+    EXPECT_FALSE(vlk::IsSeparatorText("---------"));
 }
 
 TEST(SeparatorList, ColourModesChooseBetweenWindowAndRowColours)

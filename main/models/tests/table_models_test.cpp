@@ -13,7 +13,7 @@
 #include "models/parameter_table_model.h"
 #include "models/trip_table_model.h"
 #include "testsupport/qt_test.h"
-#include "ui/separator_list_ctrl.h"
+#include "ui/separator_list_model.h"
 
 namespace {
 
