@@ -2,9 +2,9 @@
 
 namespace framehub {
 
-vlk::CJournal& HubJournal()
+vlk::Journal& HubJournal()
 {
-    static vlk::CJournal journal("framehub");
+    static vlk::Journal journal("framehub");
     return journal;
 }
 

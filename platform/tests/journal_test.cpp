@@ -11,9 +11,9 @@ namespace {
 TEST(Journal, OneLineAKindPerIntervalWithTheHeldBackCounted)
 {
     std::vector<std::string> lines;
-    vlk::CJournal journal("framehub", std::chrono::seconds(10),
+    vlk::Journal journal("framehub", std::chrono::seconds(10),
                           [&](const std::string& line) { lines.push_back(line); });
-    const auto t0 = vlk::CJournal::Clock::time_point{} + std::chrono::hours(1);
+    const auto t0 = vlk::Journal::Clock::time_point{} + std::chrono::hours(1);
     journal.Report("send", "SendFrame failed: timed out", t0);
     journal.Report("send", "SendFrame failed: timed out", t0 + std::chrono::seconds(1));
     journal.Report("send", "SendFrame failed: timed out", t0 + std::chrono::seconds(9));

@@ -7,6 +7,6 @@
 
 namespace framehub {
 
-vlk::CJournal& HubJournal();
+vlk::Journal& HubJournal();
 
 }  // namespace framehub

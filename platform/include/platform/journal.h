@@ -13,13 +13,13 @@
 
 namespace vlk {
 
-class CJournal {
+class Journal {
 public:
     using Clock = std::chrono::steady_clock;
     using Sink = std::function<void(const std::string& line)>;
 
     // Lines read "program: text"; without sink they go to stderr.
-    explicit CJournal(std::string program, std::chrono::seconds interval = std::chrono::seconds(10), Sink sink = {});
+    explicit Journal(std::string program, std::chrono::seconds interval = std::chrono::seconds(10), Sink sink = {});
 
     // Tells text under kind, unless a line of that kind went out less than
     // the interval ago.

@@ -12,9 +12,9 @@ namespace {
 
 // A caller that cannot be watched is refused; the journal says why, one
 // line a kind every 10 s at most.
-CJournal& Journal()
+Journal& CallerJournal()
 {
-    static CJournal journal(program_invocation_short_name);
+    static Journal journal(program_invocation_short_name);
     return journal;
 }
 
@@ -52,13 +52,13 @@ std::optional<BusCaller> BusCallerTracker::CallerOf(const sdbus::Message& messag
         },
         &error);
     if (!watch) {
-        Journal().Report("watch", "cannot watch the caller " + caller.bus_name + ": " + error);
+        CallerJournal().Report("watch", "cannot watch the caller " + caller.bus_name + ": " + error);
         return std::nullopt;
     }
     // Watched from now on; a connection that left before is refused.
     if (daemon_.NameHasOwner(caller.bus_name, &error) != true) {
         if (!error.empty())
-            Journal().Report("owner", "cannot ask whether the caller " + caller.bus_name + " is there: " + error);
+            CallerJournal().Report("owner", "cannot ask whether the caller " + caller.bus_name + " is there: " + error);
         return std::nullopt;
     }
     known_.emplace(caller.bus_name, Known{caller.pid, std::move(watch)});

@@ -4,12 +4,12 @@
 
 namespace vlk {
 
-CJournal::CJournal(std::string program, std::chrono::seconds interval, Sink sink)
+Journal::Journal(std::string program, std::chrono::seconds interval, Sink sink)
     : program_(std::move(program)), interval_(interval), sink_(std::move(sink))
 {
 }
 
-void CJournal::Report(const std::string& kind, const std::string& text, Clock::time_point now)
+void Journal::Report(const std::string& kind, const std::string& text, Clock::time_point now)
 {
     std::string line;
     {
