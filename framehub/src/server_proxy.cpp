@@ -159,12 +159,20 @@ bool CServerProxy::Resume()
 {
     if (Start() && Connect(mapping_)) {
         lost_ = false;
+        unreachable_ = false;
         ReplayMappings();
         return true;
     }
-    // Not reachable now: the next frame or mapping tries again.
+    // Not reachable now: the next frame refused, or the next mapping, tries again.
     StopAndRelease();
+    unreachable_ = true;
     return false;
+}
+
+void CServerProxy::StartAgain()
+{
+    if (lost_)
+        Resume();
 }
 
 void CServerProxy::ReplayMappings()
@@ -329,14 +337,13 @@ void CServerProxy::MapNow(const CMappingEntry& entry)
         ++it->count;
     else
         mappings_.push_back({entry, 1});
-    if (!Start() || !Connect(mapping_))
-        return;
     if (lost_) {
         // A new server: it hears of the whole list, this entry included.
-        lost_ = false;
-        ReplayMappings();
+        Resume();
         return;
     }
+    if (!Start() || !Connect(mapping_))
+        return;
     // The server hears of every entry, also of a pair it knows already.
     Tell("AddMapping", [&] { mapping_.AddMapping(context_.hub_id, entry); });
 }
@@ -351,6 +358,7 @@ void CServerProxy::UnmapNow(std::int32_t request, std::int32_t answer)
     if (lost_) {
         // No server knows the entry any more; nothing to withdraw.
         lost_ = !now_empty;
+        unreachable_ = unreachable_ && lost_;
     } else if (kind().withdrawal == Withdrawal::ConnectOnly) {
         if (!Connect(mapping_))
             return;  // the server is not told and the workers keep running

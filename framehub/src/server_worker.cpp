@@ -102,6 +102,15 @@ bool CServerWorker::QueueOutbound(std::int32_t client, std::int32_t answer_addre
 {
     if (!CarriesFrames())
         return false;
+    if (unreachable_) {
+        if (!start_asked_.exchange(true)) {
+            Ask([this] {
+                StartAgain();
+                start_asked_ = false;
+            });
+        }
+        return false;
+    }
     // A server that takes blocks without waiting gets this one at once when
     // it may go, one hand-over less; else the server worker is told.
     const bool at_once = TakesAtOnce();

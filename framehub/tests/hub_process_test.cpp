@@ -11,6 +11,7 @@
 
 #include <fstream>
 
+#include "dbus/bus_frame.h"
 #include "dbus/clients.h"
 #include "platform/bus_callers.h"
 #include "platform/dbus_activation.h"
@@ -179,6 +180,62 @@ TEST_F(HubProcessTest, AKilledClientsMappingIsWithdrawnAndTheHubEnds)
     EXPECT_TRUE(server.WaitForCall("ZEKRemoveClient " + hub_id));
     EXPECT_TRUE(HubGone());
     vlk::NamedEvent::Unlink(event);
+}
+
+// A line server that ended and whose activation cannot start another: once
+// the hub has found it unreachable (with the first frame after the loss,
+// which it takes and drops), every send is refused at once, as a full queue
+// refuses it, instead of being taken for an answer that never comes. A
+// server that is there again is started by the next refused send, and the
+// sends after it are delivered and answered.
+TEST_F(HubProcessTest, SendsToALostServerThatCannotStartAreRefusedUntilOneStartsAgain)
+{
+    vlk::WriteActivationFile("VLK_ZEK_Serial.Application", "/bin/false");
+    auto server = std::make_unique<ScriptedLineServer>();
+    const auto journal = env_.root() / "hub.err";
+    testsupport::ChildProcess hub_process({Hub()}, {}, {}, journal);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return bus_.NameOwnerPid(kHubName) == hub_process.pid(); }));
+    const std::string hub_id = std::to_string(hub_process.pid());
+    ASSERT_TRUE(ConfigProxy(*connection_).SetDefaultMapping(6));
+    HubProxy hub(*connection_);
+    const std::string event_name = "hubtest-lost-" + std::to_string(getpid());
+    const auto event = vlk::NamedEvent::CreateOrOpen(event_name);
+    ASSERT_TRUE(event);
+    ASSERT_TRUE(hub.CDNewClient(1, "client"));
+    ASSERT_TRUE(hub.CDSetEventName(1, event_name));
+    ASSERT_TRUE(hub.CDAddMapping(1, 100, 101, "dest", "comm"));
+    auto send = [&](std::uint8_t data) { return hub.CDSendFrame(1, vlkbus::ToBusFrame(Block(100, data))); };
+    ASSERT_TRUE(send(1));
+    ASSERT_TRUE(server->WaitForCall("ZEKSendFrame " + hub_id));
+
+    server.reset();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !bus_.NameHasOwner("VLK_ZEK_Serial.Application"); }));
+    send(2);  // taken or refused: the hub learns only now that no server starts
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return testsupport::ReadFile(journal).find("the server cannot be reached") != std::string::npos;
+    })) << testsupport::ReadFile(journal);
+    for (std::uint8_t data = 3; data < 8; ++data)
+        EXPECT_FALSE(send(data)) << "refused at once, not left to time out";
+
+    server = std::make_unique<ScriptedLineServer>();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return send(9); })) << "a refused send starts the server again";
+    ASSERT_TRUE(server->WaitForCall("ZEKSendFrame " + hub_id));
+    const auto sent = server->SentFrames();
+    ASSERT_EQ(sent.size(), 1u) << "the refused frames never reach a server";
+    EXPECT_EQ(sent[0].data[0], 9);
+    server->Answer(hub_process.pid(), Block(101, 10));
+    ASSERT_TRUE(event->WaitFor(std::chrono::seconds(20)));
+    vlkbus::BusFrame answer;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        bool got = false;
+        std::tie(got, answer) = hub.CDReceiveFrame(1);
+        return got;
+    }));
+    framequeue::FrameBlock block;
+    ASSERT_TRUE(vlkbus::FromBusFrame(answer, block));
+    EXPECT_EQ(block.data[0], 10);
+    ASSERT_TRUE(hub.CDRemClient(1));
+    vlk::NamedEvent::Unlink(event_name);
 }
 
 // A session without a display: an activated hub must still start, or every

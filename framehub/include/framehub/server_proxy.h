@@ -24,7 +24,9 @@
 // registration with it. ServerLost then stops the receive worker and lets go
 // of the connections; the next frame or mapping starts it again, which
 // registers the hub at the new server (NewClient, SetEventName) and tells
-// it every entry of the proxy mapping list anew.
+// it every entry of the proxy mapping list anew. A start that fails makes
+// the entry unreachable (server_worker.h): the hub refuses its frames, and
+// each refusal asks for another start.
 
 #include <atomic>
 #include <memory>
@@ -65,6 +67,7 @@ protected:
     // the bus starts by name. Reuses an attached connection without checks.
     virtual bool Connect(CDispatchConnection& connection);
     void SendFrame(const framequeue::FrameBlock& block) override;
+    void StartAgain() override;
     bool SendAtOnce(const framequeue::FrameBlock& block) override;
     bool TakesAtOnce() const override;
     // Stops the receive worker (its goodbye to the server included).
@@ -91,7 +94,8 @@ private:
     void UnmapNow(std::int32_t request, std::int32_t answer);
     void LostNow();
     // Registers the hub at a new server after the last one was lost and
-    // tells it what the lost one knew; false when it cannot be reached.
+    // tells it what the lost one knew; false when it cannot be reached,
+    // which leaves the entry unreachable until a start works.
     bool Resume();
     void ReceiveWorker();
     void ReceiveLoop();

@@ -16,6 +16,13 @@
 // request pipes, with the hub lock held); the server worker runs the calls
 // and SendFrame. Lock order: hub, client, call guard, queue guard.
 //
+// A lost server that the server worker could not start again is
+// unreachable: QueueOutbound refuses every block at once (the caller hears
+// "refused", not silence) and asks the worker to try the start again, one
+// attempt asked for at a time; a start that works lets blocks go again.
+// The first block after the loss is taken and dropped, since the worker
+// learns of it only by trying to send that block.
+//
 // The outbound queue (outbound_queue.h) shares the server between the
 // clients and lets only a few blocks be with the server at a time: where
 // the server takes blocks without waiting (its frame pipe), the block that
@@ -71,8 +78,9 @@ public:
     void Flush();
 
     // Queues a client's block for the server (the answer address is that of
-    // the client's mapping entry); false when the entry carries no frames or
-    // the outbound queue refused it.
+    // the client's mapping entry); false when the entry carries no frames,
+    // the server is unreachable (which asks for a new start) or the outbound
+    // queue refused it.
     bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block);
     // The client leaves this server: its waiting blocks are never sent.
     void ForgetClient(std::int32_t client);
@@ -86,6 +94,8 @@ protected:
     virtual bool CarriesFrames() const { return false; }
     // Sends one block; runs on the server worker.
     virtual void SendFrame(const framequeue::FrameBlock& block) = 0;
+    // Tries to start an unreachable server again; runs on the server worker.
+    virtual void StartAgain() {}
     // Hands the block over without waiting, where the server takes it so
     // (its frame pipe); false otherwise, and the server worker sends it.
     virtual bool SendAtOnce(const framequeue::FrameBlock& /*block*/) { return false; }
@@ -100,6 +110,9 @@ protected:
     // Whether the server worker takes blocks from the outbound queue and
     // sends them; the server worker's own (set by the calls it runs).
     bool sending_ = false;
+    // The server was lost and could not be started again. Written by the
+    // server worker, read by QueueOutbound without waiting for it.
+    std::atomic<bool> unreachable_{false};
 
 private:
     void WorkLoop();
@@ -108,6 +121,9 @@ private:
 
     const int index_;
     std::atomic<bool> resolved_{false};
+    // A StartAgain is asked for and not yet made: a refused block asks for
+    // no other. Set by QueueOutbound, cleared by the server worker.
+    std::atomic<bool> start_asked_{false};
     // The call guard: guards the fields below up to the thread; taken
     // before the queue guard, after the hub and client locks.
     std::mutex call_guard_;
