@@ -2,7 +2,12 @@
 // its registration at the old one and, with the next frame or mapping,
 // registers at the new server and tells it every entry the old one knew.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -109,6 +114,55 @@ TEST_F(ServerLossTest, EntriesWithdrawnMeanwhileAreForgottenWithoutTellingTheNew
     EXPECT_EQ(server_->CountOf("ZEKRemMapping " + kHubIdText + " 100 101"), 0);
     EXPECT_EQ(server_->CountOf("ZEKAddMapping " + kHubIdText + " dest 100 101"), 0);
     EXPECT_EQ(server_->CountOf("ZEKAddMapping " + kHubIdText + " dest 400 401"), 1);
+}
+
+// A lost server that its activation cannot start again: the first frame
+// after the loss is taken and dropped (the server worker learns of it only
+// then), every later one is refused at once, and a flood of refused frames
+// asks for one start at a time, not one each.
+TEST_F(ServerLossTest, FramesForALostServerThatCannotStartAreRefusedAndAskForOneStartAtATime)
+{
+    // Each start is counted and fails; the second waits for the gate, so
+    // that the flood comes while it is asked for and made.
+    const auto starts = env_.root() / "starts";
+    const auto gate = env_.root() / "gate";
+    const auto program = env_.root() / "no-server";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    std::ofstream(program) << "#!/bin/sh\necho start >> '" << starts.string() << "'\n"
+                           << "[ \"$(wc -l < '" << starts.string() << "')\" -eq 2 ] && read line < '"
+                           << gate.string() << "'\nexit 1\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(vlk::WriteActivationFile(kLineServerName, program));
+    auto start_count = [&] {
+        std::ifstream in(starts);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    TestEvent event;
+    AddClient(owner, 1, "a", 100, 101, event);
+    ASSERT_TRUE(Send(owner, 1, Block(100, 1)));
+    ASSERT_TRUE(server_->WaitForCall("ZEKSendFrame " + kHubIdText));
+
+    ServerEnds();
+    framehub::CServerWorker* entry = core_->FindServer(framehub::kLineServerIndex);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(Send(owner, 1, Block(100, 2))) << "the worker has not tried the server yet";
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return entry->Unreachable(); }));
+    EXPECT_EQ(start_count(), 1);
+
+    EXPECT_FALSE(Send(owner, 1, Block(100, 3)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return start_count() == 2; })) << "a refused frame asks for a start";
+    int taken = 0;
+    for (int i = 0; i < 1000; ++i)
+        taken += Send(owner, 1, Block(100, 4)) ? 1 : 0;
+    EXPECT_EQ(taken, 0);
+    const int open_gate = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);  // none when the start has given up
+    if (open_gate >= 0) {
+        EXPECT_EQ(::write(open_gate, "\n", 1), 1);
+        ::close(open_gate);
+    }
+    core_->FlushServerCalls();
+    EXPECT_EQ(start_count(), 2) << "the refused frames asked for one start between them";
+    EXPECT_TRUE(entry->Unreachable());
 }
 
 TEST(ServerNameWatch, ReportsWellKnownNamesWhoseOwnerLeftAndNothingElse)

@@ -84,6 +84,9 @@ public:
     bool QueueOutbound(std::int32_t client, std::int32_t answer_address, const framequeue::FrameBlock& block);
     // The client leaves this server: its waiting blocks are never sent.
     void ForgetClient(std::int32_t client);
+    // True while the server is lost and could not be started again: its
+    // blocks are refused.
+    bool Unreachable() const { return unreachable_; }
 
 protected:
     // Runs the call on the server worker after every call asked for before;
