@@ -2,6 +2,7 @@
 
 #include "framehub/framehub_texts.h"
 #include "lang/zek_texts.h"
+#include "linkcore/link_errors.h"
 #include "platform/single_instance.h"
 #include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
@@ -40,6 +41,11 @@ RelayFault SilentChain()
 
 RelayFault DiagnoseFault(std::uint32_t result_code)
 {
+    // The hub answered, so it runs: a frame it refused is held by the link
+    // behind it (a line server that is gone and does not start again, a
+    // line not connected), or by a line that is busy.
+    if (result_code == linkcore::kLinkFrameRefused)
+        return SilentChain();
     switch (rpc::RpcResultKindOf(result_code)) {
     case rpc::RpcResultKind::Success:
         return RelayFault::None;

@@ -4,10 +4,13 @@
 
 #include "device/device_client.h"
 #include "device/relay_fault.h"
+#include "framehub/framehub_texts.h"
 #include "linkcore/link_errors.h"
 #include "platform/registry.h"
+#include "platform/single_instance.h"
 #include "rpc_basis/rpc_result.h"
 #include "uartgate/line_state.h"
+#include "uartgate/serial_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +84,6 @@ TEST(RelayFaultOfACode, TheLinkCodesMeanTheHubAndTheOthersAnAnswer)
         {linkcore::kLinkNoBus, RelayFault::HubGone},
         {linkcore::kLinkHubUnreachable, RelayFault::HubGone},
         {linkcore::kLinkRegistrationRefused, RelayFault::HubGone},
-        {linkcore::kLinkFrameRefused, RelayFault::HubGone},
         {linkcore::kLinkNotOpen, RelayFault::HubGone},
         {linkcore::kLinkNoRequest, RelayFault::RelayAnswered},
         {rpc::kRpcMalformedAnswer, RelayFault::RelayAnswered},
@@ -90,6 +92,23 @@ TEST(RelayFaultOfACode, TheLinkCodesMeanTheHubAndTheOthersAnAnswer)
     };
     for (const auto& [code, fault] : cases)
         EXPECT_EQ(DiagnoseFault(code), fault) << code;
+}
+
+// A frame the hub refused: the hub runs, so the fault is the first link
+// behind it that is missing. The servers' single-instance locks are held by
+// the test itself in a folder of its own.
+TEST(RelayFaultOfACode, AFrameTheHubRefusedNamesTheLinkBehindTheHub)
+{
+    const testsupport::TestEnvironment env;
+    EXPECT_EQ(DiagnoseFault(linkcore::kLinkFrameRefused), RelayFault::HubGone);
+    std::unique_ptr<vlk::SingleInstanceLock> hub;
+    ASSERT_EQ(vlk::SingleInstanceLock::Acquire(framehub::HubInstanceName(), hub),
+              vlk::SingleInstanceLock::Result::Acquired);
+    EXPECT_EQ(DiagnoseFault(linkcore::kLinkFrameRefused), RelayFault::LineServerGone);
+    std::unique_ptr<vlk::SingleInstanceLock> line_server;
+    ASSERT_EQ(vlk::SingleInstanceLock::Acquire(uartgate::InstanceName(), line_server),
+              vlk::SingleInstanceLock::Result::Acquired);
+    EXPECT_EQ(DiagnoseFault(linkcore::kLinkFrameRefused), RelayFault::LineNotConnected);
 }
 
 // Which library each connection test used and whether it passed.
