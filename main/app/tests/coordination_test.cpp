@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "ui/multi_tree.h"
 #include "views/coordination_window.h"
+#include "testsupport/sample_sets.h"
 #include "zek_fixture.h"
 
 namespace zek::test {
@@ -33,21 +34,7 @@ namespace fs = std::filesystem;
 using namespace cmd;
 using namespace vlk::zek_text;
 
-// A type-6 set in range W2 (In 16 A): I> definite time, the other stages off.
-vlk::dt_parameter DefiniteTime(double factor, double seconds)
-{
-    vlk::dt_parameter p;
-    vlk::SetDefaultParameters(p, vlk::hardware::kQol);
-    p.range_type = 2;
-    auto& b = p.block;
-    b[vlk::param_byte::kRatedCurrent] = 0;
-    b[vlk::param_byte::kCharacteristic] = 0;
-    b[vlk::param_byte::kFactorI1] = vlk::FactorACode(factor);
-    b[vlk::param_byte::kTimeI1] = vlk::TimeT1Code(seconds);
-    for (std::size_t off : {vlk::param_byte::kFactorI2, vlk::param_byte::kFactorIe1, vlk::param_byte::kFactorIe2})
-        b[off] = vlk::kOffCode;
-    return p;
-}
+using testsupport::DefiniteTimeSet;
 
 class CoordinationTest : public ZekTest {
 protected:
@@ -56,8 +43,8 @@ protected:
         fs::create_directories(folder());
         EXPECT_TRUE(CPasswordStore().SetParameterDirectory(folder().string()));
         Start();
-        feeder = Add("feeder.zek", DefiniteTime(1.0, 0.2));
-        incomer = Add("incomer.zek", DefiniteTime(1.0, 0.6));
+        feeder = Add("feeder.zek", DefiniteTimeSet(1.0, 0.2));
+        incomer = Add("incomer.zek", DefiniteTimeSet(1.0, 0.6));
     }
     fs::path folder() const { return env.root() / "relais"; }
 

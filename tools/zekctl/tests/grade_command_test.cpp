@@ -4,6 +4,7 @@
 
 #include "model/parameter_file.h"
 #include "model/value_conversion.h"
+#include "testsupport/sample_sets.h"
 #include "zekctl_run.h"
 
 namespace {
@@ -11,22 +12,7 @@ namespace {
 using testsupport::RunResult;
 using zekctl_test::Zekctl;
 
-// A type-6 set in range W2 (In 16 A) with I> definite time and the other
-// stages off.
-vlk::dt_parameter DefiniteTime(double factor, double seconds, std::int32_t range = 2)
-{
-    vlk::dt_parameter p;
-    vlk::SetDefaultParameters(p, vlk::hardware::kQol);
-    p.range_type = range;
-    auto& b = p.block;
-    b[vlk::param_byte::kRatedCurrent] = 0;
-    b[vlk::param_byte::kCharacteristic] = 0;
-    b[vlk::param_byte::kFactorI1] = vlk::FactorACode(factor);
-    b[vlk::param_byte::kTimeI1] = vlk::TimeT1Code(seconds);
-    for (std::size_t off : {vlk::param_byte::kFactorI2, vlk::param_byte::kFactorIe1, vlk::param_byte::kFactorIe2})
-        b[off] = vlk::kOffCode;
-    return p;
-}
+using testsupport::DefiniteTimeSet;
 
 class ZekctlGrade : public ::testing::Test {
 protected:
@@ -42,8 +28,8 @@ protected:
 // The table names each pair and stage; the status says whether all grade.
 TEST_F(ZekctlGrade, TellsEachPairsSmallestMarginAndWhetherAllGrade)
 {
-    const std::string feeder = Put("feeder.zek", DefiniteTime(1.0, 0.2));
-    const std::string incomer = Put("incomer.zek", DefiniteTime(1.0, 0.6));
+    const std::string feeder = Put("feeder.zek", DefiniteTimeSet(1.0, 0.2));
+    const std::string incomer = Put("incomer.zek", DefiniteTimeSet(1.0, 0.6));
     const double at = 400 * vlk::FactorA(vlk::FactorACode(1.0)) * vlk::RatedCurrent(0, 2);
     char current[32];
     std::snprintf(current, sizeof current, "%.1f", at);
@@ -73,8 +59,8 @@ TEST_F(ZekctlGrade, TellsEachPairsSmallestMarginAndWhetherAllGrade)
 
 TEST_F(ZekctlGrade, RefusesRatiosAndSetsItCannotGrade)
 {
-    const std::string amperes = Put("a.zek", DefiniteTime(1.0, 0.2));
-    const std::string relative = Put("r.zek", DefiniteTime(1.0, 0.6, 7));
+    const std::string amperes = Put("a.zek", DefiniteTimeSet(1.0, 0.2));
+    const std::string relative = Put("r.zek", DefiniteTimeSet(1.0, 0.6, 7));
     struct Case {
         std::vector<std::string> words;
         std::string message;
@@ -106,8 +92,8 @@ TEST_F(ZekctlGrade, RefusesRatiosAndSetsItCannotGrade)
 // A file whose name has a colon is that file, not a file and a ratio.
 TEST_F(ZekctlGrade, AFileNameWithAColonIsTheFile)
 {
-    const std::string colon = Put("bay:7.zek", DefiniteTime(1.0, 0.2));
-    const std::string incomer = Put("incomer.zek", DefiniteTime(1.5, 0.6));
+    const std::string colon = Put("bay:7.zek", DefiniteTimeSet(1.0, 0.2));
+    const std::string incomer = Put("incomer.zek", DefiniteTimeSet(1.5, 0.6));
     const RunResult r = Zekctl({"grade", colon, incomer});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(colon + "\t" + incomer + "\tphase"), std::string::npos) << r.out;
