@@ -33,7 +33,7 @@ def relay_table(window_name):
 
 
 def idle(zek):
-    return zek.status_text() == "Bereit"
+    return not zek.busy()
 
 
 def context_menu(zek, acc, keys):

@@ -74,7 +74,7 @@ def expect_no_dialog(zek, when):
 def wait_idle(zek):
     """The relay's worker is done: its step (ending in "...") left the status line."""
     wait_for("the relay commands to be usable",
-             lambda: not zek.status_text().endswith("...") and enabled(find(zek.frame, "push button", "Abbrechen")))
+             lambda: not zek.busy() and enabled(find(zek.frame, "push button", "Abbrechen")))
 
 
 def connect_and_open(zek):

@@ -115,7 +115,9 @@ class Zek:
 
     def __init__(self, app_name="ZEK"):
         self.app = application(app_name)
-        self.frame = self.wait_window("frame", lambda n: n.startswith("ZEK"))
+        # The frame is titled by the program, or by the active document
+        # followed by " - " and the program.
+        self.frame = self.wait_window("frame", lambda n: n == app_name or n.endswith(" - " + app_name))
         # Qt shows a window before the X server maps it; a click before
         # that would miss it.
         wait_for("the main window mapped on the display", lambda: self.mapped_windows())
@@ -168,6 +170,12 @@ class Zek:
     def status_text(self):
         bar = next(c for c in children(self.frame) if role(c) == "status bar")
         return " ".join(name(c) for c in children(bar) if role(c) == "label")
+
+    def busy(self):
+        """A relay step (its text ends in "...") holds the status line. A
+        status tip of the control under the mouse may cover the idle text,
+        so idle is told by the step's absence, not by that text."""
+        return self.status_text().endswith("...")
 
     def workspace(self):
         return find(self.frame, "tree", "Workspace")
